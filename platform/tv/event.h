@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "tv/geometry.h"
-#include "tv/keys.h"
+#include "platform/tv/geometry.h"
+#include "platform/tv/keys.h"
 
 namespace tv {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "tv/event.h"
-#include "tv/geometry.h"
+#include "platform/tv/event.h"
+#include "platform/tv/geometry.h"
 
 namespace tv {
 
