@@ -1,0 +1,38 @@
+// The colour dialog: pick an item of a group, then its foreground (16 colours) and background
+// (8 colours), watching a sample. It works on a copy of the palette: the caller applies
+// palette() after cmOK (and Cancel leaves every colour as it was).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/tv/dialog.h"
+#include "platform/tv/palette.h"
+
+namespace tv {
+
+struct TColorItem {
+    std::string name;
+    std::uint8_t index = 0;  // position in the application palette
+};
+
+struct TColorGroup {
+    std::string name;
+    std::vector<TColorItem> items;
+};
+
+class TColorDialog : public TDialog {
+public:
+    TColorDialog(std::string title, std::vector<TColorGroup> groups);
+
+    void handleEvent(TEvent& event) override;
+    void setPalette(const TPalette& palette);
+    TPalette palette() const { return pal_; }
+    const std::vector<TColorGroup>& groups() const { return groups_; }
+
+protected:
+    std::vector<TColorGroup> groups_;
+    TPalette pal_;
+};
+
+}  // namespace tv

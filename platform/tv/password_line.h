@@ -1,0 +1,17 @@
+// An input line that shows one '*' for each character and never the characters themselves.
+#pragma once
+#include <cstddef>
+
+#include "platform/tv/input_line.h"
+
+namespace tv {
+
+class TPasswordLine : public TInputLine {
+public:
+    TPasswordLine(const TRect& bounds, std::size_t maxLen = 128);
+
+protected:
+    std::string displayText() const override;
+};
+
+}  // namespace tv

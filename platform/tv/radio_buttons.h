@@ -1,0 +1,35 @@
+// A column of mutually exclusive choices drawn " ( ) " and " (\x07) ". Up/Down (Left/Right) move
+// and select, Space selects, a click selects; the hot letter of an item selects it (Alt+letter
+// always, the plain letter when the focused view takes no text). When several items share a
+// letter the first wins. Between views the keys go in insertion order (pre-process, focused,
+// post-process phases), so the first view that claims a letter gets it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/tv/view.h"
+
+namespace tv {
+
+class TRadioButtons : public TView {
+public:
+    TRadioButtons(const TRect& bounds, std::vector<std::string> items);
+
+    void draw() override;
+    void handleEvent(TEvent& event) override;
+    void setState(std::uint16_t flag, bool enable) override;
+    TPalette getPalette() const override;
+
+    std::uint16_t value() const { return value_; }
+    void setValue(std::uint16_t value);
+    const std::vector<std::string>& items() const { return items_; }
+    int focusedItem() const { return sel_; }
+
+protected:
+    std::vector<std::string> items_;
+    std::uint16_t value_ = 0;
+    int sel_ = 0;  // the item with the cursor
+};
+
+}  // namespace tv
