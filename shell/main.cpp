@@ -1,0 +1,2 @@
+// Written by the shell helper.
+int main() { return 0; }

@@ -1,0 +1,2 @@
+// Written by the shell helper.
+#include "shell/rally_app.h"

@@ -1,0 +1,101 @@
+// The application object: start, the command table, the idle printer feed, the message box and
+// every command of the menus. Each operation is one straight sequence of steps around one modal
+// dialog; its file and money work is a plain function in the subsystem that owns it.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "platform/os/printer.h"
+#include "platform/tv/program.h"
+#include "shell/rally_state.h"
+
+namespace tv {
+class TDialog;
+}
+
+// Command numbers of the menus and the status line.
+enum : std::uint16_t {
+    cmNewItem = 100,
+    cmItemSold = 101,
+    cmItemReclaimed = 102,
+    cmEditItem = 103,
+    cmCheckItem = 104,
+    cmConfigure = 105,
+    cmPassword = 106,
+    cmDosShell = 107,
+    cmAbout = 108,
+    cmListItems = 109,
+    cmQuestionnaire = 110,
+    cmPrinter = 111,
+    cmResetAccounts = 112,
+    cmSeeAccounts = 113,
+    cmPrinterNotReady = 114,
+    cmColours = 115,
+    cmExit = 301,
+};
+
+class TRallyApp : public tv::TApplication {
+public:
+    TRallyApp(tv::TScreenBackend& screen, TRallyState& state, os::Printer& printer);
+
+    void handleEvent(tv::TEvent& event) override;
+    void idle() override;
+    int idleTimeoutMs() override;
+    void outOfMemory() override;
+    virtual void SaveAndExit();
+
+    TRallyState& State() { return state_; }
+    os::Printer& Printer() { return printer_; }
+
+    // Services every operation uses.
+    void ShowMessage(std::string_view text);
+    void ErrorBeep();
+    // Runs a dialog modally over the desktop; the command that ended it (cmCancel when it could
+    // not be run).
+    std::uint16_t RunDialog(tv::TDialog& dialog);
+    void SetToneForTesting(std::function<void()> tone) { tone_ = std::move(tone); }
+
+    // Window menu and printer (rally_app.cpp).
+    void TileWindows();
+    void CascadeWindows();
+    void PrinterNotReady();
+
+    // First menu (shell_commands.cpp).
+    void ShowAbout();
+    void DosShell();
+    void ChangeColours();
+
+    // Items (item_commands.cpp).
+    void NewItem();
+    void PrintItemTicket(std::string_view itemNumber);
+    void SellItem();
+    void ReclaimItem();
+
+    // Looking items up and the password (lookup_commands.cpp).
+    void EditOrCheckItem();
+    void ShowSale(std::string_view itemNumber);
+    void ChangePassword();
+
+    // Item list windows and the accounts (list_commands.cpp).
+    void OpenItemListWindow();
+    void ShowAccounts();
+    void ResetAccounts();
+
+    // Settings and the questionnaire (settings_commands.cpp).
+    void Configure();
+    void PrinterSetup();
+    void PrintQuestionnaire();
+
+protected:
+    std::unique_ptr<tv::TStatusLine> initStatusLine(tv::TRect r) override;
+    std::unique_ptr<tv::TMenuBar> initMenuBar(tv::TRect r) override;
+
+private:
+    bool RunCommand(std::uint16_t command);
+
+    TRallyState& state_;
+    os::Printer& printer_;
+    std::function<void()> tone_;
+    bool outOfMemoryShown_ = false;
+};
