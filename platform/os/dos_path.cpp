@@ -1,0 +1,270 @@
+#include "platform/os/dos_path.h"
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/os/cp437.h"
+#include "platform/os/fatal.h"
+
+namespace os {
+namespace {
+
+std::optional<std::string>& StartDirectory() {
+    static std::optional<std::string> dir;
+    return dir;
+}
+
+const std::string& StartDirectoryNow() {
+    auto& dir = StartDirectory();
+    if (!dir) {
+        char buffer[4096];
+        dir = ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
+    }
+    return *dir;
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerKey(std::string_view name) {
+    std::string key(name);
+    for (char& c : key) c = LowerAscii(c);
+    return key;
+}
+
+// The listing of one directory, kept until the directory itself changes. The directory's
+// identity is part of the check, so a chdir or a directory replaced under the same name does
+// not reuse an old listing.
+struct Listing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    bool settled = false;  // false: read too soon after a change to trust the time stamp
+    std::vector<std::string> names;
+    std::unordered_set<std::string> exact;
+    std::unordered_map<std::string, std::string> byLowerName;  // first entry of each folded name
+};
+
+std::unordered_map<std::string, Listing>& Cache() {
+    static auto* cache = new std::unordered_map<std::string, Listing>();
+    return *cache;
+}
+
+long long Nanoseconds(const timespec& t) {
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// File systems stamp directories from a coarse clock (a few milliseconds). An entry added in
+// the same tick as our read would leave the time stamp unchanged, so a listing read within
+// this margin of the last change is read again at the next use.
+constexpr long long kSettleMarginNs = 100LL * 1000000LL;
+
+bool ReadListing(const std::string& dir, const struct stat& info, Listing& listing) {
+    timespec readAt{};
+    ::clock_gettime(CLOCK_REALTIME, &readAt);
+    DIR* handle = ::opendir(dir.c_str());
+    if (!handle) return false;
+    listing = Listing{};
+    listing.device = info.st_dev;
+    listing.inode = info.st_ino;
+    listing.modified = info.st_mtim;
+    listing.settled = Nanoseconds(readAt) - Nanoseconds(info.st_mtim) > kSettleMarginNs;
+    while (const dirent* entry = ::readdir(handle)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        listing.byLowerName.emplace(LowerKey(name), name);
+        listing.exact.insert(name);
+        listing.names.push_back(std::move(name));
+    }
+    ::closedir(handle);
+    return true;
+}
+
+// The listing of a host directory, fresh; nullptr when it cannot be read.
+const Listing* ListingOf(const std::string& dir) {
+    struct stat info {};
+    if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
+    auto& cache = Cache();
+    auto found = cache.find(dir);
+    if (found != cache.end()) {
+        const Listing& l = found->second;
+        if (l.settled && l.device == info.st_dev && l.inode == info.st_ino &&
+            Nanoseconds(l.modified) == Nanoseconds(info.st_mtim)) {
+            return &l;
+        }
+    } else {
+        found = cache.emplace(dir, Listing{}).first;
+    }
+    if (!ReadListing(dir, info, found->second)) {
+        cache.erase(found);
+        return nullptr;
+    }
+    return &found->second;
+}
+
+void Forget(const std::string& hostPath) {
+    const auto slash = hostPath.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash);
+    if (dir.empty()) dir = "/";
+    Cache().erase(dir);
+}
+
+std::string JoinPath(const std::string& dir, std::string_view name) {
+    if (dir.empty()) return std::string(name);
+    if (dir.back() == '/') return dir + std::string(name);
+    return dir + "/" + std::string(name);
+}
+
+// The name of `component` inside host directory `dir`: exact when it is there, else the first
+// entry equal to it ignoring letter case, else the component as given.
+std::string MatchComponent(const std::string& dir, const std::string& component) {
+    if (component == "." || component == "..") return component;
+    const Listing* listing = ListingOf(dir.empty() ? std::string(".") : dir);
+    if (!listing) return component;
+    if (listing->exact.count(component) != 0) return component;
+    const auto folded = listing->byLowerName.find(LowerKey(component));
+    return folded == listing->byLowerName.end() ? component : folded->second;
+}
+
+struct SplitPath {
+    std::string base;  // host directory the rest hangs from ("" = current directory)
+    std::string rest;  // "/"-separated, host characters
+};
+
+SplitPath Split(std::string_view dosPath) {
+    std::string text = Cp437ToUtf8KeepControls(dosPath);
+    for (char& c : text) {
+        if (c == '\\') c = '/';
+    }
+    SplitPath split;
+    const bool hasDrive = text.size() >= 2 && text[1] == ':' &&
+                          ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+    if (hasDrive) {
+        const char drive = static_cast<char>(text[0] & ~0x20);
+        const std::string variable = std::string("KESBO_DRIVE_") + drive;
+        const char* mapped = std::getenv(variable.c_str());
+        split.base = (mapped && *mapped) ? std::string(mapped) : StartDirectoryNow();
+        split.rest = text.substr(2);
+    } else if (!text.empty() && text[0] == '/') {
+        split.base = "/";
+        split.rest = text.substr(1);
+    } else {
+        split.rest = text;
+    }
+    return split;
+}
+
+std::vector<std::string> Components(const std::string& rest) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        const auto slash = rest.find('/', start);
+        const auto end = slash == std::string::npos ? rest.size() : slash;
+        if (end > start) parts.push_back(rest.substr(start, end - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return parts;
+}
+
+bool HasWildcard(std::string_view name) {
+    return name.find_first_of("*?") != std::string_view::npos;
+}
+
+// The host directory and the last component of a DOS path, the directory resolved.
+struct ResolvedParent {
+    std::string dir;   // "" = current directory
+    std::string last;  // as given; "" when the path names a drive or directory with nothing after
+};
+
+ResolvedParent ResolveParent(std::string_view dosPath) {
+    const SplitPath split = Split(dosPath);
+    const auto parts = Components(split.rest);
+    ResolvedParent result{split.base, ""};
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        result.dir = JoinPath(result.dir, MatchComponent(result.dir, parts[i]));
+    }
+    if (!parts.empty()) result.last = parts.back();
+    return result;
+}
+
+bool Fail(int& error) {
+    error = DosErrorFromErrno(errno);
+    return false;
+}
+
+}  // namespace
+
+void SetStartDirectory(std::string hostDir) { StartDirectory() = std::move(hostDir); }
+
+void ForgetDirectoryCache() { Cache().clear(); }
+
+std::string HostPath(std::string_view dosPath) {
+    const ResolvedParent parent = ResolveParent(dosPath);
+    if (parent.last.empty()) return parent.dir.empty() ? std::string(".") : parent.dir;
+    return JoinPath(parent.dir, MatchComponent(parent.dir, parent.last));
+}
+
+bool EntryExists(std::string_view dosPath) {
+    const ResolvedParent parent = ResolveParent(dosPath);
+    const std::string dir = parent.dir.empty() ? std::string(".") : parent.dir;
+    if (parent.last.empty()) {
+        struct stat info {};
+        return ::stat(dir.c_str(), &info) == 0;
+    }
+    if (parent.last == "." || parent.last == "..") {
+        struct stat info {};
+        return ::stat(JoinPath(dir, parent.last).c_str(), &info) == 0;
+    }
+    const Listing* listing = ListingOf(dir);
+    if (!listing) return false;
+    if (!HasWildcard(parent.last)) {
+        return listing->byLowerName.count(LowerKey(parent.last)) != 0;
+    }
+    // DOS reads "*.*" as every name, with or without an extension.
+    const std::string pattern = parent.last == "*.*" ? std::string("*") : parent.last;
+    for (const auto& name : listing->names) {
+        if (::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0) return true;
+    }
+    return false;
+}
+
+bool MakeDirectory(std::string_view dosPath, int& error) {
+    const std::string path = HostPath(dosPath);
+    if (::mkdir(path.c_str(), 0777) != 0) return Fail(error);
+    Forget(path);
+    error = 0;
+    return true;
+}
+
+bool ChangeDirectory(std::string_view dosPath, int& error) {
+    const std::string path = HostPath(dosPath);
+    if (::chdir(path.c_str()) != 0) return Fail(error);
+    error = 0;
+    return true;
+}
+
+bool RemoveFile(std::string_view dosPath, int& error) {
+    const std::string path = HostPath(dosPath);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        error = 5;  // DOS never deletes a directory as a file
+        return false;
+    }
+    if (::unlink(path.c_str()) != 0) return Fail(error);
+    Forget(path);
+    error = 0;
+    return true;
+}
+
+}  // namespace os

@@ -1,0 +1,71 @@
+// A text file opened, read or written whole, and closed within one operation.
+// Writers never patch the old file: they write a temporary file beside it and rename it over
+// the target at Close(), after fsync, so a crash or a full disk leaves the old file whole.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace os {
+
+class TextFile {
+ public:
+    TextFile() = default;
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    TextFile(TextFile&& other) noexcept;
+    TextFile& operator=(TextFile&& other) noexcept;
+    ~TextFile();  // a writer still open commits like Close()
+
+    // False when the file cannot be opened (nothing raised). A directory cannot be opened.
+    bool OpenRead(std::string_view dosName);
+    // Creates a temporary file in the target's directory; false when that fails (a directory
+    // stands where the file should be, or the directory is missing).
+    bool OpenWrite(std::string_view dosName);
+    bool IsOpen() const;
+    bool IsWriter() const;
+
+    // The next line without its CR LF (a lone LF also ends a line), keeping at most maxLen
+    // characters and skipping the rest. False at end of file (line = ""). A Ctrl+Z (0x1A) ends
+    // the file.
+    bool ReadLine(std::string& line, std::size_t maxLen = 255);
+    // The strict number read: skips characters with codes up to 32 (across lines too) and
+    // returns the run up to the next code <= 32; nullopt at end of file. Afterwards the rest of
+    // that line is skipped.
+    std::optional<std::string> ReadToken();
+    bool AtEnd();
+
+    // text + CR LF. A failure (disk full...) is a fatal file error.
+    void WriteLine(std::string_view text);
+    void Write(std::string_view bytes);
+
+    // Reader: closes. Writer: flush, fsync, rename over the target (and fsync the directory);
+    // a failure is a fatal file error.
+    void Close();
+    // Writer only: drops the temporary file and keeps the old target.
+    void Abandon();
+
+ private:
+    bool FillBuffer();
+    int PeekByte();
+    void SkipRestOfLine();
+    void FlushBuffer();
+    void Reset();
+
+    int fd_ = -1;
+    bool writer_ = false;
+    bool ended_ = false;        // Ctrl+Z or end of file seen
+    std::string buffer_;        // reader: bytes read ahead; writer: bytes not yet written
+    std::size_t pos_ = 0;       // reader: next byte in buffer_
+    std::string targetPath_;    // writer: host path to replace at Close
+    std::string tempPath_;      // writer: host path of the temporary file
+    std::string directory_;     // writer: host directory of both, for the directory fsync
+    unsigned mode_ = 0644;      // writer: permission bits of the new file
+};
+
+// Optional sign and decimal digits, the whole token; nullopt otherwise, and nullopt beyond the
+// range of long.
+std::optional<long> ParseWholeNumber(std::string_view token);
+
+}  // namespace os
