@@ -198,9 +198,16 @@ ResolvedParent ResolveParent(std::string_view dosPath) {
     return result;
 }
 
-bool Fail(int& error) {
-    error = DosErrorFromErrno(errno);
+bool Fail(int& error, int missingNumber) {
+    error = errno == ENOENT ? missingNumber : DosErrorFromErrno(errno);
     return false;
+}
+
+bool ParentExists(const std::string& hostPath) {
+    const auto slash = hostPath.rfind('/');
+    if (slash == std::string::npos || slash == 0) return true;
+    struct stat info {};
+    return ::stat(hostPath.substr(0, slash).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace
@@ -241,7 +248,8 @@ bool EntryExists(std::string_view dosPath) {
 
 bool MakeDirectory(std::string_view dosPath, int& error) {
     const std::string path = HostPath(dosPath);
-    if (::mkdir(path.c_str(), 0777) != 0) return Fail(error);
+    // DOS calls every missing directory "path not found" (3).
+    if (::mkdir(path.c_str(), 0777) != 0) return Fail(error, 3);
     Forget(path);
     error = 0;
     return true;
@@ -249,7 +257,7 @@ bool MakeDirectory(std::string_view dosPath, int& error) {
 
 bool ChangeDirectory(std::string_view dosPath, int& error) {
     const std::string path = HostPath(dosPath);
-    if (::chdir(path.c_str()) != 0) return Fail(error);
+    if (::chdir(path.c_str()) != 0) return Fail(error, 3);
     error = 0;
     return true;
 }
@@ -261,7 +269,7 @@ bool RemoveFile(std::string_view dosPath, int& error) {
         error = 5;  // DOS never deletes a directory as a file
         return false;
     }
-    if (::unlink(path.c_str()) != 0) return Fail(error);
+    if (::unlink(path.c_str()) != 0) return Fail(error, ParentExists(path) ? 2 : 3);
     Forget(path);
     error = 0;
     return true;

@@ -17,13 +17,14 @@ std::vector<std::function<void()>>& Hooks() {
     return *hooks;
 }
 
+// Each hook is taken off the list before it runs, so a hook that fails fatally itself goes on
+// with the hooks left instead of running any of them twice.
 void RunHooksOnce() {
     auto& hooks = Hooks();
-    // Take them out first: a hook that fails fatally itself must not run the others again.
-    std::vector<std::function<void()>> pending;
-    pending.swap(hooks);
-    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
-        if (*it) (*it)();
+    while (!hooks.empty()) {
+        const std::function<void()> hook = std::move(hooks.back());
+        hooks.pop_back();
+        if (hook) hook();
     }
 }
 

@@ -55,6 +55,48 @@ void SyncDirectory(const std::string& dir) {
     ::close(fd);
 }
 
+bool CanLinkAnonymousFiles() {
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
+std::string TemporaryPattern(const std::string& dir) {
+    return (dir == "/" ? std::string("/") : dir + "/") + ".kesbo-tmp-XXXXXX";
+}
+
+// The file a writer fills. Where the file system allows it the file has no name until it is
+// complete, so a writer killed half way leaves nothing behind; else it is a hidden named file.
+// `temp` receives the name, empty for a file without one.
+int CreateTemporary(const std::string& dir, std::string& temp) {
+    temp.clear();
+    if (CanLinkAnonymousFiles()) {
+        const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) return fd;
+        if (errno == ENOENT || errno == ENOTDIR || errno == EACCES) return -1;
+    }
+    temp = TemporaryPattern(dir);
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return -1;
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+}
+
+// Gives an anonymous file a hidden name in dir, ready to be renamed over the target.
+bool NameAnonymous(int fd, const std::string& dir, std::string& temp) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = TemporaryPattern(dir);
+        // mkstemp picks a free name; the empty file it makes is replaced by the link.
+        const int placeholder = ::mkstemp(temp.data());
+        if (placeholder < 0) return false;
+        ::close(placeholder);
+        ::unlink(temp.c_str());
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
 // A write that fails for a cause without its own number is a plain disk write error.
 int WriteErrorNumber(int err) {
     const int number = DosErrorFromErrno(err);
@@ -126,10 +168,9 @@ bool TextFile::OpenWrite(std::string_view dosName) {
         mode = info.st_mode & 07777;
     }
     const std::string dir = DirectoryOf(target);
-    std::string temp = (dir == "/" ? std::string("/") : dir + "/") + ".kesbo-tmp-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = CreateTemporary(dir, temp);
     if (fd < 0) return false;
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     Reset();
     fd_ = fd;
     writer_ = true;
@@ -137,7 +178,7 @@ bool TextFile::OpenWrite(std::string_view dosName) {
     tempPath_ = temp;
     directory_ = dir;
     mode_ = mode;
-    OpenTemporaries().insert(temp);
+    if (!temp.empty()) OpenTemporaries().insert(temp);
     return true;
 }
 
@@ -248,6 +289,10 @@ void TextFile::Close() {
     if (::fchmod(fd_, static_cast<mode_t>(mode_)) != 0 || ::fsync(fd_) != 0) {
         FatalFileError(101);
     }
+    if (tempPath_.empty()) {
+        if (!NameAnonymous(fd_, directory_, tempPath_)) FatalFileError(WriteErrorNumber(errno));
+        OpenTemporaries().insert(tempPath_);
+    }
     if (::close(fd_) != 0) FatalFileError(101);
     fd_ = -1;
     if (::rename(tempPath_.c_str(), targetPath_.c_str()) != 0) {
@@ -262,8 +307,10 @@ void TextFile::Abandon() {
     if (!IsOpen()) return;
     if (writer_) {
         ::close(fd_);
-        ::unlink(tempPath_.c_str());
-        OpenTemporaries().erase(tempPath_);
+        if (!tempPath_.empty()) {
+            ::unlink(tempPath_.c_str());
+            OpenTemporaries().erase(tempPath_);
+        }
         Reset();
         return;
     }

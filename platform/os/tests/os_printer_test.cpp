@@ -1,0 +1,95 @@
+// The printer: where its lines go and how its status reads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/os/printer.h"
+#include "platform/os/tests/temp_dir.h"
+
+namespace {
+
+using testutil::ReadBytes;
+using testutil::TempDir;
+
+constexpr std::uint8_t kReady = 0x90;
+
+TEST(Printer, FileTargetAppendsLinesWithCrLf) {
+    TempDir dir;
+    testutil::WriteBytes(dir / "lpt1.txt", "earlier\r\n");
+    os::Printer printer(dir / "lpt1.txt");
+    EXPECT_EQ(printer.StatusByte(), kReady);
+    printer.WriteLine("Item 12");
+    printer.WriteLine("\x9C" "5.00");
+    EXPECT_EQ(ReadBytes(dir / "lpt1.txt"), "earlier\r\nItem 12\r\n\x9C" "5.00\r\n");
+}
+
+TEST(Printer, PipeTargetFeedsTheCommand) {
+    TempDir dir;
+    {
+        os::Printer printer("|cat > '" + (dir / "piped.txt") + "'");
+        EXPECT_EQ(printer.StatusByte(), kReady);
+        printer.WriteLine("first");
+        printer.WriteLine("second\f");
+    }  // closing the pipe lets the command finish
+    EXPECT_EQ(ReadBytes(dir / "piped.txt"), "first\r\nsecond\f\r\n");
+}
+
+TEST(Printer, TargetThatCannotOpenIsOffLineUntilItCan) {
+    TempDir dir;
+    os::Printer printer(dir / "later/lpt1.txt");
+    EXPECT_EQ(printer.StatusByte(), 0x00);
+    EXPECT_EQ(printer.StatusByte(), 0x00);
+    std::filesystem::create_directory(dir / "later");
+    EXPECT_EQ(printer.StatusByte(), kReady);
+    printer.WriteLine("now");
+    EXPECT_EQ(ReadBytes(dir / "later/lpt1.txt"), "now\r\n");
+}
+
+TEST(Printer, CharacterDeviceWithoutPrinterStatusIsReady) {
+    os::Printer printer("/dev/null");
+    EXPECT_EQ(printer.StatusByte(), kReady);
+    printer.WriteLine("gone");
+}
+
+TEST(Printer, EmptyTargetIsTheFirstParallelPort) {
+    EXPECT_EQ(os::Printer("").Target(), "/dev/lp0");
+}
+
+TEST(Printer, TargetComesFromTheEnvironment) {
+    {
+        testutil::ScopedEnv unset("KESBO_PRINTER", nullptr);
+        EXPECT_EQ(os::Printer::TargetFromEnvironment(), "/dev/lp0");
+    }
+    testutil::ScopedEnv set("KESBO_PRINTER", "|lp -d stall -o raw");
+    EXPECT_EQ(os::Printer::TargetFromEnvironment(), "|lp -d stall -o raw");
+}
+
+TEST(Printer, CommandThatEndsEarlyIsAWriteError) {
+    EXPECT_EXIT(
+        {
+            os::Printer printer("|exec 0<&-");
+            for (int i = 0; i < 100000; ++i) printer.WriteLine("nobody reads this line");
+            ::_exit(0);
+        },
+        ::testing::ExitedWithCode(101), "Runtime error 101");
+}
+
+// Status register of the parallel port as the Linux driver hands it over, and the BIOS byte.
+TEST(Printer, LinuxRegisterBecomesTheBiosByte) {
+    struct Case {
+        int reg;
+        std::uint8_t bios;
+        const char* what;
+    } const cases[] = {
+        {0xD8, 0x90, "idle and ready: not busy, ack high, selected, no error"},
+        {0x58, 0x10, "busy"},
+        {0x40, 0x08, "off line: not selected, error line low, busy"},
+        {0x70, 0x38, "out of paper"},
+        {0xDF, 0x90, "unused low bits are dropped"},
+        {0x98, 0xD0, "acknowledge pulse (line low) reads as bit 6 set"},
+        {0xD0, 0x98, "error line low reads as bit 3 set"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(os::BiosStatusFromLinuxRegister(c.reg), c.bios) << c.what;
+}
+
+}  // namespace
