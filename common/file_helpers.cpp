@@ -111,8 +111,10 @@ std::uint8_t CopyFile(std::string_view sourceName, std::string_view targetName) 
         return kCopyNoTarget;
     }
     // The creation mode passes through the umask; the copy must keep the source's bits, so
-    // that a copied program can still be started.
-    ::fchmod(out, bits);
+    // that a copied program can still be started. Only a plain file: a device named as the
+    // target keeps its own.
+    struct stat made {};
+    if (::fstat(out, &made) == 0 && S_ISREG(made.st_mode)) ::fchmod(out, bits);
 
     os::console::GotoXY(1, row);
     os::console::SetColour(kLightGreen);

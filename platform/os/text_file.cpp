@@ -55,9 +55,11 @@ void SyncDirectory(const std::string& dir) {
     ::close(fd);
 }
 
+bool namedTemporariesOnly = false;
+
 bool CanLinkAnonymousFiles() {
     static const bool can = ::access("/proc/self/fd", X_OK) == 0;
-    return can;
+    return can && !namedTemporariesOnly;
 }
 
 std::string TemporaryPattern(const std::string& dir) {
@@ -316,6 +318,8 @@ void TextFile::Abandon() {
     }
     Close();
 }
+
+void UseNamedTemporariesForTesting(bool named) { namedTemporariesOnly = named; }
 
 std::optional<long> ParseWholeNumber(std::string_view token) {
     std::size_t i = 0;

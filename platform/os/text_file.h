@@ -64,6 +64,10 @@ class TextFile {
     unsigned mode_ = 0644;      // writer: permission bits of the new file
 };
 
+// Tests: true makes writers use a named hidden temporary file, as on file systems that cannot
+// make a file without a name.
+void UseNamedTemporariesForTesting(bool named);
+
 // Optional sign and decimal digits, the whole token; nullopt otherwise, and nullopt beyond the
 // range of long.
 std::optional<long> ParseWholeNumber(std::string_view token);

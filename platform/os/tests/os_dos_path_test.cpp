@@ -100,6 +100,20 @@ TEST_F(DosPathTest, CacheSeesFilesAddedAndRemovedAtOnce) {
     EXPECT_FALSE(os::EntryExists("C:\\ITEM3.INF"));
 }
 
+// File systems stamp directories from a coarse clock: a listing read just after one change
+// and a second change in the same tick leave the same time stamp.
+TEST_F(DosPathTest, CacheSeesASecondChangeInTheSameClockTick) {
+    for (int i = 0; i < 50; ++i) {
+        const std::string first = "FIRST" + std::to_string(i);
+        const std::string second = "SECOND" + std::to_string(i);
+        Touch(first);
+        ASSERT_TRUE(os::EntryExists("C:\\" + first));
+        ASSERT_FALSE(os::EntryExists("C:\\" + second));
+        Touch(second);
+        ASSERT_TRUE(os::EntryExists("C:\\" + second)) << "round " << i;
+    }
+}
+
 TEST_F(DosPathTest, CacheSeesAFileAddedLongAfterTheListing) {
     Touch("A.TXT");
     // Age the directory so that its listing is trusted, then read it.

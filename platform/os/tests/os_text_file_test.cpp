@@ -225,6 +225,47 @@ TEST_F(TextFileTest, FullDiskIsAFatalWriteErrorAndKeepsTheOldFile) {
     EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"X.TXT"});
 }
 
+// Where files cannot be made without a name the writer uses a hidden one; it must never be
+// left behind by the program itself.
+class NamedTemporaryTest : public TextFileTest {
+ protected:
+    void SetUp() override {
+        TextFileTest::SetUp();
+        os::UseNamedTemporariesForTesting(true);
+    }
+    void TearDown() override { os::UseNamedTemporariesForTesting(false); }
+};
+
+TEST_F(NamedTemporaryTest, CloseReplacesAndAbandonDrops) {
+    WriteBytes(dir / "CFG.TXT", "old\r\n");
+    os::TextFile file;
+    ASSERT_TRUE(file.OpenWrite(dir / "CFG.TXT"));
+    file.WriteLine("half");
+    EXPECT_EQ(testutil::Entries(dir.Path()).size(), 2u);  // the hidden file beside the old one
+    file.Abandon();
+    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"CFG.TXT"});
+    ASSERT_TRUE(file.OpenWrite(dir / "CFG.TXT"));
+    file.WriteLine("new");
+    file.Close();
+    EXPECT_EQ(ReadBytes(dir / "CFG.TXT"), "new\r\n");
+    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"CFG.TXT"});
+}
+
+TEST_F(NamedTemporaryTest, FatalErrorRemovesTheTemporaryFile) {
+    WriteBytes(dir / "X.TXT", "old\r\n");
+    EXPECT_EXIT(
+        {
+            LimitFileSize(4096);
+            os::TextFile file;
+            if (!file.OpenWrite(dir / "X.TXT")) ::_exit(1);
+            for (int i = 0; i < 100000; ++i) file.WriteLine("line that will not fit");
+            ::_exit(0);
+        },
+        ::testing::ExitedWithCode(101), "Runtime error 101");
+    EXPECT_EQ(ReadBytes(dir / "X.TXT"), "old\r\n");
+    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"X.TXT"});
+}
+
 TEST(ParseWholeNumber, Table) {
     struct Case {
         const char* text;
