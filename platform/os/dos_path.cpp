@@ -64,21 +64,31 @@ long long Nanoseconds(const timespec& t) {
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
-// File systems stamp directories from a coarse clock (a few milliseconds). An entry added in
-// the same tick as our read would leave the time stamp unchanged, so a listing read within
-// this margin of the last change is read again at the next use.
-constexpr long long kSettleMarginNs = 100LL * 1000000LL;
+// File systems stamp a directory from a coarse clock: a few milliseconds on most, two seconds
+// on FAT. A change in the same tick as our read leaves the stamp unchanged, so a listing read
+// within this margin of the directory's last change is not trusted on its own: lookups in it
+// test the name itself, and it is read again once the margin has passed.
+constexpr long long kSettleMarginNs = 3000LL * 1000000LL;
+
+long long RealTimeNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
+}
+
+bool IsSettled(const timespec& modified) {
+    return RealTimeNow() - Nanoseconds(modified) > kSettleMarginNs;
+}
 
 bool ReadListing(const std::string& dir, const struct stat& info, Listing& listing) {
-    timespec readAt{};
-    ::clock_gettime(CLOCK_REALTIME, &readAt);
+    const bool settled = IsSettled(info.st_mtim);  // judged before reading: later is too late
     DIR* handle = ::opendir(dir.c_str());
     if (!handle) return false;
     listing = Listing{};
     listing.device = info.st_dev;
     listing.inode = info.st_ino;
     listing.modified = info.st_mtim;
-    listing.settled = Nanoseconds(readAt) - Nanoseconds(info.st_mtim) > kSettleMarginNs;
+    listing.settled = settled;
     while (const dirent* entry = ::readdir(handle)) {
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
@@ -90,7 +100,8 @@ bool ReadListing(const std::string& dir, const struct stat& info, Listing& listi
     return true;
 }
 
-// The listing of a host directory, fresh; nullptr when it cannot be read.
+// The listing of a host directory, read again when the directory changed or when an unsettled
+// listing has become old enough to settle; nullptr when it cannot be read.
 const Listing* ListingOf(const std::string& dir) {
     struct stat info {};
     if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
@@ -98,10 +109,9 @@ const Listing* ListingOf(const std::string& dir) {
     auto found = cache.find(dir);
     if (found != cache.end()) {
         const Listing& l = found->second;
-        if (l.settled && l.device == info.st_dev && l.inode == info.st_ino &&
-            Nanoseconds(l.modified) == Nanoseconds(info.st_mtim)) {
-            return &l;
-        }
+        const bool unchanged = l.device == info.st_dev && l.inode == info.st_ino &&
+                               Nanoseconds(l.modified) == Nanoseconds(info.st_mtim);
+        if (unchanged && (l.settled || !IsSettled(l.modified))) return &l;
     } else {
         found = cache.emplace(dir, Listing{}).first;
     }
@@ -110,6 +120,26 @@ const Listing* ListingOf(const std::string& dir) {
         return nullptr;
     }
     return &found->second;
+}
+
+bool NameExists(const std::string& dir, const std::string& name) {
+    struct stat info {};
+    return ::lstat((dir.back() == '/' ? dir + name : dir + "/" + name).c_str(), &info) == 0;
+}
+
+// The entry of `dir` that `name` stands for: itself when it is there, else the first entry
+// equal to it ignoring letter case; nullopt when there is none. An unsettled listing may miss
+// the latest change, so its answers are checked against the directory itself.
+std::optional<std::string> FindEntry(const std::string& dir, const Listing& listing, const std::string& name) {
+    const auto folded = listing.byLowerName.find(LowerKey(name));
+    if (listing.settled) {
+        if (listing.exact.count(name) != 0) return name;
+        if (folded != listing.byLowerName.end()) return folded->second;
+        return std::nullopt;
+    }
+    if (NameExists(dir, name)) return name;
+    if (folded != listing.byLowerName.end() && NameExists(dir, folded->second)) return folded->second;
+    return std::nullopt;
 }
 
 void Forget(const std::string& hostPath) {
@@ -125,15 +155,14 @@ std::string JoinPath(const std::string& dir, std::string_view name) {
     return dir + "/" + std::string(name);
 }
 
-// The name of `component` inside host directory `dir`: exact when it is there, else the first
-// entry equal to it ignoring letter case, else the component as given.
+// The name of `component` inside host directory `dir`: the matching entry, else the
+// component as given.
 std::string MatchComponent(const std::string& dir, const std::string& component) {
     if (component == "." || component == "..") return component;
-    const Listing* listing = ListingOf(dir.empty() ? std::string(".") : dir);
+    const std::string where = dir.empty() ? std::string(".") : dir;
+    const Listing* listing = ListingOf(where);
     if (!listing) return component;
-    if (listing->exact.count(component) != 0) return component;
-    const auto folded = listing->byLowerName.find(LowerKey(component));
-    return folded == listing->byLowerName.end() ? component : folded->second;
+    return FindEntry(where, *listing, component).value_or(component);
 }
 
 struct SplitPath {
@@ -235,8 +264,11 @@ bool EntryExists(std::string_view dosPath) {
     }
     const Listing* listing = ListingOf(dir);
     if (!listing) return false;
-    if (!HasWildcard(parent.last)) {
-        return listing->byLowerName.count(LowerKey(parent.last)) != 0;
+    if (!HasWildcard(parent.last)) return FindEntry(dir, *listing, parent.last).has_value();
+    if (!listing->settled) {
+        Cache().erase(dir);  // a pattern needs every name: read the directory as it is now
+        listing = ListingOf(dir);
+        if (!listing) return false;
     }
     // DOS reads "*.*" as every name, with or without an extension.
     const std::string pattern = parent.last == "*.*" ? std::string("*") : parent.last;

@@ -123,6 +123,10 @@ TEST_F(DosPathTest, CacheSeesAFileAddedLongAfterTheListing) {
     EXPECT_FALSE(os::EntryExists("C:\\B.TXT"));
     Touch("B.TXT");
     EXPECT_TRUE(os::EntryExists("C:\\b.txt"));
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.Path().c_str(), old, 0), 0);
+    EXPECT_TRUE(os::EntryExists("C:\\A.TXT"));
+    std::filesystem::remove(dir / "A.TXT");
+    EXPECT_FALSE(os::EntryExists("C:\\A.TXT"));
 }
 
 TEST_F(DosPathTest, ListingOfAReplacedDirectoryIsNotReused) {
