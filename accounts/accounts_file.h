@@ -1,0 +1,35 @@
+// The accounts file "ACCOUNTS.KES" in the current directory: line 1 the commissions total,
+// line 2 the charges total, in pounds. Totals are only ever added to, or reset to "0"/"0".
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+inline constexpr std::string_view kAccountsFileName = "ACCOUNTS.KES";
+
+enum class AccountsResult {
+    Ok,
+    CannotOpen,    // the file could not be opened for reading; nothing changed
+    CannotCreate,  // the file could not be created for writing; it keeps its old content
+};
+
+// Registration: reads both totals, adds the charge to the charges total and rewrites both
+// lines in the exponent form.
+AccountsResult AddCharge(double charge);
+
+// Sale: reads both totals; when the price is strictly above the charge break, adds
+// price x percent / 100 to the commissions total and rewrites line 1 in the exponent form and
+// line 2 exactly as read. At or below the break the file is not rewritten (result Ok).
+AccountsResult AddSaleCommission(double price, double percent, double chargeBreak);
+
+// Both totals zero ("0" and "0"). False when the file cannot be created.
+bool ResetAccountsFile();
+bool CreateAccountsFile();
+
+// Both lines as texts (at most 255 characters each), for the view; nullopt when the file
+// cannot be opened. Missing lines are empty.
+struct AccountsTexts {
+    std::string commissions;
+    std::string charges;
+};
+std::optional<AccountsTexts> ReadAccountsTexts();
