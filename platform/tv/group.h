@@ -35,7 +35,7 @@ public:
     // caller keeps it and reads its values after the loop.
     std::uint16_t execView(TView* view);
     // The modal loop of this group: reads events and handles them until endModal.
-    std::uint16_t execute();
+    std::uint16_t execute() override;
     void endModal(std::uint16_t command) override;
     std::uint16_t endState() const { return endState_; }
 
@@ -58,8 +58,9 @@ public:
 
     // Events. Mouse events go to the front-most visible child under the pointer; keyboard and
     // command events in three phases: children with ofPreProcess, the current child, then
-    // children with ofPostProcess (in insertion order, the first to take it wins); broadcasts
-    // to every child. Disabled children get nothing.
+    // children with ofPostProcess (in insertion order, the first to take it wins; the current
+    // child is not asked again in the outer phases); broadcasts to every child until one
+    // clears it. Disabled children get no mouse, keyboard or command events.
     void handleEvent(TEvent& event) override;
     void draw() override;      // the children back to front, with their shadows
     void redraw();             // drawView of the whole group
@@ -73,6 +74,8 @@ public:
     Phase phase = Phase::focused;
 
 private:
+    friend class TView;
+    void forget(TView* view);  // a child being deleted by someone else leaves the list
     struct Child {
         TView* view;
         std::unique_ptr<TView> owned;  // empty while a caller's view runs in execView

@@ -46,7 +46,7 @@ public:
     TPoint cursor() const { return cursor_; }
     bool cursorVisible() const { return cursorVisible_; }
     bool findText(std::string_view s, TPoint* where = nullptr) const;
-    std::string dump() const;  // every row, one per line
+    std::string dump() const;  // every row, one per line, in UTF-8 for reading
     int flushCount() const { return flushes_; }
     int bellCount() const { return bells_; }
     bool suspended() const { return suspended_; }

@@ -45,6 +45,8 @@ public:
     TPalette getPalette() const override;
     const std::vector<TMenuItem>& items() const { return *items_; }
     int currentIndex() const { return current_; }
+    // Highlights entry i (-1: none).
+    void setCurrent(int index) { current_ = index; drawView(); }
     // Where the entry i is drawn, in this view's coordinates.
     virtual TRect itemRect(int index) const = 0;
     // Entry i can be chosen: no separator, and its command enabled (submenus always).
@@ -85,7 +87,6 @@ public:
 
     void draw() override;
     TRect itemRect(int index) const override;
-    void setCurrent(int index) { current_ = index; drawView(); }
     // The size a box needs for these entries (frame included).
     static TPoint boxSize(const std::vector<TMenuItem>& items);
 };

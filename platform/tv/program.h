@@ -119,6 +119,7 @@ private:
     std::set<std::uint16_t> disabled_;
     bool initialised_ = false;
     bool dirty_ = true;
+    bool inStatusLine_ = false;
     TPoint cursorPos_;
     bool cursorVisible_ = false;
     TProgram* previous_ = nullptr;

@@ -116,7 +116,8 @@ public:
     bool getState(std::uint16_t mask) const { return (state & mask) == mask; }
     virtual bool valid(std::uint16_t command);
     virtual void endModal(std::uint16_t command);
-    std::uint16_t execute();  // a view alone has no loop: returns cmCancel
+    // The modal loop of the view (groups have one; a plain view returns cmCancel at once).
+    virtual std::uint16_t execute();
 
     // Geometry. Coordinates are relative to the owner's top-left corner.
     TRect getBounds() const;
@@ -164,7 +165,8 @@ public:
     std::uint16_t state = sfVisible;
     std::uint8_t growMode = 0;
     std::uint8_t dragMode = dmLimitLoY;
-    std::uint16_t eventMask = evMouseDown | evKeyDown | evCommand;
+    // Events the view wants from its owner; mouse moves and releases are read by drag loops.
+    std::uint16_t eventMask = evMouseDown | evKeyDown | evCommand | evBroadcast | evMouseWheel;
     std::uint16_t helpCtx = 0;
 };
 

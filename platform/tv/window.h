@@ -47,7 +47,8 @@ public:
     TRect zoomRect;  // the bounds to go back to from the zoomed state
 
 protected:
-    // Builds the frame; a subclass may give another (or none).
+    // Builds the frame. The constructor calls it, so TWindow's own version is the one that runs;
+    // a subclass that wants another frame replaces `frame` in its constructor.
     virtual std::unique_ptr<TFrame> initFrame(const TRect& bounds);
 };
 
