@@ -28,11 +28,24 @@ int PrinterStatusFromByte(std::uint8_t status) {
     return 0;
 }
 
+namespace {
+// Never destroyed at exit: a pipe to a print command is closed by the end of the process, and
+// no destructor runs after the last line has gone out.
+os::Printer*& PrinterSlot() {
+    static os::Printer* printer = nullptr;
+    return printer;
+}
+}  // namespace
+
 os::Printer& ThePrinter() {
-    // Never destroyed: a pipe to a print command is closed by the end of the process, and no
-    // destructor runs after the last line has gone out.
-    static auto* printer = new os::Printer(os::Printer::TargetFromEnvironment());
+    os::Printer*& printer = PrinterSlot();
+    if (!printer) printer = new os::Printer(os::Printer::TargetFromEnvironment());
     return *printer;
+}
+
+void ForgetThePrinter() {
+    delete PrinterSlot();
+    PrinterSlot() = nullptr;
 }
 
 int PrinterStatus() { return PrinterStatusFromByte(ThePrinter().StatusByte()); }

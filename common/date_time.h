@@ -12,6 +12,8 @@ int PrinterStatusFromByte(std::uint8_t status);
 int PrinterStatus();
 // The program's printer, built from KESBO_PRINTER on first use.
 os::Printer& ThePrinter();
+// Closes the program's printer; the next use builds it again from KESBO_PRINTER (tests).
+void ForgetThePrinter();
 
 // The time of day as 12-hour text: "12:05:09 a.m.", "9:30:00 a.m.", " 1:07:45 p.m.".
 std::string TimeText();

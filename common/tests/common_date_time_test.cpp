@@ -34,12 +34,14 @@ TEST(PrinterStatus, MissingDirectoryIsOffLineUntilItExists) {
     testutil::TempDir dir;
     const std::string target = dir / "spool/lpt1.txt";
     testutil::ScopedEnv printer("KESBO_PRINTER", target.c_str());
+    ForgetThePrinter();
     EXPECT_EQ(PrinterStatus(), 2);
     EXPECT_EQ(PrinterStatus(), 2);
     std::filesystem::create_directory(dir / "spool");
     EXPECT_EQ(PrinterStatus(), 0);
     ThePrinter().WriteLine("ticket");
     EXPECT_EQ(testutil::ReadBytes(target), "ticket\r\n");
+    ForgetThePrinter();
 }
 
 TEST(TimeText, TwelveHourTable) {

@@ -324,6 +324,7 @@ std::string ReadLine(std::size_t maxLen) {
             line += static_cast<char>(c);
             Write(std::string(1, static_cast<char>(c)));
         }
+        Flush();  // the echo must show while the line is still being typed
     }
     WriteLine();
     Flush();
