@@ -13,6 +13,8 @@ constexpr std::uint8_t ESC = 0x1B;
 
 // Keys that come in several forms and take modifiers. Their PC codes: plain, with Shift, with
 // Ctrl, with Alt (when several modifiers are held, Alt wins over Ctrl, Ctrl over Shift).
+// Shift+Home/End/PgUp/PgDn keep the plain code (the modifier bits tell): the keypad's digit in
+// the low byte would make an input line type it.
 enum class Named : std::uint8_t {
     Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
@@ -28,10 +30,10 @@ constexpr std::array<NamedCodes, 26> kNamedCodes{{
     {kbDown, kbShiftDown, 0x9100, 0xA000},
     {kbLeft, kbShiftLeft, kbCtrlLeft, 0x9B00},
     {kbRight, kbShiftRight, kbCtrlRight, 0x9D00},
-    {kbHome, 0x4737, kbCtrlHome, 0x9700},
-    {kbEnd, 0x4F31, kbCtrlEnd, 0x9F00},
-    {kbPgUp, 0x4939, kbCtrlPgUp, 0x9900},
-    {kbPgDn, 0x5133, kbCtrlPgDn, 0xA100},
+    {kbHome, kbHome, kbCtrlHome, 0x9700},
+    {kbEnd, kbEnd, kbCtrlEnd, 0x9F00},
+    {kbPgUp, kbPgUp, kbCtrlPgUp, 0x9900},
+    {kbPgDn, kbPgDn, kbCtrlPgDn, 0xA100},
     {kbIns, kbShiftIns, kbCtrlIns, 0xA200},
     {kbDel, kbShiftDel, kbCtrlDel, 0xA300},
     {kbF1, kbShiftF1, kbCtrlF1, kbAltF1},

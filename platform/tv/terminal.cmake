@@ -1,7 +1,24 @@
 # The terminal screen (ncursesw) and the key decoder, part of kesbo_tv.
 target_sources(kesbo_tv PRIVATE
   key_decoder.cpp
+  terminal_guard.cpp
+  terminal_screen.cpp
+  terminal_terminfo.cpp
 )
-target_link_libraries(kesbo_tv PUBLIC kesbo_os)
+target_link_libraries(kesbo_tv PUBLIC kesbo_os PkgConfig::NCURSESW)
 
 kesbo_add_test(tv_key_decoder_test SOURCES tests/key_decoder_test.cpp LIBS kesbo_tv)
+
+if(KESBO_TESTS)
+  # Programs the terminal tests run in tmux.
+  add_executable(tv_terminal_probe tests/terminal_probe.cpp)
+  target_link_libraries(tv_terminal_probe PRIVATE kesbo_tv)
+endif()
+
+# In a real terminal emulator (tmux), through the end-to-end harness.
+kesbo_add_test(tv_terminal_screen_test SOURCES tests/terminal_screen_test.cpp LIBS kesbo_e2e)
+if(KESBO_TESTS)
+  target_compile_definitions(tv_terminal_screen_test PRIVATE
+    KESBO_PROGRAM_TV_TERMINAL_PROBE="$<TARGET_FILE:tv_terminal_probe>")
+  add_dependencies(tv_terminal_screen_test tv_terminal_probe)
+endif()

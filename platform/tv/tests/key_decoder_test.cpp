@@ -186,6 +186,8 @@ TEST(KeyDecoderModifiers, CarryTheModifierBits) {
     EXPECT_EQ(keysOf("\x18"), (std::vector<Key>{{kbCtrlX, kbCtrlMod}}));
     EXPECT_EQ(keysOf("\x1b[Z"), (std::vector<Key>{{kbShiftTab, kbShiftMod}}));
     EXPECT_EQ(keysOf("a"), (std::vector<Key>{{'a', 0}}));
+    // Shifted Home and paging keys carry no character, so no input line takes them as text.
+    EXPECT_EQ(keysOf("\x1b[1;2H\x1b[5;2~"), (std::vector<Key>{{kbHome, kbShiftMod}, {kbPgUp, kbShiftMod}}));
 }
 
 TEST(KeyDecoderRefusal, CountsCharactersWithoutCodePage437Form) {

@@ -1,0 +1,280 @@
+#include "tests/e2e/tmux_session.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+// How often a wait looks at the screen again.
+constexpr auto kPollInterval = 20ms;
+
+std::string uniqueSocketName() {
+    static std::atomic<int> counter{0};
+    std::random_device rd;
+    char name[64];
+    std::snprintf(name, sizeof name, "kesbo-e2e-%d-%d-%08x", static_cast<int>(::getpid()), counter++,
+                  static_cast<unsigned>(rd()));
+    return name;
+}
+
+std::string hexOf(unsigned char c) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02x", c);
+    return text;
+}
+
+std::vector<std::string> splitWords(std::string_view s) {
+    std::vector<std::string> out;
+    std::istringstream in{std::string(s)};
+    std::string w;
+    while (in >> w) out.push_back(w);
+    return out;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& argv, std::string* out) {
+    if (argv.empty()) return -1;
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        ::dup2(pipeFds[1], 1);
+        int devnull = ::open("/dev/null", O_RDONLY);
+        if (devnull >= 0) ::dup2(devnull, 0);
+        // A test run from inside tmux must not look like a nested client.
+        ::unsetenv("TMUX");
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string collected;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        collected.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (out != nullptr) *out = std::move(collected);
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+TmuxSession::TmuxSession() : socket_(uniqueSocketName()) {}
+
+TmuxSession::~TmuxSession() {
+    if (started_) tmux({"kill-server"});
+}
+
+int TmuxSession::tmux(const std::vector<std::string>& args, std::string* out) {
+    std::vector<std::string> argv{"tmux", "-u", "-L", socket_, "-f", "/dev/null"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, out);
+}
+
+::testing::AssertionResult TmuxSession::start(const std::string& command, const std::string& workDir,
+                                              const std::map<std::string, std::string>& env, int width,
+                                              int height) {
+    if (started_) return ::testing::AssertionFailure() << "tmux session started twice";
+    if (own_.path().empty()) return ::testing::AssertionFailure() << "no temporary directory for the harness";
+    statusFile_ = own_.file("status");
+    std::vector<std::string> args{
+        "start-server", ";",
+        "set-option", "-g", "default-terminal", "tmux-256color", ";",
+        "set-option", "-g", "status", "off", ";",
+        "set-option", "-g", "exit-empty", "off", ";",
+        "set-option", "-gw", "remain-on-exit", "on", ";",
+        "new-session", "-d", "-s", target_, "-x", std::to_string(width), "-y", std::to_string(height),
+        "-c", workDir, "--",
+        // The pane's terminal type and locale are pinned; the test's own do not leak in.
+        "env", "-u", "LC_ALL", "-u", "LC_CTYPE", "-u", "TMUX", "TERM=tmux-256color", "LANG=C.UTF-8"};
+    for (const auto& [name, value] : env) args.push_back(name + "=" + value);
+    // A shell of the harness runs the command and keeps its exit status in a file: tmux's own
+    // record of it can be lost when the program ends at the moment the pane closes.
+    args.insert(args.end(), {"/bin/sh", "-c", "eval \"$1\"; echo $? > \"$2.part\"; mv \"$2.part\" \"$2\"", "sh",
+                             command, statusFile_});
+    std::string out;
+    int rc = tmux(args, &out);
+    if (rc != 0) return ::testing::AssertionFailure() << "tmux would not start (status " << rc << "): " << out;
+    started_ = true;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TmuxSession::sendKeys(const std::vector<std::string>& keys) {
+    std::vector<std::string> args{"send-keys", "-t", target_};
+    args.insert(args.end(), keys.begin(), keys.end());
+    if (int rc = tmux(args); rc != 0) return ::testing::AssertionFailure() << "send-keys failed, status " << rc;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TmuxSession::sendKeys(std::string_view keys) { return sendKeys(splitWords(keys)); }
+
+::testing::AssertionResult TmuxSession::sendText(std::string_view literal) {
+    if (int rc = tmux({"send-keys", "-t", target_, "-l", std::string(literal)}); rc != 0)
+        return ::testing::AssertionFailure() << "send-keys -l failed, status " << rc;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TmuxSession::sendHex(std::string_view bytes) {
+    std::vector<std::string> args{"send-keys", "-t", target_, "-H"};
+    for (char c : bytes) args.push_back(hexOf(static_cast<unsigned char>(c)));
+    if (int rc = tmux(args); rc != 0) return ::testing::AssertionFailure() << "send-keys -H failed, status " << rc;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TmuxSession::click(int x, int y) {
+    std::string at = std::to_string(x + 1) + ";" + std::to_string(y + 1);
+    return sendHex("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
+}
+
+std::string TmuxSession::screen() {
+    std::string out;
+    tmux({"capture-pane", "-p", "-t", target_}, &out);
+    return out;
+}
+
+std::string TmuxSession::screenWithAttributes() {
+    std::string out;
+    tmux({"capture-pane", "-p", "-e", "-t", target_}, &out);
+    return out;
+}
+
+std::string TmuxSession::paneFormat(const std::string& format) {
+    std::string out;
+    tmux({"display-message", "-p", "-t", target_, format}, &out);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+::testing::AssertionResult TmuxSession::waitForFormat(const std::string& format, std::string_view expected,
+                                                      std::chrono::milliseconds deadline) {
+    auto end = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+        std::string got = paneFormat(format);
+        if (got == expected) return ::testing::AssertionSuccess();
+        if (std::chrono::steady_clock::now() >= end)
+            return ::testing::AssertionFailure() << format << " gave \"" << got << "\", not \"" << expected
+                                                 << "\", within " << deadline.count() << " ms; the screen:\n"
+                                                 << screen();
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
+::testing::AssertionResult TmuxSession::waitForText(std::string_view text, std::chrono::milliseconds deadline) {
+    auto end = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+        std::string s = screen();
+        if (s.find(text) != std::string::npos) return ::testing::AssertionSuccess();
+        if (std::chrono::steady_clock::now() >= end)
+            return ::testing::AssertionFailure() << "\"" << text << "\" did not appear within " << deadline.count()
+                                                 << " ms; the screen:\n" << s;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
+::testing::AssertionResult TmuxSession::waitForTextGone(std::string_view text, std::chrono::milliseconds deadline) {
+    auto end = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+        std::string s = screen();
+        if (s.find(text) == std::string::npos) return ::testing::AssertionSuccess();
+        if (std::chrono::steady_clock::now() >= end)
+            return ::testing::AssertionFailure() << "\"" << text << "\" still there after " << deadline.count()
+                                                 << " ms; the screen:\n" << s;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
+::testing::AssertionResult TmuxSession::waitForExit(int* status, std::chrono::milliseconds deadline) {
+    auto end = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+        if (std::optional<std::string> text = ReadFileBytes(statusFile_); text && !text->empty()) {
+            if (status != nullptr) *status = std::atoi(text->c_str());
+            return ::testing::AssertionSuccess();
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return ::testing::AssertionFailure() << "the program did not end within " << deadline.count()
+                                                 << " ms; the screen:\n" << screen();
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
+int TmuxSession::pid() {
+    std::string out;
+    if (tmux({"display-message", "-p", "-t", target_, "#{pane_dead} #{pane_pid}"}, &out) != 0) return -1;
+    std::istringstream in(out);
+    int dead = 1, shell = -1;
+    in >> dead >> shell;
+    if (dead || shell <= 0) return -1;
+    // The program is the child of the harness's shell.
+    std::string path = "/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children";
+    std::optional<std::string> children = ReadFileBytes(path);
+    if (!children) return -1;
+    std::istringstream list(*children);
+    int child = -1;
+    list >> child;
+    return child;
+}
+
+::testing::AssertionResult TmuxSession::resize(int width, int height) {
+    if (int rc = tmux({"resize-window", "-t", target_, "-x", std::to_string(width), "-y", std::to_string(height)});
+        rc != 0)
+        return ::testing::AssertionFailure() << "resize-window failed, status " << rc;
+    return ::testing::AssertionSuccess();
+}
+
+TempDir::TempDir(std::string_view prefix) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/" + std::string(prefix) + "-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (::mkdtemp(buf.data()) != nullptr) path_ = buf.data();
+}
+
+TempDir::~TempDir() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::optional<std::string> ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return s.str();
+}
+
+bool WriteFileBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace e2e

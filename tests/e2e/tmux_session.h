@@ -1,0 +1,110 @@
+// End-to-end harness: runs a program in a real terminal emulator (tmux, on a server of its own),
+// types keys and clicks into it, reads the screen and waits for text with a deadline.
+//
+//   e2e::TempDir dir;
+//   e2e::TmuxSession tmux;
+//   ASSERT_TRUE(tmux.start(KESBO_BINARY, dir.path(), {{"KESBO_PRINTER", dir.path() + "/lpt1"}}));
+//   ASSERT_TRUE(tmux.waitForText("Version 2"));
+//   tmux.sendKeys("Enter");
+//   tmux.sendKeys("M-x");
+//   int status = -1;
+//   ASSERT_TRUE(tmux.waitForExit(&status));
+//
+// The pane's TERM is tmux-256color and its locale C.UTF-8, whatever the test's environment says.
+// Every wait polls the screen until the condition holds or the deadline passes; on failure the
+// message holds the screen as it was.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+// A fresh directory under $TMPDIR (or /tmp), removed with everything in it at destruction.
+class TempDir {
+public:
+    explicit TempDir(std::string_view prefix = "kesbo-e2e");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+private:
+    std::string path_;
+};
+
+class TmuxSession {
+public:
+    TmuxSession();
+    ~TmuxSession();  // kills the server, and the program with it
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    // Starts `command` (run by /bin/sh) in workDir, with the variables of `env` added to the
+    // environment, in a terminal of width x height cells. The screen stays after the program
+    // ends, and its exit status is kept for waitForExit.
+    ::testing::AssertionResult start(const std::string& command, const std::string& workDir,
+                                     const std::map<std::string, std::string>& env = {}, int width = 80,
+                                     int height = 25);
+
+    // Keys by tmux's names, one or more: "Enter", "Escape", "M-F1", "M-x", "C-c", "F10", "Up".
+    ::testing::AssertionResult sendKeys(std::string_view keys);
+    ::testing::AssertionResult sendKeys(const std::vector<std::string>& keys);
+    // Text as typed, UTF-8 ("£" arrives as the terminal sends it).
+    ::testing::AssertionResult sendText(std::string_view literal);
+    // Raw bytes as the terminal would send them (escape sequences, mouse reports).
+    ::testing::AssertionResult sendHex(std::string_view bytes);
+    // A left click (SGR mouse press and release) on the cell at 0-based x, y.
+    ::testing::AssertionResult click(int x, int y);
+
+    // The visible screen, one line per row (UTF-8, trailing blanks dropped by tmux).
+    std::string screen();
+    // The same with the colours and attributes as SGR escape sequences (capture-pane -e).
+    std::string screenWithAttributes();
+    // A tmux format for the pane, e.g. "#{mouse_sgr_flag} #{alternate_on}" (the terminal's modes).
+    std::string paneFormat(const std::string& format);
+    // Polls until paneFormat(format) gives `expected`.
+    ::testing::AssertionResult waitForFormat(const std::string& format, std::string_view expected,
+                                             std::chrono::milliseconds deadline = 10s);
+    // Polls the screen until `text` is on it.
+    ::testing::AssertionResult waitForText(std::string_view text, std::chrono::milliseconds deadline = 10s);
+    // Polls the screen until `text` is no longer on it.
+    ::testing::AssertionResult waitForTextGone(std::string_view text, std::chrono::milliseconds deadline = 10s);
+    // Waits until the program has ended; *status gets its exit status (or 128 + signal).
+    ::testing::AssertionResult waitForExit(int* status, std::chrono::milliseconds deadline = 10s);
+    // The process id of the command (the child of the harness's shell in the pane); -1 when
+    // there is none.
+    int pid();
+    // Resizes the terminal.
+    ::testing::AssertionResult resize(int width, int height);
+
+    const std::string& socketName() const { return socket_; }
+    // Runs a tmux command on this session's server; the output in *out.
+    int tmux(const std::vector<std::string>& args, std::string* out = nullptr);
+
+private:
+    TempDir own_{"kesbo-tmux"};  // the harness's own files, apart from the program's directory
+    std::string statusFile_;
+    std::string socket_;
+    std::string target_ = "e2e";
+    bool started_ = false;
+};
+
+// A file's bytes; nullopt when it cannot be read.
+std::optional<std::string> ReadFileBytes(const std::string& path);
+// Writes bytes to a file (creating or replacing it); false on failure.
+bool WriteFileBytes(const std::string& path, std::string_view bytes);
+
+// Runs a program (no shell) and waits for it; its standard output in *out. Returns the exit
+// status, 128 + signal for a killed one, -1 when it could not be started.
+int RunProgram(const std::vector<std::string>& argv, std::string* out = nullptr);
+
+}  // namespace e2e
