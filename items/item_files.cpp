@@ -1,0 +1,144 @@
+#include "items/item_files.h"
+
+#include "common/file_helpers.h"
+#include "platform/os/fatal.h"
+
+namespace {
+
+constexpr int kInvalidNumber = 106;
+
+std::string_view Prefix(ItemFileKind kind) {
+    switch (kind) {
+        case ItemFileKind::Item: return "\\ITEM";
+        case ItemFileKind::Sold: return "\\SOLD";
+        case ItemFileKind::Reclaim: return "\\REC";
+    }
+    return "\\ITEM";
+}
+
+// A character that would lead the name into another directory or device, or is no part of a
+// name at all.
+bool LeavesTheDirectory(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return c == '\\' || c == '/' || c == ':' || byte < 32 || byte == 127;
+}
+
+void SkipLine(os::TextFile& file) {
+    std::string ignored;
+    file.ReadLine(ignored, 255);
+}
+
+// A line holding a whole number: blanks and line ends before it are skipped; 0 at the end of
+// the file; anything that is not a whole number is a damaged file.
+long ReadWholeNumber(os::TextFile& file) {
+    const auto token = file.ReadToken();
+    if (!token) return 0;
+    const auto value = os::ParseWholeNumber(*token);
+    if (!value) os::FatalFileError(kInvalidNumber);
+    return *value;
+}
+
+std::string Heading(std::string_view lead, std::string_view text) {
+    std::string line(lead);
+    line += text;
+    return CutText(line, 255);
+}
+
+}  // namespace
+
+std::optional<std::string> ItemFileName(std::string_view filePath, ItemFileKind kind, std::string_view number) {
+    for (char c : number) {
+        if (LeavesTheDirectory(c)) return std::nullopt;
+    }
+    std::string name(filePath);
+    name += Prefix(kind);
+    name += number;
+    name += ".INF";
+    return name;
+}
+
+bool OpenItemFileForReading(os::TextFile& file, std::string_view filePath, ItemFileKind kind,
+                            std::string_view number) {
+    const auto name = ItemFileName(filePath, kind, number);
+    return name && OpenForReading(file, *name);
+}
+
+bool OpenItemFileForWriting(os::TextFile& file, std::string_view filePath, ItemFileKind kind,
+                            std::string_view number) {
+    const auto name = ItemFileName(filePath, kind, number);
+    return name && OpenForWriting(file, *name);
+}
+
+bool DeleteItemFile(std::string_view filePath, ItemFileKind kind, std::string_view number) {
+    const auto name = ItemFileName(filePath, kind, number);
+    return name && DeleteFile(*name);
+}
+
+void ReadItemRecord(os::TextFile& file, ItemRecord& record) {
+    SkipLine(file);
+    SkipLine(file);
+    file.ReadLine(record.OwnerName, kOwnerNameLength);
+    file.ReadLine(record.OwnerAddress, kOwnerAddressLength);
+    file.ReadLine(record.OwnerTel, kOwnerTelLength);
+    file.ReadLine(record.OwnerCallsign, kOwnerCallsignLength);
+    file.ReadLine(record.Description, kDescriptionLength);
+    file.ReadLine(record.AskingPrice, kPriceLength);
+    file.ReadLine(record.LowestPrice, kPriceLength);
+    record.PayKind = static_cast<std::uint16_t>(ReadWholeNumber(file));
+}
+
+void ReadSaleRecord(os::TextFile& file, SaleRecord& record) {
+    SkipLine(file);
+    SkipLine(file);
+    file.ReadLine(record.BuyerName, kBuyerNameLength);
+    file.ReadLine(record.BuyerTel, kBuyerTelLength);
+    file.ReadLine(record.BuyerAddress, kBuyerAddressLength);
+    file.ReadLine(record.BuyingPrice, kPriceLength);
+}
+
+void WriteItemFile(os::TextFile& file, std::string_view rallyName, std::string_view number,
+                   std::string_view timeText, const ItemRecord& record) {
+    file.WriteLine(Heading("Bring and Buy at ", rallyName));
+    file.WriteLine(Heading("ITEM NUMBER", std::string(number) + " Time:" + std::string(timeText)));
+    file.WriteLine(record.OwnerName);
+    file.WriteLine(record.OwnerAddress);
+    file.WriteLine(record.OwnerTel);
+    file.WriteLine(record.OwnerCallsign);
+    file.WriteLine(record.Description);
+    file.WriteLine(record.AskingPrice);
+    file.WriteLine(record.LowestPrice);
+    file.WriteLine(std::to_string(record.PayKind));
+}
+
+void WriteSoldFile(os::TextFile& file, std::string_view rallyName, const SaleRecord& record) {
+    file.WriteLine(Heading("Bring and Buy at ", rallyName));
+    file.WriteLine(Heading("ITEM NUMBER", record.ItemNumber));
+    file.WriteLine(record.BuyerName);
+    file.WriteLine(record.BuyerTel);
+    file.WriteLine(record.BuyerAddress);
+    file.WriteLine(record.BuyingPrice);
+}
+
+void WriteReclaimFile(os::TextFile& file, std::string_view timeText) {
+    file.WriteLine(Heading("Reclaimed at ", timeText));
+}
+
+namespace {
+
+bool Exists(std::string_view filePath, ItemFileKind kind, std::string_view number) {
+    const auto name = ItemFileName(filePath, kind, number);
+    return name && FileExists(*name);
+}
+
+}  // namespace
+
+ItemStatus StatusOf(std::string_view filePath, std::string_view number) {
+    if (Exists(filePath, ItemFileKind::Sold, number)) return ItemStatus::Sold;
+    if (Exists(filePath, ItemFileKind::Reclaim, number)) return ItemStatus::Reclaimed;
+    if (Exists(filePath, ItemFileKind::Item, number)) return ItemStatus::OnSale;
+    return ItemStatus::None;
+}
+
+bool ItemFileExists(std::string_view filePath, std::string_view number) {
+    return Exists(filePath, ItemFileKind::Item, number);
+}
