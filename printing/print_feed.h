@@ -1,0 +1,44 @@
+// The idle printer feed: at most one queued line per idle turn goes to the printer, with the
+// left margin in front.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "platform/os/printer.h"
+#include "printing/print_queue.h"
+#include "settings/config.h"
+
+// What the feed needs of a printer; the program's is os::Printer, tests use their own.
+class LinePrinter {
+ public:
+    virtual ~LinePrinter() = default;
+    // The status in the form of the PC BIOS byte.
+    virtual std::uint8_t StatusByte() = 0;
+    // The bytes and CR LF; a failure is a fatal file error.
+    virtual void WriteLine(std::string_view bytes) = 0;
+};
+
+class OsLinePrinter : public LinePrinter {
+ public:
+    explicit OsLinePrinter(os::Printer& printer) : printer_(printer) {}
+    std::uint8_t StatusByte() override { return printer_.StatusByte(); }
+    void WriteLine(std::string_view bytes) override { printer_.WriteLine(bytes); }
+
+ private:
+    os::Printer& printer_;
+};
+
+enum class FeedResult {
+    Nothing,   // no line waiting, or printing is off; the printer was not asked
+    Printed,   // one line went out
+    NotReady,  // out of paper, off line or in error; the line still waits (post cmPrinterNotReady)
+};
+
+FeedResult PrintNextLine(PrintQueue& queue, const TConfig& config, const TPrinterConfig& printerConfig,
+                         LinePrinter& printer);
+FeedResult PrintNextLine(PrintQueue& queue, const TConfig& config, const TPrinterConfig& printerConfig,
+                         os::Printer& printer);
+
+// The margin text as a number of blanks: leading blanks skipped, then a whole number and
+// nothing else; 0 for any other text and for a negative number.
+int MarginOf(std::string_view margin);

@@ -1,0 +1,57 @@
+#include "printing/print_queue.h"
+
+#include <utility>
+
+PrintQueue::PrintQueue() {
+    // Room for a full line in every slot up front, so queuing a line is one copy and no allocation.
+    for (auto& slot : slots_) slot.reserve(kLineLength);
+}
+
+std::size_t PrintQueue::StoredCount() const {
+    const int count = wrapped_ ? kSlots - readIndex_ + writeIndex_ : writeIndex_ - readIndex_;
+    return static_cast<std::size_t>(count);
+}
+
+void PrintQueue::Store(std::string_view text) {
+    ++writeIndex_;
+    slots_[static_cast<std::size_t>(writeIndex_ - 1)].assign(text.substr(0, kLineLength));
+    if (writeIndex_ == kSlots) {
+        wrapped_ = true;
+        writeIndex_ = 0;
+    }
+}
+
+void PrintQueue::QueueLine(std::string_view text) {
+    text = text.substr(0, kLineLength);
+    // Writing into a full store would overwrite the oldest line still waiting.
+    if (!overflow_.empty() || StoredCount() == static_cast<std::size_t>(kSlots)) {
+        overflow_.emplace_back(text);
+        return;
+    }
+    Store(text);
+}
+
+bool PrintQueue::Waiting() const { return readIndex_ < writeIndex_ || wrapped_; }
+
+std::string PrintQueue::TakeNextLine() {
+    ++readIndex_;
+    std::string line = slots_[static_cast<std::size_t>(readIndex_ - 1)];
+    if (readIndex_ == kSlots) {
+        readIndex_ = 0;
+        wrapped_ = false;
+    }
+    if (!overflow_.empty()) {
+        Store(overflow_.front());
+        overflow_.pop_front();
+    }
+    return line;
+}
+
+void PrintQueue::Clear() {
+    writeIndex_ = 0;
+    readIndex_ = 0;
+    wrapped_ = false;
+    overflow_.clear();
+}
+
+std::size_t PrintQueue::WaitingCount() const { return StoredCount() + overflow_.size(); }

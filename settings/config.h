@@ -1,0 +1,50 @@
+// The settings of the program: "KESBO.CFG" (names, item file directory, password, printer use,
+// commission and charges) and "PRINTER.CFG" (form feed and left margin), both in the current
+// directory.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/os/text_file.h"
+
+inline constexpr std::string_view kConfigFileName = "KESBO.CFG";
+inline constexpr std::string_view kPrinterFileName = "PRINTER.CFG";
+
+struct TConfig {
+    std::string OrganiserName;      // at most 255 characters
+    std::string RallyName;          // at most 255
+    std::string FilePath;           // item file directory, no trailing backslash; "C:" by default
+    std::string Password;           // the stored form, never the password itself
+    std::uint16_t UsePrinter = 0;   // 1 = printing off; anything else prints
+    std::string CommissionPercent;  // as typed, at most 3 characters
+    std::string ChargePerItem;      // as typed, at most 5
+    std::string ChargeBreak;        // as typed, at most 5
+};
+
+struct TPrinterConfig {
+    std::uint16_t FormFeed = 0;  // 0 = end every document with a form feed
+    std::string Margin;          // left margin as typed, at most 5 characters
+};
+
+inline constexpr std::size_t kCommissionPercentLength = 3;
+inline constexpr std::size_t kChargeLength = 5;
+inline constexpr std::size_t kMarginLength = 5;
+
+// Reads "KESBO.CFG" into config; false (config untouched) when it cannot be opened. Lines 1-4
+// and 6-8 are texts cut to their fields, missing lines empty; line 5 is a whole number. Line 4
+// is taken as read, whatever its shape.
+bool ReadConfigFile(TConfig& config);
+void ReadConfig(os::TextFile& file, TConfig& config);
+// Writes the eight lines; false when "KESBO.CFG" cannot be created (nothing written).
+bool SaveConfig(const TConfig& config);
+void WriteConfig(os::TextFile& file, const TConfig& config);
+
+// The same for "PRINTER.CFG": line 1 a whole number, line 2 the margin text.
+bool ReadPrinterFile(TPrinterConfig& printer);
+bool SavePrinterConfig(const TPrinterConfig& printer);
+
+// The number lines of both files: codes up to 32 before the number are skipped, across lines
+// too; the end of the file gives 0; a run that is not a whole number (optional sign, digits)
+// is a fatal file error 106; the value is kept in 16 bits; the rest of the line is skipped.
+std::uint16_t ReadNumberLine(os::TextFile& file);
