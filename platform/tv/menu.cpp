@@ -394,11 +394,11 @@ private:
                 closeFrom(0);
                 setBar(t);
                 if (!openFor(&bar_, t)) choose(&bar_, t, 0);
+                return;
             }
-            return;
         }
         const std::uint8_t ch = e.keyDown.charCode();
-        if (ch >= 0x20) {
+        if (alt == 0 && ch >= 0x20) {
             TMenuView* v = box != nullptr ? static_cast<TMenuView*>(box) : &bar_;
             const int i = findHot(v->items(), ch);
             if (i >= 0) choose(v, i, boxes_.size());
