@@ -33,6 +33,13 @@ protected:
     std::uint16_t command_;
     std::uint16_t flags_;
     bool amDefault_ = false;  // answers Enter right now
+    bool down_ = false;       // held down by the mouse: drawn pressed onto its shadow
+
+private:
+    void drawFace(bool down);
+    void handleMouse(TEvent& event);
+    void handleKey(TEvent& event);
+    void handleBroadcast(TEvent& event);
 };
 
 }  // namespace tv

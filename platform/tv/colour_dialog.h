@@ -21,6 +21,10 @@ struct TColorGroup {
     std::vector<TColorItem> items;
 };
 
+class TColorList;
+class TColorSelector;
+class TColorSample;
+
 class TColorDialog : public TDialog {
 public:
     TColorDialog(std::string title, std::vector<TColorGroup> groups);
@@ -29,10 +33,28 @@ public:
     void setPalette(const TPalette& palette);
     TPalette palette() const { return pal_; }
     const std::vector<TColorGroup>& groups() const { return groups_; }
+    // The group and item being edited (-1 when there are none).
+    int groupIndex() const { return group_; }
+    int itemIndex() const { return item_; }
 
 protected:
     std::vector<TColorGroup> groups_;
     TPalette pal_;
+
+private:
+    void showGroup(int group);
+    void showItem(int item);
+    // The palette position of the item being edited; 0 when there is none.
+    std::uint8_t currentEntry() const;
+    void setColour(int foreground, int background);  // -1 keeps that half
+
+    int group_ = -1;
+    int item_ = -1;
+    TColorList* groupList_ = nullptr;
+    TColorList* itemList_ = nullptr;
+    TColorSelector* foreground_ = nullptr;
+    TColorSelector* background_ = nullptr;
+    TColorSample* sample_ = nullptr;
 };
 
 }  // namespace tv

@@ -45,6 +45,18 @@ protected:
     int selStart_ = 0;
     int selEnd_ = 0;
     bool overwrite_ = false;
+    int anchor_ = 0;  // the fixed end of a selection made with Shift or the mouse
+
+private:
+    int room() const;          // cells that show text (between the two arrow marks)
+    void makeCursorVisible();  // scrolls so the cursor stands in the text cells
+    void updateCursor();
+    void placeCursor(int pos, bool extend);
+    void deleteSelection();
+    void typeChar(char c);
+    bool handleKey(const KeyDownEvent& key);
+    void handleMouse(TEvent& event);
+    void scrollBy(int delta);
 };
 
 }  // namespace tv

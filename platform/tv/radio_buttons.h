@@ -30,6 +30,13 @@ protected:
     std::vector<std::string> items_;
     std::uint16_t value_ = 0;
     int sel_ = 0;  // the item with the cursor
+
+private:
+    // Items fill the rows top to bottom, then the next column to the right.
+    int column(int item) const;       // first cell of the item's column
+    int itemAt(TPoint local) const;   // -1 when no item is there
+    int hotItem(const TEvent& event, bool plainAllowed) const;
+    void choose(int item);            // cursor and value to the item
 };
 
 }  // namespace tv
