@@ -1,2 +1,45 @@
-// Written by the shell helper.
-int main() { return 0; }
+// KESBO: the settings are loaded on the plain console first, then the full-screen interface
+// starts with the About box in front.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "common/date_time.h"
+#include "platform/tv/event.h"
+#include "platform/tv/memory.h"
+#include "platform/tv/terminal_screen.h"
+#include "settings/load_settings.h"
+#include "shell/rally_app.h"
+
+namespace {
+
+// The state of the run lives as long as the process: SaveAndExit ends the program from deep
+// inside the event loop.
+TRallyState& RunState() {
+    static TRallyState state;
+    return state;
+}
+
+}  // namespace
+
+int main() {
+    // The printer is taken first so that a target given by KESBO_PRINTER is fixed for the run.
+    os::Printer& printer = ThePrinter();
+    TRallyState& state = RunState();
+    if (!LoadSettings(state.settings, state.printQueue)) return 0;
+
+    std::string error;
+    std::unique_ptr<tv::TTerminalScreen> screen = tv::TTerminalScreen::open(&error);
+    if (!screen) {
+        std::fprintf(stderr, "KESBO cannot use this terminal: %s\n", error.c_str());
+        return 1;
+    }
+    tv::InitMemory();
+    {
+        TRallyApp app(*screen, state, printer);
+        app.putEvent(tv::TEvent::command(cmAbout));
+        app.run();
+    }
+    // The terminal is given back when the screen goes.
+    return 0;
+}

@@ -1,2 +1,190 @@
-// Written by the shell helper.
+// The application object: the command table, the idle printer feed and memory watch, the end
+// of the program, and the two services every operation talks to the operator with.
 #include "shell/rally_app.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "common/file_helpers.h"
+#include "platform/os/console.h"
+#include "platform/os/tone.h"
+#include "platform/tv/button.h"
+#include "platform/tv/desktop.h"
+#include "platform/tv/dialog.h"
+#include "platform/tv/menu.h"
+#include "platform/tv/static_text.h"
+#include "platform/tv/status_line.h"
+#include "printing/print_feed.h"
+#include "settings/load_settings.h"
+
+namespace {
+
+// How often the idle step asks a printer that is not ready again: often enough that printing
+// resumes at once when it comes back, seldom enough to cost nothing.
+constexpr int kNotReadyPollMs = 250;
+
+// UsePrinter 1 switches printing off; every other value prints.
+constexpr std::uint16_t kPrintingOff = 1;
+
+constexpr int kErrorToneHz = 700;
+constexpr int kErrorToneMs = 250;
+
+// The default end of the program: the terminal goes back to the shell, is left cleared, and
+// the process ends. Nothing of the interface runs again.
+void LeaveProgram(TRallyApp& app, int code) {
+    app.suspend();
+    os::console::ClearScreen();
+    os::console::Flush();
+    std::exit(code);
+}
+
+}  // namespace
+
+TRallyApp::TRallyApp(tv::TScreenBackend& screen, TRallyState& state, os::Printer& printer)
+    : TApplication(screen), state_(state), printer_(printer) {
+    // Build the desktop, status line and menu bar now, so that an operation can run before
+    // (or without) the event loop.
+    init();
+    // Without a PC speaker the tone falls back to the terminal bell; it must go out through
+    // the screen, not around it.
+    os::SetBellHandler([this] { bell(); });
+}
+
+TRallyApp::~TRallyApp() { os::SetBellHandler({}); }
+
+void TRallyApp::handleEvent(tv::TEvent& event) {
+    TApplication::handleEvent(event);
+    if (event.what == tv::evCommand && RunCommand(event.message.command)) clearEvent(event);
+}
+
+// The command table. A number it does not hold is left as the framework left it.
+bool TRallyApp::RunCommand(std::uint16_t command) {
+    switch (command) {
+        case tv::cmTile: TileWindows(); break;
+        case tv::cmCascade: CascadeWindows(); break;
+        case cmNewItem: NewItem(); break;
+        case cmItemSold: SellItem(); break;
+        case cmItemReclaimed: ReclaimItem(); break;
+        case cmEditItem:
+            state_.EditMode = true;
+            EditOrCheckItem();
+            break;
+        case cmCheckItem:
+            state_.EditMode = false;
+            EditOrCheckItem();
+            break;
+        case cmConfigure: Configure(); break;
+        case cmPassword: ChangePassword(); break;
+        case cmDosShell: DosShell(); break;
+        case cmAbout: ShowAbout(); break;
+        case cmListItems: OpenItemListWindow(); break;
+        case cmQuestionnaire: PrintQuestionnaire(); break;
+        case cmPrinter: PrinterSetup(); break;
+        case cmResetAccounts: ResetAccounts(); break;
+        case cmSeeAccounts: ShowAccounts(); break;
+        case cmPrinterNotReady: PrinterNotReady(); break;
+        case cmColours: ChangeColours(); break;
+        case cmExit: SaveAndExit(); break;
+        default: return false;
+    }
+    return true;
+}
+
+// Every event passes here, whichever view reads it; the reminder counts as delivered once it
+// is handed out, even when a modal dialog then drops it.
+void TRallyApp::getEvent(tv::TEvent& event) {
+    TApplication::getEvent(event);
+    if (event.what == tv::evCommand && event.message.command == cmPrinterNotReady)
+        printerNotReadyPosted_ = false;
+}
+
+void TRallyApp::idle() {
+    TApplication::idle();
+    FeedPrinter();
+    if (lowMemory()) outOfMemory();
+}
+
+void TRallyApp::FeedPrinter() {
+    const FeedResult fed =
+        PrintNextLine(state_.printQueue, state_.settings.config, state_.settings.printer, printer_);
+    printerWaiting_ = fed == FeedResult::NotReady;
+    // One reminder at a time: the reminder already queued, or the box already open, stands
+    // for this turn too.
+    if (printerWaiting_ && !printerNotReadyShown_ && !printerNotReadyPosted_) {
+        printerNotReadyPosted_ = true;
+        putEvent(tv::TEvent::command(cmPrinterNotReady));
+    }
+}
+
+// Block while nothing is due; feed a ready printer as fast as it takes lines; ask a printer
+// that is not ready a few times a second.
+int TRallyApp::idleTimeoutMs() {
+    if (hasPendingEvents()) return 0;
+    if (!state_.printQueue.Waiting() || state_.settings.config.UsePrinter == kPrintingOff) return -1;
+    return printerWaiting_ ? kNotReadyPollMs : 0;
+}
+
+// Raised once: while its box is open the idle step still sees low memory, and after it the
+// program is on its way out.
+void TRallyApp::outOfMemory() {
+    if (outOfMemoryShown_) return;
+    outOfMemoryShown_ = true;
+    ShowMessage("Out of Memory!");
+    putEvent(tv::TEvent::command(tv::cmQuit));
+}
+
+void TRallyApp::SaveAndExit() {
+    if (!SaveConfig(state_.settings.config)) ShowMessage("Cannot Create KESBO.CFG");
+    ClearWholeScreen();
+    if (exit_) {
+        exit_(0);
+    } else {
+        LeaveProgram(*this, 0);
+    }
+}
+
+void TRallyApp::ClearWholeScreen() {
+    tv::TScreenBuffer& buffer = screenBuffer();
+    for (int y = 0; y < buffer.height(); ++y)
+        for (int x = 0; x < buffer.width(); ++x) buffer.at(x, y) = tv::TScreenCell{};
+    screen().flush(buffer, {0, 0}, false);
+}
+
+void TRallyApp::ShowMessage(std::string_view text) {
+    // The two line breaks and the centring mark count towards the static text's limit: of a
+    // text of 255 characters the box shows the first 252.
+    std::string shown = CutText("\r\r\x03" + std::string(text), tv::TStaticText::maxTextLength);
+    tv::TDialog box(tv::TRect(0, 0, 50, 14), " Message ");
+    box.options |= tv::ofCentered;
+    box.make<tv::TStaticText>(tv::TRect(1, 1, 49, 10), std::move(shown));
+    box.make<tv::TButton>(tv::TRect(18, 10, 30, 12), "~O~K", tv::cmOK, tv::bfDefault);
+    // Not through the memory test of RunDialog: this box is also how low memory is reported.
+    deskTop->execView(&box);
+}
+
+void TRallyApp::ErrorBeep() {
+    if (tone_) {
+        tone_();
+    } else {
+        os::Tone(kErrorToneHz, kErrorToneMs);
+    }
+}
+
+std::uint16_t TRallyApp::RunDialog(tv::TDialog& dialog) {
+    if (!checkView(&dialog)) {
+        if (lowMemory()) outOfMemory();
+        return tv::cmCancel;
+    }
+    return deskTop->execView(&dialog);
+}
+
+void TRallyApp::TileWindows() { deskTop->tile(deskTop->getExtent()); }
+
+void TRallyApp::CascadeWindows() { deskTop->cascade(deskTop->getExtent()); }
+
+void TRallyApp::PrinterNotReady() {
+    if (printerNotReadyShown_) return;
+    printerNotReadyShown_ = true;
+    ShowMessage("Printer not ready!!");
+    printerNotReadyShown_ = false;
+}

@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/os/printer.h"
 #include "platform/tv/program.h"
@@ -12,7 +14,10 @@
 
 namespace tv {
 class TDialog;
-}
+struct TColorGroup;
+struct TMenuItem;
+struct TStatusItem;
+}  // namespace tv
 
 // Command numbers of the menus and the status line.
 enum : std::uint16_t {
@@ -38,7 +43,9 @@ enum : std::uint16_t {
 class TRallyApp : public tv::TApplication {
 public:
     TRallyApp(tv::TScreenBackend& screen, TRallyState& state, os::Printer& printer);
+    ~TRallyApp() override;
 
+    void getEvent(tv::TEvent& event) override;
     void handleEvent(tv::TEvent& event) override;
     void idle() override;
     int idleTimeoutMs() override;
@@ -55,6 +62,9 @@ public:
     // not be run).
     std::uint16_t RunDialog(tv::TDialog& dialog);
     void SetToneForTesting(std::function<void()> tone) { tone_ = std::move(tone); }
+    // What ends the program after SaveAndExit has saved and cleared the screen: by default the
+    // terminal is given back and the process exits. Tests put a hook here.
+    void SetExitForTesting(std::function<void(int)> exitProgram) { exit_ = std::move(exitProgram); }
 
     // Window menu and printer (rally_app.cpp).
     void TileWindows();
@@ -93,9 +103,21 @@ protected:
 
 private:
     bool RunCommand(std::uint16_t command);
+    void FeedPrinter();
+    void ClearWholeScreen();
 
     TRallyState& state_;
     os::Printer& printer_;
     std::function<void()> tone_;
+    std::function<void(int)> exit_;
     bool outOfMemoryShown_ = false;
+    bool printerNotReadyShown_ = false;   // its box is open
+    bool printerNotReadyPosted_ = false;  // a reminder waits in the event queue
+    bool printerWaiting_ = false;         // the last feed found the printer not ready
 };
+
+// The menu tree and the status line of the program, as the menu bar and status line get them.
+std::vector<tv::TMenuItem> RallyMenuTree();
+std::vector<tv::TStatusItem> RallyStatusItems();
+// The groups and items of the colour dialog.
+std::vector<tv::TColorGroup> RallyColourGroups();
