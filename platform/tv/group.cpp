@@ -220,6 +220,7 @@ std::uint16_t TGroup::execute() {
             getEvent(e);
             handleEvent(e);
             if (e.what != evNothing) eventError(e);
+            if (this == TProgram::application) TProgram::application->disposePending();
         } while (endState_ == 0);
     } while (!valid(endState_));
     return endState_;

@@ -26,8 +26,9 @@ public:
     }
     // Takes the view out and gives it back; the next selectable view becomes current.
     std::unique_ptr<TView> remove(TView* view);
-    // Takes the view out and deletes it. The deletion waits for the program's next turn, so a
-    // view may destroy itself (or its window) from inside its own handleEvent.
+    // Takes the view out and deletes it. The deletion waits until the program's own loop has
+    // finished the event being handled, so a view may destroy itself (or its window) from
+    // inside its own handleEvent and go on running.
     void destroy(TView* view);
 
     // Runs `view` modally inside this group and returns the command that ended it. A view

@@ -57,7 +57,6 @@ void TProgram::putEvent(const TEvent& event) { pending_.push_back(event); }
 
 void TProgram::getEvent(TEvent& event) {
     for (;;) {
-        graveyard_.clear();
         if (!pending_.empty()) {
             event = pending_.front();
             pending_.pop_front();
@@ -256,5 +255,7 @@ void TProgram::disableCommand(std::uint16_t command) {
 void TProgram::disposeLater(std::unique_ptr<TView> view) {
     if (view != nullptr) graveyard_.push_back(std::move(view));
 }
+
+void TProgram::disposePending() { graveyard_.clear(); }
 
 }  // namespace tv

@@ -86,8 +86,11 @@ public:
     void enableCommand(std::uint16_t command);
     void disableCommand(std::uint16_t command);
 
-    // Destroys a view at the start of the next turn (TGroup::destroy uses it).
+    // Destroys a view once the handling of the current event of the program's own loop is over
+    // (TGroup::destroy uses it): a view may close itself and still run a dialog afterwards in
+    // the same handler. Views destroyed inside a dialog's loop go when that loop has returned.
     void disposeLater(std::unique_ptr<TView> view);
+    void disposePending();  // the program's loop calls it after each event
 
     // Painting (the framework calls these).
     void invalidate() { dirty_ = true; }
@@ -125,7 +128,11 @@ private:
     TProgram* previous_ = nullptr;
 };
 
-// The same class under the name applications derive from.
-using TApplication = TProgram;
+// The class applications derive from. It adds nothing to TProgram; being a class of its own
+// lets a subclass name it unqualified (TApplication::handleEvent) as its base.
+class TApplication : public TProgram {
+public:
+    using TProgram::TProgram;
+};
 
 }  // namespace tv

@@ -403,9 +403,10 @@ void TView::select() {
 
 bool TView::focus() {
     if (owner == nullptr) return true;
-    if ((options & ofSelectable) == 0 || getState(sfDisabled)) return false;
     if (!owner->focus()) return false;
-    if (!getState(sfSelected)) select();
+    if (getState(sfSelected)) return true;  // already its owner's current view
+    if ((options & ofSelectable) == 0 || getState(sfDisabled)) return false;
+    select();
     return getState(sfSelected);
 }
 

@@ -135,6 +135,35 @@ TEST_F(TvWindow, CloseIconClosesTheWindow) {
     (void)w;
 }
 
+TEST_F(TvWindow, AWindowThatClosesItselfCanStillRunADialogInTheSameHandler) {
+    struct SelfClosing : TWindow {
+        SelfClosing(bool* g, bool* a) : TWindow(TRect(0, 0, 20, 8), "W", 5), gone(g), alive(a) {}
+        ~SelfClosing() override { *gone = true; }
+        void handleEvent(TEvent& e) override {
+            if (e.what == evKeyDown && e.keyDown.keyCode == kbF8) {
+                clearEvent(e);
+                close();
+                TDialog d(TRect(0, 0, 20, 6), "After");
+                const bool cancelled = TProgram::application->deskTop->execView(&d) == cmCancel;
+                *alive = cancelled && !*gone;
+                title = "still here";  // touches the window after its close
+                return;
+            }
+            TWindow::handleEvent(e);
+        }
+        bool* gone;
+        bool* alive;
+    };
+    bool gone = false;
+    bool alive = false;
+    app.deskTop->make<SelfClosing>(&gone, &alive);
+    screen.pushKey(kbF8);
+    screen.pushKey(kbEsc);  // ends the dialog
+    screen.pushCheck([&](THeadlessScreen&) { EXPECT_TRUE(gone); });
+    play();
+    EXPECT_TRUE(alive);
+}
+
 TEST_F(TvWindow, AWindowThatRefusesToCloseStays) {
     struct Stubborn : TWindow {
         Stubborn() : TWindow(TRect(0, 0, 20, 8), "W", 5) {}
