@@ -52,6 +52,7 @@ TView* TGroup::insertChild(Child child) {
     if ((v->options & ofCenterY) != 0) v->origin.y = (size.y - v->size.y) / 2;
     v->owner = this;
     children_.push_back(std::move(child));
+    if (getState(sfExposed) && v->getState(sfVisible)) v->setState(sfExposed, true);
     if (canSelect(*v)) v->select();
     drawView();
     return v;
@@ -82,6 +83,7 @@ std::unique_ptr<TView> TGroup::takeOut(TView* view) {
     std::unique_ptr<TView> owned = std::move(children_[i].owned);
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));
     view->owner = nullptr;
+    view->setState(sfExposed, false);
     // The front-most selectable child takes over (for a desktop: the top window).
     if (current == nullptr) {
         for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
@@ -325,6 +327,11 @@ void TGroup::setState(std::uint16_t flag, bool enable) {
         for (TView* v : children()) v->setState(flag & (sfActive | sfDragging), enable);
     }
     if ((flag & sfFocused) != 0 && current != nullptr) current->setState(sfFocused, enable);
+    if ((flag & sfExposed) != 0) {
+        for (TView* v : children()) {
+            if (v->getState(sfVisible)) v->setState(sfExposed, enable);
+        }
+    }
 }
 
 void TGroup::changeBounds(const TRect& bounds) {

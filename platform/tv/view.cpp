@@ -217,6 +217,10 @@ void TView::setState(std::uint16_t flag, bool enable) {
     if ((flag & sfFocused) != 0 && owner != nullptr) {
         message(owner, evBroadcast, enable ? cmReceivedFocus : cmReleasedFocus, this);
     }
+    if ((flag & sfVisible) != 0 && owner != nullptr && owner->getState(sfExposed)) {
+        // Shown or hidden inside the program's tree: exposed follows.
+        setState(sfExposed, enable);
+    }
     if ((flag & sfVisible) != 0 && TProgram::application != nullptr) {
         TProgram::application->invalidate();
         return;

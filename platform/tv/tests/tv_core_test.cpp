@@ -250,6 +250,22 @@ TEST_F(TvFocus, RemovingTheCurrentViewPassesTheFocusOn) {
     EXPECT_EQ(gone->owner, nullptr);
 }
 
+TEST_F(TvFocus, ExposedWhileInTheProgramsTreeAndVisible) {
+    auto d = std::make_unique<TDialog>(TRect(0, 0, 40, 10), "F");
+    auto* p = d->make<Probe>(TRect(1, 1, 10, 2), "p");
+    EXPECT_FALSE(p->getState(sfExposed));
+    screen.pushCheck([&](THeadlessScreen&) {
+        EXPECT_TRUE(p->getState(sfExposed));
+        p->hide();
+        EXPECT_FALSE(p->getState(sfExposed));
+        p->show();
+        EXPECT_TRUE(p->getState(sfExposed));
+    });
+    screen.pushKey(kbEsc);
+    app.deskTop->execView(d.get());
+    EXPECT_FALSE(p->getState(sfExposed));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Event phases
 
