@@ -2,11 +2,11 @@
 // line and the menu bar; the event loop, the pending-event queue, the palette, the command set.
 //
 // Start-up: construct, then init() (run() calls it when you did not). init() calls
-// initDeskTop(), initStatusLine() and initMenuBar() in that order and inserts what they give,
-// so the menu bar is in front. Override them to build the program's own.
+// initDeskTop(), initStatusLine() and initMenuBar() in that order, each given the whole screen,
+// and inserts what they give, so the menu bar is in front. Override them to build your own.
 //
 // One turn of getEvent: a queued event (putEvent) is handed out first. Otherwise idle() runs,
-// the screen is painted where views asked for it and flushed to the back-end once, and the
+// the whole tree is painted again if anything changed, the buffer is flushed once, and the
 // program waits up to idleTimeoutMs() for input (-1: without limit). When the time runs out the
 // turn repeats (so idle() runs again); so idle() runs once before every wait. A resize is
 // handled inside getEvent: the menu bar, desktop and status line follow the new size, dialogs
