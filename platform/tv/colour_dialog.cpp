@@ -10,6 +10,17 @@
 
 namespace tv {
 
+namespace {
+
+// Like TDrawBuffer::moveChar, but attribute 0 (black on black, a colour the operator may pick)
+// is written too instead of keeping what the cells had.
+void fillCells(TDrawBuffer& b, int x, std::uint8_t ch, std::uint8_t attr, int count) {
+    b.moveChar(x, ch, attr, count);
+    for (int i = 0; i < count; ++i) b.putAttribute(x + i, attr);
+}
+
+}  // namespace
+
 // A column of names, one of them focused; a vertical scroll bar beside it follows the focus.
 class TColorList : public TView {
 public:
@@ -148,7 +159,7 @@ public:
                 const int c = y * kPerRow + x;
                 if (c >= colours_) break;
                 const auto attr = static_cast<std::uint8_t>(c);
-                b.moveChar(cellX(c), 0xDB, attr, kCellWidth);
+                fillCells(b, cellX(c), 0xDB, attr, kCellWidth);
                 // The mark stays visible on black: there it is drawn dark on grey.
                 if (c == colour_) b.moveChar(cellX(c) + 1, 0x08, c == 0 ? 0x70 : attr, 1);
             }
@@ -213,7 +224,7 @@ public:
 
     void draw() override {
         TDrawBuffer b(size.x);
-        b.moveChar(0, ' ', attr_, size.x);
+        fillCells(b, 0, ' ', attr_, size.x);
         for (int x = 0; x + 5 <= size.x; x += 5) b.moveStr(x, "Text ", attr_);
         for (int y = 0; y < size.y; ++y) writeLine(0, y, size.x, 1, b);
     }

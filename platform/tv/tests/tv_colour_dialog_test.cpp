@@ -195,6 +195,33 @@ TEST(TvColourDialog, SetPaletteShowsTheColoursOfTheLoadedCopy) {
     EXPECT_EQ(r.dialog.palette(), custom);
 }
 
+// Every cell shows its own colour, black included (attribute 0 is a colour, not "keep").
+TEST(TvColourDialog, ColourCellsShowTheirColours) {
+    ColourRun r;
+    TPalette blackOnBlack = r.h.app.appPalette();
+    blackOnBlack.set(apDeskTop, 0x00);
+    r.dialog.setPalette(blackOnBlack);
+    r.h.screen.pushCheck([&](THeadlessScreen& s) {
+        for (int c = 0; c < 16; ++c) {
+            const TPoint p = r.cell(kForeground, (c % 4) * 3, c / 4);
+            EXPECT_EQ(s.charAt(p.x, p.y), 0xDB) << c;
+            EXPECT_EQ(s.attrAt(p.x, p.y), c) << c;
+        }
+        for (int c = 0; c < 8; ++c) {
+            const TPoint p = r.cell(kBackground, (c % 4) * 3 + 2, c / 4);
+            EXPECT_EQ(s.attrAt(p.x, p.y), c) << c;
+        }
+        // The mark on the black cell is drawn so it can be seen.
+        const TPoint mark = r.cell(kForeground, 1, 0);
+        EXPECT_EQ(s.charAt(mark.x, mark.y), 0x08);
+        EXPECT_EQ(s.attrAt(mark.x, mark.y), 0x70);
+        const TPoint sample = r.cell(kSample, 0, 0);
+        EXPECT_EQ(s.attrAt(sample.x, sample.y), 0x00);
+    });
+    r.h.screen.pushKey(kbEsc);
+    r.run();
+}
+
 TEST(TvColourDialog, WithoutGroupsItStillOpensAndCloses) {
     ControlsHarness h;
     TColorDialog dialog("", {});
