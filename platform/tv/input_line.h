@@ -1,7 +1,9 @@
 // One line of text input up to maxLen characters (code page 437 bytes >= 32; control characters
 // are refused). Left/Right/Home/End/Backspace/Delete, Insert toggles overwrite, Ctrl+Left/Right
-// move by words. Scrolls sideways with arrow marks when the text is wider than the view. All of
-// the text is selected when it gets the focus, so typing replaces it.
+// move by words, Shift with Left/Right/Home/End selects. Scrolls sideways with arrow marks when
+// the text is wider than the view; a click on a mark scrolls, a click in the text places the
+// cursor, a drag selects, a double click selects all. All of the text is selected when it gets
+// the focus, so typing replaces it.
 #pragma once
 #include <cstddef>
 #include <string>

@@ -2,7 +2,10 @@
 // and select, Space selects, a click selects; the hot letter of an item selects it (Alt+letter
 // always, the plain letter when the focused view takes no text). When several items share a
 // letter the first wins. Between views the keys go in insertion order (pre-process, focused,
-// post-process phases), so the first view that claims a letter gets it.
+// post-process phases), so the first view that claims a letter gets it: a label inserted before
+// the radio buttons with the same letter takes Alt+letter and focuses its own control, even
+// while the radio buttons have the focus; the plain letter typed while they have the focus is
+// theirs.
 #pragma once
 #include <cstdint>
 #include <string>
