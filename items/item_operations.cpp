@@ -30,9 +30,10 @@ void DeleteOldSoldFile(std::string_view filePath, std::string_view number) {
 std::string TooHighMessage() { return "\r\x03This item is invalid!\r\x03Item number too high!"; }
 
 RegisterResult RegisterItem(const TConfig& config, std::string_view number, const ItemRecord& record) {
-    const auto itemName = ItemFileName(config.FilePath, ItemFileKind::Item, number);
     os::TextFile itemFile;
-    if (!itemName || !OpenForWriting(itemFile, *itemName)) return RegisterResult::CannotCreateItemFile;
+    if (!OpenItemFileForWriting(itemFile, config.FilePath, ItemFileKind::Item, number)) {
+        return RegisterResult::CannotCreateItemFile;
+    }
     switch (AddCharge(ParseAmount(config.ChargePerItem))) {
         case AccountsResult::CannotOpen:
             itemFile.Abandon();
@@ -111,9 +112,10 @@ std::vector<std::string> ItemTicketLines(std::string_view number, const ItemReco
 
 SaleResult RecordSale(const TConfig& config, const SaleRecord& sale) {
     if (!ItemFileExists(config.FilePath, sale.ItemNumber)) return SaleResult::NoItem;
-    const auto soldName = ItemFileName(config.FilePath, ItemFileKind::Sold, sale.ItemNumber);
     os::TextFile soldFile;
-    if (!soldName || !OpenForWriting(soldFile, *soldName)) return SaleResult::CannotCreateSoldFile;
+    if (!OpenItemFileForWriting(soldFile, config.FilePath, ItemFileKind::Sold, sale.ItemNumber)) {
+        return SaleResult::CannotCreateSoldFile;
+    }
     WriteSoldFile(soldFile, config.RallyName, sale);
     soldFile.Close();
     // The sale is recorded now, whatever happens to the accounts.
@@ -146,9 +148,10 @@ std::string SaleMessage(SaleResult result, std::string_view number) {
 }
 
 ReclaimResult RecordReclaim(const TConfig& config, std::string_view number) {
-    const auto reclaimName = ItemFileName(config.FilePath, ItemFileKind::Reclaim, number);
     os::TextFile reclaimFile;
-    if (!reclaimName || !OpenForWriting(reclaimFile, *reclaimName)) return ReclaimResult::CannotCreate;
+    if (!OpenItemFileForWriting(reclaimFile, config.FilePath, ItemFileKind::Reclaim, number)) {
+        return ReclaimResult::CannotCreate;
+    }
     WriteReclaimFile(reclaimFile, TimeText());
     reclaimFile.Close();
     return ReclaimResult::Reclaimed;

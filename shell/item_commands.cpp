@@ -1,7 +1,84 @@
-// Not built yet: its helper replaces this file.
+// Taking an item in, printing its ticket, selling it and handing it back.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "items/intake_dialogs.h"
+#include "items/item_operations.h"
 #include "shell/rally_app.h"
 
-void TRallyApp::NewItem() {}
-void TRallyApp::PrintItemTicket(std::string_view) {}
-void TRallyApp::SellItem() {}
-void TRallyApp::ReclaimItem() {}
+namespace {
+
+// The second of the two tones after an unknown item number follows the first after this pause,
+// so the operator hears two distinct beeps.
+constexpr auto kPauseBetweenTones = std::chrono::milliseconds(250);
+
+// LastItemNumber is a signed 16-bit counter; stepping it wraps rather than overflows.
+std::int16_t Stepped(std::int16_t value, int step) { return static_cast<std::int16_t>(value + step); }
+
+}  // namespace
+
+void TRallyApp::NewItem() {
+    std::int16_t& last = State().settings.lastItemNumber;
+    last = Stepped(last, +1);
+    const std::int16_t n = last;
+    const std::string number = std::to_string(n);
+
+    auto dialog = std::make_unique<TIntakeDialog>(number);
+    const std::uint16_t command = RunDialog(*dialog);
+    // The refusal is shown however the dialog ended, so the operator learns why nothing more
+    // can be taken in.
+    if (ItemNumberTooHigh(n)) ShowMessage(TooHighMessage());
+    if (command == tv::cmCancel) {
+        last = Stepped(last, -1);
+        return;
+    }
+    // A refused number stays used: the next New Item offers the one after it.
+    if (ItemNumberTooHigh(n)) return;
+
+    State().itemRecord = dialog->record();
+    dialog.reset();
+    const RegisterResult result = RegisterItem(State().settings.config, number, State().itemRecord);
+    if (result != RegisterResult::Registered) {
+        if (GivesNumberBack(result)) last = Stepped(last, -1);
+        ShowMessage(RegisterMessage(result, number));
+        return;
+    }
+    PrintItemTicket(number);
+}
+
+void TRallyApp::PrintItemTicket(std::string_view itemNumber) {
+    const TSettings& settings = State().settings;
+    for (const std::string& line : ItemTicketLines(itemNumber, State().itemRecord, settings.config, settings.printer)) {
+        State().printQueue.QueueLine(line);
+    }
+}
+
+void TRallyApp::SellItem() {
+    auto dialog = std::make_unique<TSaleDialog>();
+    if (RunDialog(*dialog) == tv::cmCancel) return;
+    State().saleRecord = dialog->record();
+    dialog.reset();
+
+    const SaleRecord& sale = State().saleRecord;
+    const SaleResult result = RecordSale(State().settings.config, sale);
+    if (result == SaleResult::Recorded) return;
+    ShowMessage(SaleMessage(result, sale.ItemNumber));
+    if (result == SaleResult::NoItem) {
+        flushScreen();  // the box has gone before the tones sound
+        ErrorBeep();
+        std::this_thread::sleep_for(kPauseBetweenTones);
+        ErrorBeep();
+    }
+}
+
+void TRallyApp::ReclaimItem() {
+    auto dialog = std::make_unique<TReclaimDialog>();
+    if (RunDialog(*dialog) == tv::cmCancel) return;
+    const std::string number = dialog->itemNumber();
+    dialog.reset();
+
+    const ReclaimResult result = RecordReclaim(State().settings.config, number);
+    if (result != ReclaimResult::Reclaimed) ShowMessage(ReclaimMessage(result));
+}
