@@ -90,14 +90,6 @@ bool TRallyApp::RunCommand(std::uint16_t command) {
     return true;
 }
 
-// Every event passes here, whichever view reads it; the reminder counts as delivered once it
-// is handed out, even when a modal dialog then drops it.
-void TRallyApp::getEvent(tv::TEvent& event) {
-    TApplication::getEvent(event);
-    if (event.what == tv::evCommand && event.message.command == cmPrinterNotReady)
-        printerNotReadyPosted_ = false;
-}
-
 void TRallyApp::idle() {
     TApplication::idle();
     FeedPrinter();
@@ -108,17 +100,20 @@ void TRallyApp::FeedPrinter() {
     const FeedResult fed =
         PrintNextLine(state_.printQueue, state_.settings.config, state_.settings.printer, printer_);
     printerWaiting_ = fed == FeedResult::NotReady;
-    // One reminder at a time: the reminder already queued, or the box already open, stands
-    // for this turn too.
-    if (printerWaiting_ && !printerNotReadyShown_ && !printerNotReadyPosted_) {
-        printerNotReadyPosted_ = true;
+    // At most one reminder per wait for input: a dialog that drops the reminder would
+    // otherwise get a new one at once, again and again, and never read a key. While the box
+    // is open it stands for the reminder itself.
+    if (printerWaiting_ && mayRemind_ && !printerNotReadyShown_) {
+        mayRemind_ = false;
         putEvent(tv::TEvent::command(cmPrinterNotReady));
     }
 }
 
 // Block while nothing is due; feed a ready printer as fast as it takes lines; ask a printer
 // that is not ready a few times a second.
+// The loop asks this just before it waits for input.
 int TRallyApp::idleTimeoutMs() {
+    mayRemind_ = true;
     if (hasPendingEvents()) return 0;
     if (!state_.printQueue.Waiting() || state_.settings.config.UsePrinter == kPrintingOff) return -1;
     return printerWaiting_ ? kNotReadyPollMs : 0;

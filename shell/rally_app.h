@@ -45,7 +45,6 @@ public:
     TRallyApp(tv::TScreenBackend& screen, TRallyState& state, os::Printer& printer);
     ~TRallyApp() override;
 
-    void getEvent(tv::TEvent& event) override;
     void handleEvent(tv::TEvent& event) override;
     void idle() override;
     int idleTimeoutMs() override;
@@ -112,7 +111,7 @@ private:
     std::function<void(int)> exit_;
     bool outOfMemoryShown_ = false;
     bool printerNotReadyShown_ = false;   // its box is open
-    bool printerNotReadyPosted_ = false;  // a reminder waits in the event queue
+    bool mayRemind_ = true;               // no reminder posted since the last wait for input
     bool printerWaiting_ = false;         // the last feed found the printer not ready
 };
 

@@ -1,0 +1,128 @@
+// Helpers for driving the program's operations through a headless application: a fresh
+// directory per test (the current directory while it lives, and the directory "C:" stands
+// for), file bytes, a fresh run state and a printer on a file.
+//
+//   AppFixture f;                     // or derive a test fixture from it
+//   f.screen.pushText("...");
+//   f.screen.pushCheck([](tv::THeadlessScreen& s) { EXPECT_NE(s.rowText(3).find("x"), npos); });
+//   f.app().NewItem();
+//   EXPECT_EQ(f.ReadFile("ITEM1.INF"), "...");
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/os/dos_path.h"
+#include "platform/os/printer.h"
+#include "platform/tv/headless_screen.h"
+#include "settings/load_settings.h"
+#include "shell/rally_app.h"
+#include "shell/rally_state.h"
+
+namespace app_test {
+
+// A fresh directory made with mkdtemp; the current directory (and drive C:) while it lives.
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/kesbo-app-XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        if (made == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = made;
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(path_);
+        os::SetStartDirectory(path_);
+        os::ForgetDirectoryCache();
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+        std::filesystem::remove_all(path_, ignored);
+        os::ForgetDirectoryCache();
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+private:
+    std::string path_;
+    std::filesystem::path previous_;
+};
+
+// A file's bytes; nullopt when it cannot be read.
+inline std::optional<std::string> ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFileBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    os::ForgetDirectoryCache();
+}
+
+// Lines joined with CR LF after each, as the program's text files hold them.
+inline std::string CrLfLines(std::initializer_list<std::string_view> lines) {
+    std::string out;
+    for (std::string_view line : lines) {
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
+// The settings of a first start (printing off, FilePath "C:") with a placeholder for the
+// stored password; tests of the password put StorePassword(...) in config.Password.
+inline TRallyState FreshState() {
+    TRallyState state;
+    state.settings.config = DefaultConfig("PBKDF2-SHA256:1:00000000000000000000000000000000:"
+                                          "0000000000000000000000000000000000000000000000000000000000000000");
+    state.settings.printer.FormFeed = 0;
+    state.settings.printer.Margin = "0";
+    state.settings.lastItemNumber = 0;
+    return state;
+}
+
+// Everything one test of an operation needs. The application is built on first use, so a
+// test can change the state (or the printer target) first.
+class AppFixture {
+public:
+    AppFixture() : state(FreshState()) {}
+
+    TRallyApp& app() {
+        if (!printer) printer = std::make_unique<os::Printer>(printerPath);
+        if (!app_) {
+            app_ = std::make_unique<TRallyApp>(screen, state, *printer);
+            app_->SetToneForTesting([this] { ++tones; });
+        }
+        return *app_;
+    }
+
+    std::optional<std::string> ReadFile(std::string_view name) const { return ReadFileBytes(dir.file(name)); }
+    void WriteFile(std::string_view name, std::string_view bytes) const { WriteFileBytes(dir.file(name), bytes); }
+    // What reached the printer (its file).
+    std::string Printed() const { return ReadFileBytes(printerPath).value_or(""); }
+
+    TempDir dir;
+    tv::THeadlessScreen screen;
+    TRallyState state;
+    std::string printerPath = dir.file("lpt1.txt");
+    std::unique_ptr<os::Printer> printer;
+    int tones = 0;
+
+private:
+    std::unique_ptr<TRallyApp> app_;
+};
+
+}  // namespace app_test
