@@ -1,0 +1,120 @@
+#include "settings/load_settings.h"
+
+#include <string>
+#include <utility>
+
+#include "accounts/accounts_file.h"
+#include "common/file_helpers.h"
+#include "items/item_files.h"
+#include "platform/os/console.h"
+#include "platform/os/text_file.h"
+#include "settings/default_password.h"
+#include "settings/password.h"
+
+namespace {
+
+constexpr int kHighestScanned = 500;
+constexpr std::string_view kNewFileOrganiser = "Unknown Name";
+
+void Say(std::string_view line) { os::console::WriteLine(line); }
+
+// KESBO.CFG: read it, or make a new one with the defaults. False when neither works.
+bool LoadConfig(TConfig& config, const DelayFunction& delay) {
+    if (ReadConfigFile(config)) {
+        EnsureStoredPassword(config);
+        return true;
+    }
+    Say("Cannot Open KESBO.CFG, Creating a new one");
+    delay(1000);
+    os::console::ClearScreen();
+    os::TextFile file;
+    if (!OpenForWriting(file, kConfigFileName)) {
+        Say("MAJOR ERROR: Cannot create KESBO.CFG either!");
+        return false;
+    }
+    config = DefaultConfig(StorePassword(DefaultPassword()));
+    TConfig written = config;
+    written.OrganiserName = kNewFileOrganiser;
+    WriteConfig(file, written);
+    file.Close();
+    return true;
+}
+
+// PRINTER.CFG: read it, or make a new one with "0" and "0". False when neither works.
+bool LoadPrinterConfig(TPrinterConfig& printer) {
+    if (ReadPrinterFile(printer)) return true;
+    os::console::ClearScreen();
+    Say("Cannot open PRINTER.CFG, Creating New One");
+    os::TextFile file;
+    if (!OpenForWriting(file, kPrinterFileName)) {
+        Say("Cannot create file PRINER.CFG either!");
+        return false;
+    }
+    file.WriteLine("0");
+    file.WriteLine("0");
+    file.Close();
+    printer.FormFeed = 0;
+    printer.Margin = "0";
+    return true;
+}
+
+// A missing accounts file starts at zero; one that is there is left alone, readable or not.
+bool EnsureAccountsFile(const DelayFunction& delay) {
+    if (FileExists(kAccountsFileName)) return true;
+    os::console::ClearScreen();
+    Say("ACCOUNTS.KES doesn't exist creating new one");
+    delay(500);
+    os::console::ClearScreen();
+    if (!CreateAccountsFile()) {
+        Say("Cannot create ACCOUNTS.KES");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TConfig DefaultConfig(std::string storedPassword) {
+    TConfig config;
+    config.OrganiserName = "Unknown";
+    config.RallyName = "Unknown";
+    config.FilePath = "C:";
+    config.Password = std::move(storedPassword);
+    config.UsePrinter = 1;
+    config.CommissionPercent = "10";
+    config.ChargePerItem = "0.5";
+    config.ChargeBreak = "10";
+    return config;
+}
+
+bool LoadSettings(TSettings& settings, PrintQueue& queue, const DelayFunction& delay) {
+    const DelayFunction pause = delay ? delay : DelayFunction(os::console::Delay);
+    os::console::ClearScreen();
+    if (!LoadConfig(settings.config, pause)) return false;
+    if (!LoadPrinterConfig(settings.printer)) return false;
+    if (!EnsureAccountsFile(pause)) return false;
+    queue.Clear();
+    settings.lastItemNumber = 0;
+    pause(500);
+    os::console::ClearScreen();
+    Say("Checking ITEM DataBase, Please Wait.");
+    os::console::GotoXY(1, 2);
+    ScanItemFiles(settings);
+    pause(500);
+    os::console::ClearScreen();
+    return true;
+}
+
+void ScanItemFiles(TSettings& settings) {
+    settings.lastItemNumber = 0;
+    const std::string& path = settings.config.FilePath;
+    for (int n = 1; n <= kHighestScanned; ++n) {
+        const std::string t = std::to_string(n);
+        const auto item = ItemFileName(path, ItemFileKind::Item, t);
+        const auto reclaim = ItemFileName(path, ItemFileKind::Reclaim, t);
+        if (FileExists(*item) || FileExists(*reclaim)) {
+            settings.lastItemNumber = static_cast<std::int16_t>(n);
+            os::console::Write(t + "  ");
+        }
+    }
+}

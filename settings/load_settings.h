@@ -1,0 +1,31 @@
+// The start of the program on the plain console, before the full-screen interface exists:
+// the settings files are read or created, a missing accounts file is created, and the item
+// file directory is scanned for the highest item number in use.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "printing/print_queue.h"
+#include "settings/config.h"
+
+struct TSettings {
+    TConfig config;
+    TPrinterConfig printer;
+    std::int16_t lastItemNumber = 0;  // highest item number in use; never saved
+};
+
+// The pauses that let the operator read the start-up messages; tests pass their own.
+using DelayFunction = std::function<void(int milliseconds)>;
+
+// True when the program goes on. False after a console message saying which settings file
+// could be neither read nor created; the program then ends with exit code 0.
+// The queue is emptied; the caller clears the rest of the run's state.
+bool LoadSettings(TSettings& settings, PrintQueue& queue, const DelayFunction& delay = {});
+
+// Sets lastItemNumber to the highest n from 1 to 500 that has an item file or a reclaim file
+// (0 when none has), writing each such n and two blanks on the console.
+void ScanItemFiles(TSettings& settings);
+
+// The settings a new "KESBO.CFG" starts with, held in memory (the organiser's name is
+// "Unknown"; the file gets "Unknown Name").
+TConfig DefaultConfig(std::string storedPassword);

@@ -1,0 +1,143 @@
+#include "settings/password.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+constexpr std::string_view kTag = "PBKDF2-SHA256";
+constexpr std::size_t kSaltBytes = 16;
+constexpr std::size_t kDigestBytes = 32;
+constexpr std::size_t kMaxCountDigits = 9;
+
+using Digest = std::array<unsigned char, kDigestBytes>;
+
+bool Derive(std::string_view password, const unsigned char* salt, std::size_t saltLength, int iterations,
+            Digest& out) {
+    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt,
+                             static_cast<int>(saltLength), iterations, EVP_sha256(), static_cast<int>(out.size()),
+                             out.data()) == 1;
+}
+
+std::string Hex(const unsigned char* bytes, std::size_t count) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(count * 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;  // upper-case digits are not the stored form
+}
+
+bool FromHex(std::string_view text, unsigned char* out, std::size_t count) {
+    if (text.size() != count * 2) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int high = HexValue(text[2 * i]);
+        const int low = HexValue(text[2 * i + 1]);
+        if (high < 0 || low < 0) return false;
+        out[i] = static_cast<unsigned char>(high * 16 + low);
+    }
+    return true;
+}
+
+struct StoredForm {
+    int iterations = 0;
+    std::array<unsigned char, kSaltBytes> salt{};
+    Digest digest{};
+};
+
+std::optional<int> ParseCount(std::string_view text) {
+    if (text.empty() || text.size() > kMaxCountDigits) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1) return std::nullopt;
+    return value;
+}
+
+std::optional<StoredForm> ParseStoredForm(std::string_view text) {
+    if (text.substr(0, kTag.size()) != kTag || text.size() <= kTag.size() || text[kTag.size()] != ':') {
+        return std::nullopt;
+    }
+    text.remove_prefix(kTag.size() + 1);
+    const std::size_t countEnd = text.find(':');
+    if (countEnd == std::string_view::npos) return std::nullopt;
+    const auto count = ParseCount(text.substr(0, countEnd));
+    if (!count) return std::nullopt;
+    text.remove_prefix(countEnd + 1);
+    StoredForm form;
+    form.iterations = *count;
+    if (text.size() != kSaltBytes * 2 + 1 + kDigestBytes * 2 || text[kSaltBytes * 2] != ':') return std::nullopt;
+    if (!FromHex(text.substr(0, kSaltBytes * 2), form.salt.data(), kSaltBytes)) return std::nullopt;
+    if (!FromHex(text.substr(kSaltBytes * 2 + 1), form.digest.data(), kDigestBytes)) return std::nullopt;
+    return form;
+}
+
+// Without a secure random source no salt can be trusted; going on would store a password
+// that anyone could look up, so the program stops.
+[[noreturn]] void NoRandomSource() {
+    std::fputs("No secure random source for the password salt.\n", stderr);
+    std::abort();
+}
+
+}  // namespace
+
+std::string StorePassword(std::string_view password) {
+    std::array<unsigned char, kSaltBytes> salt{};
+    if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) NoRandomSource();
+    Digest digest{};
+    if (!Derive(password, salt.data(), salt.size(), kPasswordIterations, digest)) NoRandomSource();
+    std::string stored(kTag);
+    stored += ':';
+    stored += std::to_string(kPasswordIterations);
+    stored += ':';
+    stored += Hex(salt.data(), salt.size());
+    stored += ':';
+    stored += Hex(digest.data(), digest.size());
+    OPENSSL_cleanse(digest.data(), digest.size());
+    return stored;
+}
+
+bool CheckPassword(std::string_view stored, std::string_view typed) {
+    const auto form = ParseStoredForm(stored);
+    if (!form) return false;
+    Digest digest{};
+    if (!Derive(typed, form->salt.data(), form->salt.size(), form->iterations, digest)) return false;
+    const bool same = CRYPTO_memcmp(digest.data(), form->digest.data(), digest.size()) == 0;
+    OPENSSL_cleanse(digest.data(), digest.size());
+    return same;
+}
+
+bool CheckPassword(const TConfig& config, std::string_view typed) { return CheckPassword(config.Password, typed); }
+
+bool IsStoredForm(std::string_view text) { return ParseStoredForm(text).has_value(); }
+
+void EnsureStoredPassword(TConfig& config) {
+    if (IsStoredForm(config.Password)) return;
+    const std::string stored = StorePassword(config.Password);
+    OPENSSL_cleanse(config.Password.data(), config.Password.size());
+    config.Password = stored;
+}
+
+std::string Pbkdf2Sha256Hex(std::string_view password, std::string_view salt, int iterations) {
+    Digest digest{};
+    if (!Derive(password, reinterpret_cast<const unsigned char*>(salt.data()), salt.size(), iterations, digest)) {
+        return {};
+    }
+    return Hex(digest.data(), digest.size());
+}

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "accounts/accounts_file.h"
+#include "platform/os/console.h"
+#include "platform/os/dos_path.h"
+#include "platform/os/tests/temp_dir.h"
+#include "printing/print_queue.h"
+#include "settings/load_settings.h"
+#include "settings/password.h"
+
+namespace {
+
+using testutil::ReadBytes;
+using testutil::WriteBytes;
+
+const std::string kClear = "\x1b[H\x1b[2J";
+const std::string kRow2 = "\x1b[2;1H";
+
+// A fresh current directory, which also stands for drive C:, with the console captured and
+// the pauses recorded instead of waited.
+class Start : public testing::Test {
+ protected:
+    Start() {
+        os::SetStartDirectory(dir_.Path());
+        os::ForgetDirectoryCache();
+        os::console::SetOutputForTesting(&screen_);
+    }
+    ~Start() override { os::console::SetOutputForTesting(nullptr); }
+
+    bool Load() {
+        return LoadSettings(settings_, queue_, [this](int ms) { pauses_.push_back(ms); });
+    }
+    std::string Bytes(const std::string& name) const { return ReadBytes(dir_ / name); }
+    void Put(const std::string& name, const std::string& bytes) const { WriteBytes(dir_ / name, bytes); }
+    void PutAll() const {
+        Put("KESBO.CFG", "Fred\r\nElvaston\r\nC:\r\n" + StorePassword("pw") + "\r\n0\r\n10\r\n0.5\r\n10\r\n");
+        Put("PRINTER.CFG", "1\r\n3\r\n");
+        Put("ACCOUNTS.KES", "0\r\n0\r\n");
+    }
+
+    testutil::TempDir dir_;
+    testutil::ScopedChdir inside_{dir_.Path()};
+    testutil::ScopedEnv password_{"KESBO_DEFAULT_PASSWORD", "Stall Pass"};
+    std::string screen_;
+    std::vector<int> pauses_;
+    TSettings settings_;
+    PrintQueue queue_;
+};
+
+std::vector<std::string> Lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        lines.push_back(bytes.substr(start, end - start));
+    }
+    EXPECT_EQ(start, bytes.size()) << "the last line has no CR LF";
+    return lines;
+}
+
+TEST_F(Start, InAnEmptyDirectoryCreatesAllThreeFiles) {
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(screen_, kClear + "Cannot Open KESBO.CFG, Creating a new one\r\n" + kClear +     //
+                           kClear + "Cannot open PRINTER.CFG, Creating New One\r\n" +          //
+                           kClear + "ACCOUNTS.KES doesn't exist creating new one\r\n" + kClear +  //
+                           kClear + "Checking ITEM DataBase, Please Wait.\r\n" + kRow2 + kClear);
+    EXPECT_EQ(pauses_, (std::vector<int>{1000, 500, 500, 500}));
+
+    const auto config = Lines(Bytes("KESBO.CFG"));
+    ASSERT_EQ(config.size(), 8u);
+    EXPECT_EQ(config[0], "Unknown Name");
+    EXPECT_EQ(config[1], "Unknown");
+    EXPECT_EQ(config[2], "C:");
+    EXPECT_TRUE(IsStoredForm(config[3])) << config[3];
+    EXPECT_TRUE(CheckPassword(config[3], "Stall Pass"));
+    EXPECT_EQ(std::vector<std::string>(config.begin() + 4, config.end()),
+              (std::vector<std::string>{"1", "10", "0.5", "10"}));
+    EXPECT_EQ(Bytes("PRINTER.CFG"), "0\r\n0\r\n");
+    EXPECT_EQ(Bytes("ACCOUNTS.KES"), "0\r\n0\r\n");
+
+    // In memory the organiser is "Unknown"; the password is the one stored form of the file.
+    const TConfig& c = settings_.config;
+    EXPECT_EQ(c.OrganiserName, "Unknown");
+    EXPECT_EQ(c.RallyName, "Unknown");
+    EXPECT_EQ(c.FilePath, "C:");
+    EXPECT_EQ(c.Password, config[3]);
+    EXPECT_EQ(c.UsePrinter, 1);
+    EXPECT_EQ(c.CommissionPercent, "10");
+    EXPECT_EQ(c.ChargePerItem, "0.5");
+    EXPECT_EQ(c.ChargeBreak, "10");
+    EXPECT_EQ(settings_.printer.FormFeed, 0);
+    EXPECT_EQ(settings_.printer.Margin, "0");
+    EXPECT_EQ(settings_.lastItemNumber, 0);
+
+    // The next save writes "Unknown" as the organiser's name.
+    ASSERT_TRUE(SaveConfig(settings_.config));
+    EXPECT_EQ(Lines(Bytes("KESBO.CFG"))[0], "Unknown");
+}
+
+TEST_F(Start, WithEveryFilePresentSaysOnlyThatItChecksTheItems) {
+    PutAll();
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(screen_, kClear + kClear + "Checking ITEM DataBase, Please Wait.\r\n" + kRow2 + kClear);
+    EXPECT_EQ(pauses_, (std::vector<int>{500, 500}));
+    EXPECT_EQ(settings_.config.OrganiserName, "Fred");
+    EXPECT_EQ(settings_.config.UsePrinter, 0);
+    EXPECT_TRUE(CheckPassword(settings_.config, "pw"));
+    EXPECT_EQ(settings_.printer.FormFeed, 1);
+    EXPECT_EQ(settings_.printer.Margin, "3");
+}
+
+TEST_F(Start, APlainPasswordWorksAndIsSavedInTheStoredForm) {
+    PutAll();
+    Put("KESBO.CFG", "Fred\r\nElvaston\r\nC:\r\nOld Secret \r\n0\r\n10\r\n0.5\r\n10\r\n");
+    ASSERT_TRUE(Load());
+    EXPECT_TRUE(IsStoredForm(settings_.config.Password));
+    EXPECT_TRUE(CheckPassword(settings_.config, "Old Secret "));
+    EXPECT_FALSE(CheckPassword(settings_.config, "Old Secret"));
+    EXPECT_EQ(Lines(Bytes("KESBO.CFG"))[3], "Old Secret ");  // untouched until the next save
+
+    ASSERT_TRUE(SaveConfig(settings_.config));
+    const std::string saved = Bytes("KESBO.CFG");
+    EXPECT_EQ(saved.find("Old Secret"), std::string::npos);
+    EXPECT_EQ(Lines(saved)[3], settings_.config.Password);
+    EXPECT_TRUE(CheckPassword(Lines(saved)[3], "Old Secret "));
+}
+
+TEST_F(Start, AnEmptyAccountsFileIsLeftAlone) {
+    PutAll();
+    Put("ACCOUNTS.KES", "");
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(Bytes("ACCOUNTS.KES"), "");
+    EXPECT_EQ(screen_.find("ACCOUNTS.KES"), std::string::npos);
+}
+
+TEST_F(Start, AConfigurationThatCanBeNeitherReadNorCreatedEndsTheStart) {
+    std::filesystem::create_directory(dir_ / "KESBO.CFG");
+    EXPECT_FALSE(Load());
+    EXPECT_EQ(screen_, kClear + "Cannot Open KESBO.CFG, Creating a new one\r\n" + kClear +
+                           "MAJOR ERROR: Cannot create KESBO.CFG either!\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "PRINTER.CFG"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "ACCOUNTS.KES"));
+}
+
+TEST_F(Start, APrinterFileThatCanBeNeitherReadNorCreatedEndsTheStart) {
+    PutAll();
+    std::filesystem::remove(dir_ / "PRINTER.CFG");
+    std::filesystem::create_directory(dir_ / "PRINTER.CFG");
+    std::filesystem::remove(dir_ / "ACCOUNTS.KES");
+    EXPECT_FALSE(Load());
+    EXPECT_EQ(screen_, kClear + kClear + "Cannot open PRINTER.CFG, Creating New One\r\n" +
+                           "Cannot create file PRINER.CFG either!\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "ACCOUNTS.KES"));
+}
+
+TEST_F(Start, EmptiesThePrintQueue) {
+    PutAll();
+    for (int n = 0; n < 450; ++n) queue_.QueueLine("old");
+    ASSERT_TRUE(Load());
+    EXPECT_FALSE(queue_.Waiting());
+    EXPECT_EQ(queue_.WaitingCount(), 0u);
+}
+
+TEST_F(Start, FindsTheHighestItemOrReclaimFile) {
+    PutAll();
+    Put("ITEM3.INF", "x\r\n");
+    Put("REC7.INF", "x\r\n");
+    Put("SOLD9.INF", "x\r\n");
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(settings_.lastItemNumber, 7);
+    EXPECT_EQ(screen_, kClear + kClear + "Checking ITEM DataBase, Please Wait.\r\n" + kRow2 + "3  7  " + kClear);
+}
+
+// The scan alone, over a data directory named by its host path.
+class Scan : public Start {
+ protected:
+    void SetUp() override {
+        std::filesystem::create_directory(data_);
+        settings_.config.FilePath = data_;
+    }
+    void Touch(const std::string& name) const { WriteBytes(data_ + "/" + name, ""); }
+    std::string data_ = dir_ / "DATA";
+};
+
+TEST_F(Scan, ASoldFileAloneIsNoNumberInUse) {
+    Touch("SOLD30.INF");
+    settings_.lastItemNumber = 12;
+    ScanItemFiles(settings_);
+    EXPECT_EQ(settings_.lastItemNumber, 0);
+    EXPECT_EQ(screen_, "");
+}
+
+TEST_F(Scan, LooksAtNumbersOneTo500Only) {
+    Touch("ITEM0.INF");
+    Touch("ITEM500.INF");
+    Touch("REC501.INF");
+    Touch("ITEM012.INF");
+    ScanItemFiles(settings_);
+    EXPECT_EQ(settings_.lastItemNumber, 500);
+    EXPECT_EQ(screen_, "500  ");
+}
+
+TEST_F(Scan, MatchesNamesWithoutRegardToLetterCase) {
+    Touch("item4.inf");
+    Touch("Rec11.Inf");
+    ScanItemFiles(settings_);
+    EXPECT_EQ(settings_.lastItemNumber, 11);
+    EXPECT_EQ(screen_, "4  11  ");
+}
+
+TEST_F(Scan, AMissingDirectoryFindsNothing) {
+    settings_.config.FilePath = dir_ / "NOWHERE";
+    ScanItemFiles(settings_);
+    EXPECT_EQ(settings_.lastItemNumber, 0);
+}
+
+TEST_F(Scan, ANumberWithBothFilesIsWrittenOnce) {
+    Touch("ITEM2.INF");
+    Touch("REC2.INF");
+    ScanItemFiles(settings_);
+    EXPECT_EQ(screen_, "2  ");
+}
+
+}  // namespace

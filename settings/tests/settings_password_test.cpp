@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "settings/config.h"
+#include "settings/password.h"
+
+namespace {
+
+// PBKDF2-HMAC-SHA-256 of "password" with the salt "salt", 32 bytes: the published vectors.
+TEST(Pbkdf2Sha256, GivesThePublishedTestVectors) {
+    struct Vector {
+        int iterations;
+        const char* digest;
+    };
+    for (const Vector& v : {Vector{1, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+                            Vector{2, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+                            Vector{4096, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"}}) {
+        EXPECT_EQ(Pbkdf2Sha256Hex("password", "salt", v.iterations), v.digest) << v.iterations;
+    }
+}
+
+// Stored forms made by another implementation (Python's hashlib) with a fixed salt.
+constexpr const char* kSalt = "000102030405060708090a0b0c0d0e0f";
+
+TEST(CheckPassword, AcceptsStoredFormsMadeElsewhere) {
+    struct Case {
+        std::string password;
+        int iterations;
+        const char* digest;
+    };
+    for (const Case& c : {Case{"TOPSAIL", 1000, "23e8f9eb49e6c82d6e09b26bf8716b2adf732841d7afa9b1e6bca213cec2751e"},
+                          Case{"", 1, "c6b7413bebb763bda962e5d94e24327e07d4daa9e97c14ea4126ba4b7ccb0d16"},
+                          Case{"\x9C" "5 a", 3, "b0cef07a19cc383570bcb13a7a95e6f4414e6c9093726834c1351835311d88d3"}}) {
+        const std::string stored =
+            "PBKDF2-SHA256:" + std::to_string(c.iterations) + ":" + kSalt + ":" + c.digest;
+        EXPECT_TRUE(IsStoredForm(stored)) << stored;
+        EXPECT_TRUE(CheckPassword(stored, c.password)) << stored;
+        EXPECT_FALSE(CheckPassword(stored, c.password + "x")) << stored;
+    }
+}
+
+TEST(StorePassword, MakesTheStoredShapeWithAFreshSaltEachTime) {
+    const std::string first = StorePassword("TOPSAIL");
+    const std::string second = StorePassword("TOPSAIL");
+    EXPECT_EQ(first.size(), 118u);
+    EXPECT_EQ(first.substr(0, 21), "PBKDF2-SHA256:100000:");
+    EXPECT_TRUE(IsStoredForm(first));
+    EXPECT_NE(first, second);
+    EXPECT_NE(first.substr(21, 32), second.substr(21, 32));
+    EXPECT_TRUE(CheckPassword(first, "TOPSAIL"));
+    EXPECT_TRUE(CheckPassword(second, "TOPSAIL"));
+}
+
+TEST(CheckPassword, TakesThePasswordExactlyAsTyped) {
+    const std::string stored = StorePassword("Top Sail");
+    EXPECT_TRUE(CheckPassword(stored, "Top Sail"));
+    for (const char* other : {"top sail", "TOP SAIL", "Top Sail ", " Top Sail", "Top  Sail", "Top Sai", ""}) {
+        EXPECT_FALSE(CheckPassword(stored, other)) << '"' << other << '"';
+    }
+}
+
+TEST(CheckPassword, AnEmptyPasswordIsAPassword) {
+    const std::string stored = StorePassword("");
+    EXPECT_TRUE(IsStoredForm(stored));
+    EXPECT_TRUE(CheckPassword(stored, ""));
+    EXPECT_FALSE(CheckPassword(stored, " "));
+}
+
+TEST(CheckPassword, LongAndCodePage437PasswordsWork) {
+    const std::string longest(128, '\x9C');
+    const std::string stored = StorePassword(longest);
+    EXPECT_TRUE(CheckPassword(stored, longest));
+    EXPECT_FALSE(CheckPassword(stored, longest.substr(1)));
+    TConfig config;
+    config.Password = stored;
+    EXPECT_TRUE(CheckPassword(config, longest));
+}
+
+TEST(CheckPassword, AStoredTextOfAnyOtherShapeMatchesNothing) {
+    EXPECT_FALSE(CheckPassword("TOPSAIL", "TOPSAIL"));
+    EXPECT_FALSE(CheckPassword("", ""));
+    TConfig config;
+    config.Password = "";
+    EXPECT_FALSE(CheckPassword(config, ""));
+}
+
+TEST(IsStoredForm, WantsExactlyTheStoredShape) {
+    const std::string salt = kSalt;
+    const std::string digest = "23e8f9eb49e6c82d6e09b26bf8716b2adf732841d7afa9b1e6bca213cec2751e";
+    const std::string good = "PBKDF2-SHA256:1000:" + salt + ":" + digest;
+    ASSERT_TRUE(IsStoredForm(good));
+    EXPECT_TRUE(IsStoredForm("PBKDF2-SHA256:999999999:" + salt + ":" + digest));
+    EXPECT_TRUE(IsStoredForm("PBKDF2-SHA256:01:" + salt + ":" + digest));
+    const std::string bad[] = {
+        "pbkdf2-sha256:1000:" + salt + ":" + digest,
+        "PBKDF2-SHA1:1000:" + salt + ":" + digest,
+        "PBKDF2-SHA256:0:" + salt + ":" + digest,
+        "PBKDF2-SHA256:1000000000:" + salt + ":" + digest,
+        "PBKDF2-SHA256::" + salt + ":" + digest,
+        "PBKDF2-SHA256:-1:" + salt + ":" + digest,
+        "PBKDF2-SHA256:+1:" + salt + ":" + digest,
+        "PBKDF2-SHA256: 1:" + salt + ":" + digest,
+        "PBKDF2-SHA256:1000:" + salt.substr(1) + ":" + digest,
+        "PBKDF2-SHA256:1000:" + salt + "0:" + digest,
+        "PBKDF2-SHA256:1000:" + salt + ":" + digest.substr(1),
+        "PBKDF2-SHA256:1000:" + salt + ":" + digest + "0",
+        "PBKDF2-SHA256:1000:" + salt + ":" + digest + " ",
+        "PBKDF2-SHA256:1000:000102030405060708090A0B0C0D0E0F:" + digest,
+        "PBKDF2-SHA256:1000:" + salt + ":" + "g" + digest.substr(1),
+        "PBKDF2-SHA256:1000:" + salt + digest,
+        "PBKDF2-SHA256:1000" + salt + ":" + digest,
+        "PBKDF2-SHA256",
+        "PBKDF2-SHA256:",
+        "",
+    };
+    for (const auto& text : bad) {
+        EXPECT_FALSE(IsStoredForm(text)) << text;
+        EXPECT_FALSE(CheckPassword(text, "TOPSAIL")) << text;
+    }
+}
+
+TEST(EnsureStoredPassword, ReplacesAPlainPasswordByItsStoredForm) {
+    TConfig config;
+    config.Password = "Old Secret";
+    EnsureStoredPassword(config);
+    EXPECT_TRUE(IsStoredForm(config.Password));
+    EXPECT_TRUE(CheckPassword(config, "Old Secret"));
+
+    const std::string stored = config.Password;
+    EnsureStoredPassword(config);
+    EXPECT_EQ(config.Password, stored);  // a stored form is used as read
+
+    config.Password = "";
+    EnsureStoredPassword(config);
+    EXPECT_TRUE(CheckPassword(config, ""));
+}
+
+}  // namespace
