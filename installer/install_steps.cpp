@@ -1,0 +1,196 @@
+#include "installer/install_steps.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "common/file_helpers.h"
+#include "platform/os/console.h"
+#include "platform/os/dos_path.h"
+#include "platform/os/fatal.h"
+#include "platform/os/text_file.h"
+#include "settings/default_password.h"
+#include "settings/password.h"
+
+namespace installer {
+namespace con = os::console;
+
+namespace {
+
+constexpr std::size_t kAnswerLength = 126;
+constexpr char kPound = '\x9C';
+constexpr int kPathNotFound = 3;  // the DOS number for a directory that cannot be found
+
+std::string Joined(std::string_view a, std::string_view b) {
+    std::string s(a);
+    s += b;
+    return s;
+}
+
+std::string CurrentDirectory() {
+    std::string buffer(4096, '\0');
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) os::FatalFileError(os::DosErrorFromErrno(errno));
+    buffer.resize(buffer.find('\0'));
+    return buffer;
+}
+
+// A directory the run cannot do without; failing to make it current ends the run.
+void MakeCurrent(std::string_view directory) {
+    int error = 0;
+    if (!os::ChangeDirectory(directory, error)) os::FatalFileError(error);
+}
+
+void WriteInColour(int colour, std::string_view line) {
+    con::SetColour(colour);
+    con::WriteLine(line);
+}
+
+int UpperCase(int key) { return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key; }
+
+}  // namespace
+
+InstallerConsole SystemConsole() {
+    return InstallerConsole{
+        [] { return con::ReadLine(kAnswerLength); },
+        [] { return con::ReadKey(); },
+        [](int milliseconds) { con::Delay(milliseconds); },
+    };
+}
+
+std::string AnchoredDirectory(std::string_view typedDirectory) {
+    // An empty answer names no directory; it stays empty so that creating it fails as such.
+    if (typedDirectory.empty()) return {};
+    std::string host = os::HostPath(typedDirectory);
+    if (!host.empty() && host.front() == '/') return host;
+    return CurrentDirectory() + "/" + host;
+}
+
+int MakeInstallDirectories(std::string_view directory, int& created) {
+    created = 0;
+    // An empty answer names no directory. Taken as it stands, its "\DATA" would be the root's.
+    if (directory.empty()) return kPathNotFound;
+    for (std::string_view below : {std::string_view{}, std::string_view{"\\DATA"}, std::string_view{"\\DOCS"}}) {
+        const std::string path = Joined(directory, below);
+        if (FileExists(path)) continue;
+        int error = 0;
+        if (!os::MakeDirectory(path, error)) return error != 0 ? error : 5;
+        ++created;
+    }
+    return 0;
+}
+
+std::optional<char> AskSourceDrive(const InstallerConsole& console) {
+    for (;;) {
+        con::Write("SOURCE DRIVE (A/B):");
+        const int key = console.readKey();
+        if (key < 0) {
+            con::WriteLine();
+            return std::nullopt;
+        }
+        const char shown = static_cast<char>(UpperCase(key));
+        con::WriteLine(std::string(1, shown));
+        if (shown == 'A' || shown == 'B') return shown;
+    }
+}
+
+int CopyDistribution(char drive, std::string_view directory) {
+    for (const CopyStep& step : kCopyTable) {
+        WriteInColour(kYellow, step.screenLine);
+        const std::string source = std::string(1, drive) + std::string(step.source);
+        const int result = CopyFile(source, Joined(directory, step.target));
+        if (result != kCopyDone) return result;
+    }
+    return 0;
+}
+
+bool ExpandArchive(std::string_view directory, std::string_view program, std::string_view name) {
+    MakeCurrent(directory);
+    // The archive writes to the same screen; what we wrote must be there before it.
+    con::Flush();
+    if (RunProgram(program, "") == 0) return true;
+    WriteInColour(kYellow, Joined("Cannot expand ", name));
+    return false;
+}
+
+std::array<std::string, 5> SummaryLines() {
+    return {
+        " Commission Percentage set to 10% ",
+        std::string(" Commission Break set to ") + kPound + "10 ",
+        " Password set to the default password ",
+        std::string(" Charge per item set to ") + kPound + "0.50 ",
+        " Use Printer = No ",
+    };
+}
+
+std::array<std::string, 8> ConfigLines(std::string_view organiser, std::string_view rally,
+                                       std::string_view typedDirectory,
+                                       std::string_view storedPassword) {
+    return {
+        std::string(organiser), std::string(rally), Joined(typedDirectory, "\\DATA"),
+        std::string(storedPassword), "1", "10", "0.5", "10",
+    };
+}
+
+bool WriteConfigFile(std::string_view directory, const std::array<std::string, 8>& lines) {
+    os::TextFile file;
+    if (!OpenForWriting(file, Joined(directory, "\\KESBO.CFG"))) return false;
+    for (const std::string& line : lines) file.WriteLine(line);
+    file.Close();
+    return true;
+}
+
+int RunInstaller(const InstallerConsole& console) {
+    con::ClearScreen();
+    WriteInColour(kLightBlue, "KESBO, Installation Program");
+    con::WriteLine();
+
+    con::SetColour(kWhite);
+    con::Write("DIRECTORY TO INSTALL TO (e.g. C:\\KESBO):");
+    const std::string typedDirectory = console.readLine();
+    const std::string directory = AnchoredDirectory(typedDirectory);
+
+    int created = 0;
+    if (const int error = MakeInstallDirectories(directory, created); error != 0) os::FatalFileError(error);
+
+    con::WriteLine();
+    const std::optional<char> drive = AskSourceDrive(console);
+    if (!drive) return 0;  // the keyboard has gone: nothing was copied
+
+    WriteInColour(kYellow, "Installing KESBO");
+    if (CopyDistribution(*drive, directory) != 0) {
+        WriteInColour(kYellow, "ERROR Try install again!");
+        return 0;
+    }
+    console.delay(500);
+
+    ExpandArchive(Joined(directory, "\\DOCS"), Joined(directory, "\\DOCS\\HANDBK.EXE"), "HANDBK.EXE");
+    ExpandArchive(Joined(directory, "\\DATA"), Joined(directory, "\\DATA\\SAMPLS.EXE"), "SAMPLS.EXE");
+
+    WriteInColour(kLightGreen, "Creating Configuration File");
+    con::Write("Organisers Name: ");
+    const std::string organiser = console.readLine();
+    con::Write("Rally Name: ");
+    const std::string rally = console.readLine();
+    for (const std::string& line : SummaryLines()) con::WriteLine(line);
+    con::WriteLine();
+    WriteInColour(kWhite, " Use Configure to change these settings");
+
+    const auto lines = ConfigLines(organiser, rally, typedDirectory, StorePassword(DefaultPassword()));
+    if (!WriteConfigFile(directory, lines)) {
+        WriteInColour(kYellow, "MAJOR ERROR: Cannot create KESBO.CFG!");
+        return 0;
+    }
+
+    WriteInColour(kWhite, "Finished..");
+    console.readLine();
+
+    con::SetColour(kLightGrey, kBlack);
+    con::ClearScreen();
+    MakeCurrent(directory);
+    con::WriteLine("Type KESBO to begin.");
+    con::Flush();
+    return 0;
+}
+
+}  // namespace installer

@@ -1,0 +1,126 @@
+// A floppy disk and a hard disk in temporary directories, drives A and C mapped onto them, and
+// the console's output captured, for running installation steps without a terminal.
+#pragma once
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "installer/install_steps.h"
+#include "platform/os/console.h"
+#include "platform/os/dos_path.h"
+
+namespace installer_test {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const fs::path& path, const std::string& bytes, unsigned mode = 0644) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    chmod(path.c_str(), mode);
+}
+
+// Answers typed in advance: lines for the answer prompts, keys for the drive prompt. When the
+// script runs out the input has ended, as the console reports it.
+struct ScriptedConsole {
+    std::deque<std::string> lines;
+    std::deque<int> keys;
+    std::vector<int> delays;
+
+    installer::InstallerConsole Console() {
+        return installer::InstallerConsole{
+            [this] {
+                if (lines.empty()) return std::string();
+                std::string line = lines.front();
+                lines.pop_front();
+                return line;
+            },
+            [this] {
+                if (keys.empty()) return -1;
+                const int key = keys.front();
+                keys.pop_front();
+                return key;
+            },
+            [this](int milliseconds) { delays.push_back(milliseconds); },
+        };
+    }
+};
+
+class InstallerTest : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kesbo-installer-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        floppy_ = root_ / "floppy";
+        disk_ = root_ / "c";
+        work_ = root_ / "work";
+        fs::create_directories(floppy_);
+        fs::create_directories(disk_);
+        fs::create_directories(work_);
+        startDir_ = fs::current_path();
+        fs::current_path(work_);
+        setenv("KESBO_DRIVE_A", floppy_.c_str(), 1);
+        setenv("KESBO_DRIVE_C", disk_.c_str(), 1);
+        unsetenv("KESBO_DRIVE_B");
+        os::SetStartDirectory(work_.string());
+        os::ForgetDirectoryCache();
+        os::console::SetOutputForTesting(&screen_);
+    }
+
+    void TearDown() override {
+        os::console::SetOutputForTesting(nullptr);
+        fs::current_path(startDir_);
+        unsetenv("KESBO_DRIVE_A");
+        unsetenv("KESBO_DRIVE_C");
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    // The six files of the distribution disk. The two archives are small scripts that leave a
+    // file naming the directory they ran in, so a test sees where each was started.
+    void MakeFloppy() {
+        WriteBytes(floppy_ / "KESBO.EXE", std::string(3072, 'K'), 0755);
+        WriteBytes(floppy_ / "HANDBK.EXE", "#!/bin/sh\npwd > HANDBOOK.TXT\n", 0755);
+        WriteBytes(floppy_ / "WIPER.EXE", std::string(1500, 'W'), 0755);
+        WriteBytes(floppy_ / "SAMPLS.EXE", "#!/bin/sh\nmkdir -p SAMPLES && pwd > SAMPLES/README.TXT\n", 0755);
+        WriteBytes(floppy_ / "LEDGR.EXE", std::string(2000, 'L'), 0755);
+        WriteBytes(floppy_ / "FEEDBACK.FRM", "Questionnaire\r\nLine two\r\n");
+    }
+
+    static std::vector<std::string> FloppyNames() {
+        return {"KESBO.EXE", "HANDBK.EXE", "WIPER.EXE", "SAMPLS.EXE", "LEDGR.EXE", "FEEDBACK.FRM"};
+    }
+
+    // The screen text without colour and cursor sequences and without CR, so tests read lines.
+    std::string ScreenText() const {
+        std::string text;
+        for (std::size_t i = 0; i < screen_.size(); ++i) {
+            const char c = screen_[i];
+            if (c == '\x1b' && i + 1 < screen_.size() && screen_[i + 1] == '[') {
+                i += 2;
+                while (i < screen_.size() && !(screen_[i] >= '@' && screen_[i] <= '~')) ++i;
+                continue;
+            }
+            if (c != '\r') text += c;
+        }
+        return text;
+    }
+
+    fs::path root_, floppy_, disk_, work_, startDir_;
+    std::string screen_;
+};
+
+}  // namespace installer_test
