@@ -1,0 +1,104 @@
+#include "items/lookup_dialogs.h"
+
+#include <vector>
+
+#include "items/lookup_operations.h"
+#include "platform/tv/button.h"
+#include "platform/tv/input_line.h"
+#include "platform/tv/label.h"
+#include "platform/tv/radio_buttons.h"
+#include "platform/tv/static_text.h"
+#include "settings/password_line.h"
+
+namespace {
+
+// Every input line of these dialogs spans the same columns; its label sits on the row above.
+tv::TInputLine* AddLabelledLine(tv::TDialog& dialog, int row, std::size_t maxLen, std::string label) {
+    auto* line = dialog.make<tv::TInputLine>(tv::TRect(3, row, 37, row + 1), maxLen);
+    dialog.make<tv::TLabel>(tv::TRect(2, row - 1, 24, row), std::move(label), line);
+    return line;
+}
+
+}  // namespace
+
+TItemRequestDialog::TItemRequestDialog(bool editMode)
+    : tv::TDialog(tv::TRect(12, 3, 52, 14), editMode ? " Edit Item " : " Check Item ") {
+    numberLine = AddLabelledLine(*this, 2, kItemNumberLength, "~I~tem Number");
+    if (editMode) {
+        passwordLine = static_cast<tv::TPasswordLine*>(insert(PasswordLine(tv::TRect(3, 5, 37, 6))));
+        make<tv::TLabel>(tv::TRect(2, 4, 24, 5), "~P~assword", passwordLine);
+    }
+    okButton = make<tv::TButton>(tv::TRect(10, 8, 30, 10), " ~O~K ", tv::cmOK, tv::bfDefault);
+}
+
+std::string TItemRequestDialog::itemNumber() const { return numberLine->value(); }
+
+std::string TItemRequestDialog::password() const { return passwordLine ? passwordLine->value() : std::string(); }
+
+TItemInfoDialog::TItemInfoDialog(bool editMode, bool offerSale)
+    : tv::TDialog(tv::TRect(12, 0, 52, 23), " Item Info ") {
+    ownerName = AddLabelledLine(*this, 2, kOwnerNameLength, "Owners ~N~ame");
+    ownerAddress = AddLabelledLine(*this, 4, kOwnerAddressLength, "Owners ~A~ddress");
+    ownerTel = AddLabelledLine(*this, 6, kOwnerTelLength, "Owners ~T~el. No.");
+    ownerCallsign = AddLabelledLine(*this, 8, kOwnerCallsignLength, "Owners ~C~allsign");
+    description = AddLabelledLine(*this, 10, kDescriptionLength, "Item ~D~escription");
+    askingPrice = AddLabelledLine(*this, 12, kPriceLength, "Asking ~P~rice");
+    lowestPrice = AddLabelledLine(*this, 14, kPriceLength, "~L~owest Price");
+    payKind = make<tv::TRadioButtons>(tv::TRect(2, 16, 30, 19),
+                                      std::vector<std::string>{"~C~ash/Cheques", "~C~ash Only", "~C~heques Only"});
+    make<tv::TLabel>(tv::TRect(2, 15, 20, 16), "Pay", payKind);
+    const tv::TRect mainBounds(5, 20, 15, 22);
+    mainButton = editMode ? make<tv::TButton>(mainBounds, " ~O~K ", tv::cmOK, tv::bfDefault)
+                          : make<tv::TButton>(mainBounds, " ~G~O ", tv::cmCancel, tv::bfDefault);
+    // Only a check leads on to the sale: an edit stays with the item's own details.
+    if (!editMode && offerSale)
+        seeSaleButton = make<tv::TButton>(tv::TRect(18, 20, 32, 22), " ~S~ee Sale ", tv::cmYes, tv::bfNormal);
+}
+
+void TItemInfoDialog::load(const ItemRecord& record) {
+    ownerName->setValue(record.OwnerName);
+    ownerAddress->setValue(record.OwnerAddress);
+    ownerTel->setValue(record.OwnerTel);
+    ownerCallsign->setValue(record.OwnerCallsign);
+    description->setValue(record.Description);
+    askingPrice->setValue(record.AskingPrice);
+    lowestPrice->setValue(record.LowestPrice);
+    payKind->setValue(record.PayKind);
+}
+
+ItemRecord TItemInfoDialog::record() const {
+    ItemRecord r;
+    r.OwnerName = ownerName->value();
+    r.OwnerAddress = ownerAddress->value();
+    r.OwnerTel = ownerTel->value();
+    r.OwnerCallsign = ownerCallsign->value();
+    r.Description = description->value();
+    r.AskingPrice = askingPrice->value();
+    r.LowestPrice = lowestPrice->value();
+    r.PayKind = payKind->value();
+    return r;
+}
+
+TSaleViewDialog::TSaleViewDialog(bool printingOn) : tv::TDialog(tv::TRect(12, 0, 52, 22), " Sale ") {
+    itemNumber = AddLabelledLine(*this, 2, kItemNumberLength, "~I~tem Number");
+    buyerName = AddLabelledLine(*this, 4, kBuyerNameLength, "Buyers ~N~ame");
+    buyerTel = AddLabelledLine(*this, 6, kBuyerTelLength, "Buyers ~T~el. No.");
+    buyerAddress = AddLabelledLine(*this, 8, kBuyerAddressLength, "Buyers ~A~ddress");
+    buyingPrice = AddLabelledLine(*this, 10, kPriceLength, "Buying ~P~rice");
+    okButton = make<tv::TButton>(tv::TRect(10, 19, 20, 21), " ~O~K ", tv::cmOK, tv::bfDefault);
+    if (printingOn)
+        receiptButton = make<tv::TButton>(tv::TRect(20, 19, 35, 21), " ~R~eciept ", tv::cmYes, tv::bfNormal);
+}
+
+void TSaleViewDialog::load(const SaleRecord& sale) {
+    itemNumber->setValue(sale.ItemNumber);
+    buyerName->setValue(sale.BuyerName);
+    buyerTel->setValue(sale.BuyerTel);
+    buyerAddress->setValue(sale.BuyerAddress);
+    buyingPrice->setValue(sale.BuyingPrice);
+}
+
+void TSaleViewDialog::addFigures(const SaleFigures& figures) {
+    balanceText = make<tv::TStaticText>(tv::TRect(3, 13, 36, 14), BalanceText(figures));
+    commissionText = make<tv::TStaticText>(tv::TRect(3, 15, 36, 16), CommissionText(figures));
+}

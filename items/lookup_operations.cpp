@@ -1,0 +1,97 @@
+#include "items/lookup_operations.h"
+
+#include <cmath>
+
+#include "accounts/amounts.h"
+#include "common/file_helpers.h"
+
+namespace {
+
+constexpr int kMoneyWidth = 7;
+constexpr int kMoneyDecimals = 2;
+constexpr char kPound = '\x9C';
+
+std::string Join(std::string_view a, std::string_view b) {
+    std::string s(a);
+    s += b;
+    return CutText(s);
+}
+
+std::string Money(double amount) { return FormatFixed(amount, kMoneyWidth, kMoneyDecimals); }
+
+// The commission in whole pence, as the operator sees it. Going through the shown text keeps
+// the figure on the screen and the one taken off the price the same number.
+double RoundedToPence(double amount) {
+    if (!std::isfinite(amount)) return amount;
+    return ParseAmount(FormatFixed(amount, 0, kMoneyDecimals));
+}
+
+}  // namespace
+
+bool RecordFileExists(std::string_view filePath, ItemFileKind kind, std::string_view number) {
+    const auto name = ItemFileName(filePath, kind, number);
+    return name && FileExists(*name);
+}
+
+RewriteResult RewriteItemFile(const TConfig& config, std::string_view number, const ItemRecord& record,
+                              std::string_view timeText) {
+    os::TextFile file;
+    if (!OpenItemFileForWriting(file, config.FilePath, ItemFileKind::Item, number))
+        return RewriteResult::CannotCreate;
+    WriteItemFile(file, config.RallyName, number, timeText, record);
+    file.Close();
+    return RewriteResult::Rewritten;
+}
+
+std::string RewriteMessage(RewriteResult result, std::string_view number) {
+    if (result == RewriteResult::Rewritten) return {};
+    return CutText("DISK ERROR: Cannot create file ITEM" + std::string(number) + ".INF");
+}
+
+bool ReadSaleForView(const TConfig& config, std::string_view number, SaleRecord& sale) {
+    os::TextFile file;
+    if (!OpenItemFileForReading(file, config.FilePath, ItemFileKind::Sold, number)) return false;
+    ReadSaleRecord(file, sale);
+    file.Close();
+    sale.ItemNumber = CutText(number, kItemNumberLength);
+    return true;
+}
+
+std::string CannotOpenSaleMessage(std::string_view number) {
+    return CutText("Cannot open SOLD" + std::string(number) + ".INF");
+}
+
+SaleFigures FiguresOfSale(std::string_view buyingPrice, const TConfig& config) {
+    const double price = ParseAmount(buyingPrice);
+    if (!TakesCommission(price, ParseAmount(config.ChargeBreak))) return {std::string(buyingPrice), "0"};
+    const double commission = RoundedToPence(SaleCommission(price, ParseAmount(config.CommissionPercent)));
+    return {Money(price - commission), Money(commission)};
+}
+
+std::string BalanceText(const SaleFigures& figures) {
+    return Join(std::string("Customer Balance: ") + kPound, figures.balance);
+}
+
+std::string CommissionText(const SaleFigures& figures) {
+    return Join(std::string("Commission: ") + kPound, figures.commission);
+}
+
+std::vector<std::string> ReceiptLines(const SaleRecord& sale, const TConfig& config,
+                                      const TPrinterConfig& printer) {
+    const SaleFigures figures = FiguresOfSale(sale.BuyingPrice, config);
+    std::vector<std::string> lines;
+    lines.push_back(CutText(config.RallyName));
+    lines.emplace_back("Bring and Buy");
+    lines.push_back(Join("Organised by ", config.OrganiserName));
+    lines.push_back(RepeatText("-", 80));
+    lines.emplace_back();
+    lines.push_back(Join(" Item Number ", sale.ItemNumber));
+    lines.push_back(Join(std::string(" Sold for ") + kPound, sale.BuyingPrice));
+    lines.push_back(Join(" To ", sale.BuyerName));
+    lines.push_back(Join(std::string(" Customer Balance = ") + kPound, figures.balance));
+    lines.push_back(Join(std::string(" Commission = ") + kPound, figures.commission));
+    lines.emplace_back();
+    lines.emplace_back();
+    if (printer.FormFeed == 0) lines.emplace_back("\x0C");
+    return lines;
+}
