@@ -219,7 +219,8 @@ TEST(TvControlsRadio, ClickBesideTheItemsChangesNothing) {
 TEST(TvControlsRadio, ItemsFillFurtherColumnsWhenTheRowsRunOut) {
     ControlsHarness h;
     TDialog dialog(TRect(0, 0, 50, 8), "Cols");
-    auto* radio = dialog.make<TRadioButtons>(TRect(2, 2, 40, 4), std::vector<std::string>{"~A~", "~B~ee", "~C~", "~D~"});
+    auto* radio =
+        dialog.make<TRadioButtons>(TRect(2, 2, 40, 4), std::vector<std::string>{"~A~", "~B~ee", "~C~", "~D~"});
     h.screen.pushCheck([&](THeadlessScreen& s) {
         // The first column is as wide as its longest item ("Bee") plus the mark and a gap.
         EXPECT_EQ(shownRow(s, *radio, 0).substr(0, 15), " (\x07) A    ( ) C");
