@@ -1,6 +1,7 @@
 #include "tests/e2e/tmux_session.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,15 +116,41 @@ int TmuxSession::tmux(const std::vector<std::string>& args, std::string* out) {
         // The pane's terminal type and locale are pinned; the test's own do not leak in.
         "env", "-u", "LC_ALL", "-u", "LC_CTYPE", "-u", "TMUX", "TERM=tmux-256color", "LANG=C.UTF-8"};
     for (const auto& [name, value] : env) args.push_back(name + "=" + value);
-    // A shell of the harness runs the command and keeps its exit status in a file: tmux's own
-    // record of it can be lost when the program ends at the moment the pane closes.
-    args.insert(args.end(), {"/bin/sh", "-c", "eval \"$1\"; echo $? > \"$2.part\"; mv \"$2.part\" \"$2\"", "sh",
-                             command, statusFile_});
+    // A shell of the harness runs the command (in a shell of its own, which starts a single
+    // program directly) and keeps its exit status in a file: tmux's own record of it can be
+    // lost when the program ends at the moment the pane closes. Then it stays, so the screen
+    // stays as the program left it (a dead pane gets a line of tmux's own). It waits at a gate
+    // until the session stands, so nothing the program writes comes before the pane is ready.
+    std::string gate = own_.file("gate");
+    if (::mkfifo(gate.c_str(), 0600) != 0) return ::testing::AssertionFailure() << "cannot make the start gate";
+    args.insert(args.end(), {"/bin/sh", "-c",
+                             "read go < \"$3\"; /bin/sh -c \"$1\"; echo $? > \"$2.part\"; mv \"$2.part\" \"$2\"; "
+                             "exec sleep 2147483647",
+                             "sh", command, statusFile_, gate});
     std::string out;
     int rc = tmux(args, &out);
     if (rc != 0) return ::testing::AssertionFailure() << "tmux would not start (status " << rc << "): " << out;
     started_ = true;
-    return ::testing::AssertionSuccess();
+    return openGate(gate);
+}
+
+// Lets the waiting shell go on. Its end of the pipe may not be open yet: a write end opened
+// without waiting fails until a reader is there.
+::testing::AssertionResult TmuxSession::openGate(const std::string& gate) {
+    auto end = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+        int fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            bool sent = ::write(fd, "\n", 1) == 1;
+            ::close(fd);
+            if (sent) return ::testing::AssertionSuccess();
+        } else if (errno != ENXIO) {
+            return ::testing::AssertionFailure() << "cannot open the start gate";
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return ::testing::AssertionFailure() << "the pane's shell did not start; the screen:\n" << screen();
+        std::this_thread::sleep_for(5ms);
+    }
 }
 
 ::testing::AssertionResult TmuxSession::sendKeys(const std::vector<std::string>& keys) {
@@ -157,6 +184,28 @@ std::string TmuxSession::screen() {
     std::string out;
     tmux({"capture-pane", "-p", "-t", target_}, &out);
     return out;
+}
+
+bool TmuxSession::locate(std::string_view text, int* x, int* y) {
+    std::string s = screen();
+    std::size_t at = s.find(text);
+    if (at == std::string::npos) return false;
+    std::size_t lineStart = s.rfind('\n', at);
+    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+    int row = 0;
+    for (std::size_t i = 0; i < lineStart; ++i) row += s[i] == '\n';
+    int column = 0;  // characters, not bytes: UTF-8 continuation bytes take no cell
+    for (std::size_t i = lineStart; i < at; ++i) column += (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+    if (x != nullptr) *x = column;
+    if (y != nullptr) *y = row;
+    return true;
+}
+
+::testing::AssertionResult TmuxSession::clickOn(std::string_view text, int dx) {
+    int x = 0, y = 0;
+    if (!locate(text, &x, &y))
+        return ::testing::AssertionFailure() << "\"" << text << "\" is not on the screen:\n" << screen();
+    return click(x + dx, y);
 }
 
 std::string TmuxSession::screenWithAttributes() {

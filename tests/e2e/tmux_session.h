@@ -67,6 +67,11 @@ public:
 
     // The visible screen, one line per row (UTF-8, trailing blanks dropped by tmux).
     std::string screen();
+    // Where `text` is on the screen: the cell (0-based column and row) of its first character;
+    // false when it is not there.
+    bool locate(std::string_view text, int* x, int* y);
+    // A left click on the first character of `text` (plus dx cells), when it is on the screen.
+    ::testing::AssertionResult clickOn(std::string_view text, int dx = 0);
     // The same with the colours and attributes as SGR escape sequences (capture-pane -e).
     std::string screenWithAttributes();
     // A tmux format for the pane, e.g. "#{mouse_sgr_flag} #{alternate_on}" (the terminal's modes).
@@ -91,6 +96,8 @@ public:
     int tmux(const std::vector<std::string>& args, std::string* out = nullptr);
 
 private:
+    ::testing::AssertionResult openGate(const std::string& gate);
+
     TempDir own_{"kesbo-tmux"};  // the harness's own files, apart from the program's directory
     std::string statusFile_;
     std::string socket_;

@@ -1,0 +1,96 @@
+// The end-to-end harness: what the later tests lean on.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(E2eHarness, RunsInTheDirectoryWithTheEnvironmentAndTellsTheStatus) {
+    e2e::TempDir dir;
+    e2e::TmuxSession tmux;
+    ASSERT_TRUE(tmux.start("pwd; echo \"extra=$KESBO_EXTRA term=$TERM\"; printf '\\302\\243' > out.txt; exit 7",
+                           dir.path(), {{"KESBO_EXTRA", "hello"}}));
+    int status = -1;
+    ASSERT_TRUE(tmux.waitForExit(&status));
+    EXPECT_EQ(status, 7);
+    ASSERT_TRUE(tmux.waitForText(dir.path()));
+    ASSERT_TRUE(tmux.waitForText("extra=hello term=tmux-256color"));
+    EXPECT_EQ(e2e::ReadFileBytes(dir.file("out.txt")), std::optional<std::string>("\xc2\xa3"));
+    EXPECT_FALSE(e2e::ReadFileBytes(dir.file("missing.txt")).has_value());
+}
+
+TEST(E2eHarness, TermIsPinnedWhateverTheTestsEnvironmentSays) {
+    e2e::TempDir dir;
+    e2e::TmuxSession tmux;
+    ASSERT_TRUE(tmux.start("echo \"term=$TERM lang=$LANG\"; read x", dir.path(), {}, 40, 10));
+    ASSERT_TRUE(tmux.waitForText("term=tmux-256color lang=C.UTF-8"));
+    EXPECT_EQ(tmux.paneFormat("#{pane_width}x#{pane_height}"), "40x10");
+}
+
+TEST(E2eHarness, FailedWaitShowsTheScreen) {
+    e2e::TempDir dir;
+    e2e::TmuxSession tmux;
+    ASSERT_TRUE(tmux.start("echo 'something else'; read x", dir.path()));
+    ASSERT_TRUE(tmux.waitForText("something else"));
+    ::testing::AssertionResult missing = tmux.waitForText("never shown", 100ms);
+    EXPECT_FALSE(missing);
+    EXPECT_NE(std::string(missing.message()).find("something else"), std::string::npos) << missing.message();
+    EXPECT_FALSE(tmux.waitForExit(nullptr, 100ms));
+}
+
+TEST(E2eHarness, TypesClicksAndEndsTheDemo) {
+    e2e::TempDir dir;
+    e2e::TmuxSession tmux;
+    ASSERT_TRUE(tmux.start(KESBO_PROGRAM_TV_TERMINAL_DEMO, dir.path()));
+    ASSERT_TRUE(tmux.waitForText("Demo dialog"));
+    EXPECT_GT(tmux.pid(), 0);
+    ASSERT_TRUE(tmux.sendText("Zoë"));
+    ASSERT_TRUE(tmux.waitForText("Zoë"));
+    ASSERT_TRUE(tmux.clickOn("Cancel"));
+    ASSERT_TRUE(tmux.waitForText("Dialog ended with 11, name Zoë"));
+    ASSERT_TRUE(tmux.sendKeys("M-x"));
+    int status = -1;
+    ASSERT_TRUE(tmux.waitForExit(&status));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(tmux.pid(), -1);
+}
+
+TEST(E2eHarness, KilledProgramReportsTheSignal) {
+    e2e::TempDir dir;
+    e2e::TmuxSession tmux;
+    ASSERT_TRUE(tmux.start("sleep 60", dir.path()));
+    int pid = -1;
+    for (auto end = std::chrono::steady_clock::now() + 5s; pid <= 0 && std::chrono::steady_clock::now() < end;)
+        pid = tmux.pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    int status = -1;
+    ASSERT_TRUE(tmux.waitForExit(&status));
+    EXPECT_EQ(status, 128 + SIGTERM);
+}
+
+TEST(E2eHarness, TempDirIsFreshAndRemovedWithItsFiles) {
+    std::string path;
+    {
+        e2e::TempDir a;
+        e2e::TempDir b;
+        ASSERT_FALSE(a.path().empty());
+        EXPECT_NE(a.path(), b.path());
+        ASSERT_TRUE(e2e::WriteFileBytes(a.file("x.txt"), "data\r\n"));
+        ASSERT_EQ(::mkdir(a.file("sub").c_str(), 0755), 0);
+        ASSERT_TRUE(e2e::WriteFileBytes(a.file("sub/y"), "y"));
+        EXPECT_EQ(e2e::ReadFileBytes(a.file("x.txt")), std::optional<std::string>("data\r\n"));
+        path = a.path();
+    }
+    struct stat st;
+    EXPECT_NE(::stat(path.c_str(), &st), 0);
+}
+
+}  // namespace
