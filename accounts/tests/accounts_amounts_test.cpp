@@ -1,16 +1,37 @@
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <limits>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 #include "accounts/amounts.h"
 
 namespace {
 
+// Test names stay printable: other bytes are shown as \xNN.
+std::string Shown(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 32 && byte < 127) {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 15];
+        }
+    }
+    return shown + "\"";
+}
+
 struct ParseCase {
     const char* text;
     double value;
 };
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << Shown(c.text); }
 
 class ParseAmountCases : public testing::TestWithParam<ParseCase> {};
 
@@ -48,6 +69,7 @@ struct ScientificCase {
     double x;
     const char* text;
 };
+void PrintTo(const ScientificCase& c, std::ostream* os) { *os << std::setprecision(17) << c.x; }
 
 class FormatScientificCases : public testing::TestWithParam<ScientificCase> {};
 
@@ -92,6 +114,9 @@ struct FixedCase {
     int decimals;
     const char* text;
 };
+void PrintTo(const FixedCase& c, std::ostream* os) {
+    *os << std::setprecision(17) << c.x << ',' << c.width << ',' << c.decimals;
+}
 
 class FormatFixedCases : public testing::TestWithParam<FixedCase> {};
 

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "items/item_files.h"
@@ -14,12 +16,33 @@ namespace {
 using testutil::ReadBytes;
 using testutil::WriteBytes;
 
+// Test names stay printable: other bytes are shown as \xNN.
+std::string Shown(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 32 && byte < 127) {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 15];
+        }
+    }
+    return shown + "\"";
+}
+
 struct NameCase {
     const char* path;
     ItemFileKind kind;
     const char* number;
     std::optional<std::string> name;
 };
+void PrintTo(const NameCase& c, std::ostream* os) {
+    static constexpr const char* kKinds[] = {"item", "sold", "reclaim"};
+    *os << kKinds[static_cast<int>(c.kind)] << ' ' << Shown(c.number);
+}
 
 class ItemFileNames : public testing::TestWithParam<NameCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,9 @@ struct MarginCase {
     const char* line;
     std::string printed;
 };
+void PrintTo(const MarginCase& c, std::ostream* os) {
+    *os << '"' << c.margin << "\" " << (c.line[0] == '\x0C' ? "form feed" : c.line);
+}
 
 class Margins : public Feed, public testing::WithParamInterface<MarginCase> {};
 

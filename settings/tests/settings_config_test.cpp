@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "platform/os/tests/temp_dir.h"
@@ -70,11 +72,29 @@ TEST_F(SettingsFiles, OverLongLinesAreCutAndTextAfterLineEightIgnored) {
     EXPECT_EQ(c.ChargeBreak, "100.2");
 }
 
+// Test names stay printable: other bytes are shown as \xNN.
+std::string Shown(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 32 && byte < 127) {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 15];
+        }
+    }
+    return shown + "\"";
+}
+
 struct NumberCase {
     const char* line5;
     std::uint16_t value;
     const char* line6;  // what the next line read holds
 };
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << Shown(c.line5); }
 
 class NumberLines : public SettingsFiles, public testing::WithParamInterface<NumberCase> {};
 
