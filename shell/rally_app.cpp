@@ -182,4 +182,7 @@ void TRallyApp::PrinterNotReady() {
     printerNotReadyShown_ = true;
     ShowMessage("Printer not ready!!");
     printerNotReadyShown_ = false;
+    // The next reminder waits for the next poll, so the operator sees the box go before it
+    // comes back.
+    mayRemind_ = false;
 }

@@ -1,6 +1,7 @@
 // The idle step: the printer feed, the reminder of a printer that is not ready, how long the
 // loop may sleep, and the low-memory watch.
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "platform/tv/memory.h"
@@ -71,6 +72,9 @@ TEST_F(ShellIdle, PrinterNotReadyComesBackUntilThePrinterIsReadyThenTheLinePrint
     // Idle turns while the box is open, each of which finds the printer off line.
     for (int i = 0; i < 5; ++i) f.screen.pushKey(tv::kbF10);
     f.screen.pushKey(tv::kbEnter);
+    // The box goes for one poll of the printer (here: one turn of the loop), then comes back.
+    f.screen.pushCheck([](tv::THeadlessScreen& s) { EXPECT_FALSE(s.findText("Printer not ready!!")) << s.dump(); });
+    f.screen.pushKey(tv::kbF10);
     f.screen.pushCheck(boxShown);
     f.screen.pushCheck([&](tv::THeadlessScreen&) {
         EXPECT_EQ(f.Printed(), "");
@@ -87,11 +91,29 @@ TEST_F(ShellIdle, PrinterNotReadyComesBackUntilThePrinterIsReadyThenTheLinePrint
     EXPECT_FALSE(f.state.printQueue.Waiting());
 }
 
-// A reminder that another dialog swallowed does not stop the next one.
+// Counts idle turns and stops a loop that keeps turning without ever waiting for input (the
+// script is only read when the program waits).
+class TurnLimitedApp : public TRallyApp {
+public:
+    using TRallyApp::TRallyApp;
+    void idle() override {
+        if (++turns_ > kMaxTurns) throw std::runtime_error("the loop turns without reading input");
+        TRallyApp::idle();
+    }
+
+private:
+    static constexpr int kMaxTurns = 10000;
+    int turns_ = 0;
+};
+
+// A reminder that another dialog swallowed neither stops that dialog from reading keys nor
+// stops the next reminder after it.
 TEST_F(ShellIdle, AReminderEatenByAnotherDialogIsPostedAgainAfterIt) {
     PrintingOn();
     PrinterOffLine();
     f.state.printQueue.QueueLine("ticket line");
+    os::Printer printer(f.printerPath);
+    TurnLimitedApp app(f.screen, f.state, printer);
     f.screen.pushCheck([](tv::THeadlessScreen& s) { EXPECT_TRUE(s.findText("Version 2")) << s.dump(); });
     f.screen.pushKey(tv::kbF10);
     f.screen.pushKey(tv::kbEnter);
@@ -99,8 +121,8 @@ TEST_F(ShellIdle, AReminderEatenByAnotherDialogIsPostedAgainAfterIt) {
     f.screen.pushCheck([&](tv::THeadlessScreen&) { PrinterBackOnLine(); });
     f.screen.pushKey(tv::kbEnter);
     f.screen.pushEvent(tv::TEvent::command(tv::cmQuit));
-    f.app().ShowAbout();
-    f.app().run();
+    app.ShowAbout();
+    app.run();
     EXPECT_TRUE(f.screen.scriptEmpty());
     EXPECT_EQ(f.Printed(), "ticket line\r\n");
 }

@@ -1,0 +1,160 @@
+// Helpers of the application shell's end-to-end tests: a start that records everything the
+// program writes to the terminal (the start-up messages only flash past), waits on conditions
+// with a deadline, and a watch that counts how often a file is replaced.
+#pragma once
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace shell_e2e {
+
+using namespace std::chrono_literals;
+
+// Polls `condition` until it holds or the deadline passes.
+inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 10s) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+inline std::size_t CountOf(std::string_view haystack, std::string_view needle) {
+    std::size_t n = 0;
+    for (auto at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + 1)) ++n;
+    return n;
+}
+
+// The lines of a CR LF text file; a last line without CR LF is kept too.
+inline std::vector<std::string> CrLfLines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    while (!bytes.empty()) {
+        const auto end = bytes.find("\r\n");
+        if (end == std::string_view::npos) {
+            lines.emplace_back(bytes);
+            break;
+        }
+        lines.emplace_back(bytes.substr(0, end));
+        bytes.remove_prefix(end + 2);
+    }
+    return lines;
+}
+
+// True when every row is blank, apart from tmux's own note on a pane whose program ended.
+inline bool ScreenIsClear(const std::string& screen) {
+    std::size_t start = 0;
+    while (start < screen.size()) {
+        auto end = screen.find('\n', start);
+        if (end == std::string::npos) end = screen.size();
+        const std::string row = screen.substr(start, end - start);
+        if (row.find_first_not_of(' ') != std::string::npos && row.rfind("Pane is dead", 0) != 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// Runs kesbo in a fresh directory with its printer on a file; everything the program writes to
+// the terminal is recorded from its first byte (the program waits until the recording runs).
+class KesboRun {
+public:
+    explicit KesboRun(std::map<std::string, std::string> env = {}) : env_(std::move(env)) {
+        if (env_.count("KESBO_PRINTER") == 0) env_["KESBO_PRINTER"] = dir.file("lpt1.txt");
+    }
+
+    ::testing::AssertionResult Start() {
+        const std::string gate = own_.file("go");
+        if (::mkfifo(gate.c_str(), 0600) != 0) return ::testing::AssertionFailure() << "cannot make the gate";
+        const std::string command = "read go < '" + gate + "'; exec '" KESBO_BINARY "'";
+        if (auto started = tmux.start(command, dir.path(), env_); !started) return started;
+        if (tmux.tmux({"pipe-pane", "-o", "cat >> '" + own_.file("output") + "'"}) != 0)
+            return ::testing::AssertionFailure() << "cannot record the pane";
+        return OpenGate(gate);
+    }
+
+    // Everything written to the terminal so far (UTF-8 and control sequences).
+    std::string Output() const { return e2e::ReadFileBytes(own_.file("output")).value_or(""); }
+    std::optional<std::string> File(std::string_view name) const { return e2e::ReadFileBytes(dir.file(name)); }
+
+    // Starts and closes the About box that greets the operator.
+    ::testing::AssertionResult StartPastAbout() {
+        if (auto started = Start(); !started) return started;
+        if (auto about = tmux.waitForText("Version 2"); !about) return about;
+        if (auto enter = tmux.sendKeys("Enter"); !enter) return enter;
+        return tmux.waitForTextGone("Version 2");
+    }
+
+    e2e::TempDir dir;
+    e2e::TmuxSession tmux;
+
+private:
+    ::testing::AssertionResult OpenGate(const std::string& gate) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        for (;;) {
+            const int fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                const bool sent = ::write(fd, "\n", 1) == 1;
+                ::close(fd);
+                if (sent) return ::testing::AssertionSuccess();
+            } else if (errno != ENXIO) {
+                return ::testing::AssertionFailure() << "cannot open the gate";
+            }
+            if (std::chrono::steady_clock::now() >= end)
+                return ::testing::AssertionFailure() << "the program did not reach its gate:\n" << tmux.screen();
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+
+    std::map<std::string, std::string> env_;
+    e2e::TempDir own_{"kesbo-e2e-run"};
+};
+
+// Counts the times a file of a directory is put in place (created, written and closed, or
+// renamed over the old one).
+class ReplaceWatch {
+public:
+    ReplaceWatch(const std::string& directory, std::string name) : name_(std::move(name)) {
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ >= 0) ::inotify_add_watch(fd_, directory.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    ~ReplaceWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ReplaceWatch(const ReplaceWatch&) = delete;
+    ReplaceWatch& operator=(const ReplaceWatch&) = delete;
+
+    bool Ok() const { return fd_ >= 0; }
+    // The replacements seen since the last call.
+    int Count() {
+        alignas(inotify_event) char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && name_ == event->name) ++count_;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return count_;
+    }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+    int count_ = 0;
+};
+
+}  // namespace shell_e2e
