@@ -221,6 +221,31 @@ TEST_F(StallFiles, TheNumberGivenBackIsRegisteredByTheNextTry) {
     EXPECT_EQ(Accounts(), " 0.0000000000E+00\r\n 5.0000000000E-01\r\n");
 }
 
+// A damaged file met on the way ends the program; what it was writing is not left half made.
+using StallFilesDeath = StallFiles;
+
+TEST_F(StallFilesDeath, ACommissionsLineThatIsNoNumberEndsTheRegistrationWith106) {
+    SetAccounts("lots\r\n0\r\n");
+    EXPECT_EXIT(RegisterItem(config_, "12", EveryFieldTyped()), testing::ExitedWithCode(106), "");
+    EXPECT_FALSE(std::filesystem::exists(Data("ITEM12.INF")));
+    EXPECT_EQ(Entries(Data("")), std::vector<std::string>{});
+    EXPECT_EQ(Accounts(), "lots\r\n0\r\n");
+}
+
+TEST_F(StallFilesDeath, ACommissionsLineThatIsNoNumberEndsTheSaleWith106AfterItIsRecorded) {
+    Register("7");
+    SetAccounts("1,5\r\n0\r\n");
+    EXPECT_EXIT(RecordSale(config_, Sale("7", "20")), testing::ExitedWithCode(106), "");
+    EXPECT_TRUE(IsFile(Data("SOLD7.INF")));
+    EXPECT_EQ(Accounts(), "1,5\r\n0\r\n");
+}
+
+TEST_F(StallFilesDeath, AnOldSoldFileThatCannotBeDeletedEndsTheRegistration) {
+    std::filesystem::create_directories(Data("SOLD30.INF/inside"));
+    EXPECT_EXIT(RegisterItem(config_, "30", {}), testing::ExitedWithCode(5), "");
+    EXPECT_FALSE(std::filesystem::exists(Data("ITEM30.INF")));
+}
+
 TEST(ItemNumbers, NothingAbove499IsRegistered) {
     EXPECT_FALSE(ItemNumberTooHigh(499));
     EXPECT_TRUE(ItemNumberTooHigh(500));

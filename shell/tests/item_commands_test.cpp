@@ -516,6 +516,18 @@ TEST_F(ItemCommands, TabAlternatesBetweenTheButtonAndTheNumber) {
     EXPECT_FALSE(Exists("REC4.INF"));
 }
 
+TEST_F(ItemCommands, AltIBringsTheFocusBackToTheNumber) {
+    f.screen.pushKey(tv::kbTab);
+    f.screen.pushKey(tv::kbAltI);
+    f.screen.pushCheck([](tv::THeadlessScreen& s) {
+        EXPECT_TRUE(s.cursorVisible()) << s.dump();
+        EXPECT_EQ(s.cursor(), (tv::TPoint{kDialogX + 4, kReclaimY + 2})) << s.dump();
+    });
+    f.screen.pushText("9\r");
+    f.app().ReclaimItem();
+    EXPECT_TRUE(Exists("REC9.INF"));
+}
+
 TEST_F(ItemCommands, EnterAtOnceReclaimsTheEmptyNumber) {
     f.screen.pushKey(tv::kbEnter);
     f.app().ReclaimItem();
