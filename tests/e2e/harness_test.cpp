@@ -1,10 +1,13 @@
 // The end-to-end harness: what the later tests lean on.
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "tests/e2e/tmux_session.h"
 
@@ -74,6 +77,37 @@ TEST(E2eHarness, KilledProgramReportsTheSignal) {
     int status = -1;
     ASSERT_TRUE(tmux.waitForExit(&status));
     EXPECT_EQ(status, 128 + SIGTERM);
+}
+
+TEST(E2eHarness, ServerEndsWhenTheTestDiesWithoutCleaningUp) {
+    e2e::TempDir dir;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A test process that dies at once: no destructor runs.
+        ::close(fds[0]);
+        auto* tmux = new e2e::TmuxSession;
+        bool ok = tmux->start("sleep 600", dir.path()) && tmux->waitForText("", 5s);
+        std::string name = ok ? tmux->socketName() : std::string();
+        ssize_t ignored = ::write(fds[1], name.data(), name.size());
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    char buf[128];
+    ssize_t n = ::read(fds[0], buf, sizeof buf);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_GT(n, 0) << "the child could not start its session";
+    std::string socket(buf, static_cast<std::size_t>(n));
+    auto end = std::chrono::steady_clock::now() + 10s;
+    int rc = 0;
+    while ((rc = e2e::RunProgram({"tmux", "-L", socket, "has-session"})) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_NE(rc, 0) << "the tmux server of a dead test is still there";
 }
 
 TEST(E2eHarness, TempDirIsFreshAndRemovedWithItsFiles) {

@@ -91,6 +91,12 @@ TmuxSession::TmuxSession() : socket_(uniqueSocketName()) {}
 
 TmuxSession::~TmuxSession() {
     if (started_) tmux({"kill-server"});
+    if (watchdogPipe_ >= 0) ::close(watchdogPipe_);
+    if (watchdog_ > 0) {
+        int status = 0;
+        while (::waitpid(watchdog_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
 }
 
 int TmuxSession::tmux(const std::vector<std::string>& args, std::string* out) {
@@ -127,11 +133,40 @@ int TmuxSession::tmux(const std::vector<std::string>& args, std::string* out) {
                              "read go < \"$3\"; /bin/sh -c \"$1\"; echo $? > \"$2.part\"; mv \"$2.part\" \"$2\"; "
                              "exec sleep 2147483647",
                              "sh", command, statusFile_, gate});
+    startWatchdog();
     std::string out;
     int rc = tmux(args, &out);
     if (rc != 0) return ::testing::AssertionFailure() << "tmux would not start (status " << rc << "): " << out;
     started_ = true;
     return openGate(gate);
+}
+
+// A test that dies (a crash, a time limit) runs no destructor. A small process of its own
+// session waits on a pipe that only the test holds; when the pipe closes, however the test
+// ended, it ends the tmux server and the program in it.
+void TmuxSession::startWatchdog() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        ::dup2(fds[0], 0);  // the only descriptor kept across exec
+        int devnull = ::open("/dev/null", O_WRONLY);
+        if (devnull >= 0) {
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+        }
+        ::execl("/bin/sh", "sh", "-c", "read x; exec tmux -L \"$0\" kill-server", socket_.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[0]);
+    if (pid < 0) {
+        ::close(fds[1]);
+        return;
+    }
+    watchdog_ = pid;
+    watchdogPipe_ = fds[1];
 }
 
 // Lets the waiting shell go on. Its end of the pipe may not be open yet: a write end opened

@@ -97,12 +97,15 @@ public:
 
 private:
     ::testing::AssertionResult openGate(const std::string& gate);
+    void startWatchdog();
 
     TempDir own_{"kesbo-tmux"};  // the harness's own files, apart from the program's directory
     std::string statusFile_;
     std::string socket_;
     std::string target_ = "e2e";
     bool started_ = false;
+    int watchdog_ = -1;
+    int watchdogPipe_ = -1;
 };
 
 // A file's bytes; nullopt when it cannot be read.
