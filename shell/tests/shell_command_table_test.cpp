@@ -1,4 +1,5 @@
 // The command table of the application: which commands it takes, and what it leaves alone.
+#include <optional>
 #include <string>
 
 #include "platform/tv/desktop.h"
@@ -77,10 +78,13 @@ TEST(ShellCommandTable, EditAndCheckSetTheModeBeforeTheLookUp) {
         SCOPED_TRACE(c.command);
         AppFixture f;
         f.state.EditMode = !c.editMode;
+        // The mode as the look-up's first dialog sees it.
+        std::optional<bool> seen;
+        f.screen.pushCheck([&](tv::THeadlessScreen&) { seen = f.state.EditMode; });
         for (int i = 0; i < 4; ++i) f.screen.pushKey(tv::kbEsc);
         tv::TEvent event = Command(c.command);
         f.app().handleEvent(event);
-        EXPECT_EQ(f.state.EditMode, c.editMode);
+        EXPECT_EQ(seen.value_or(f.state.EditMode), c.editMode);
         EXPECT_EQ(event.what, tv::evNothing);
     }
 }

@@ -1,8 +1,10 @@
 // The menu tree and the status line: every text, key and command, and the keys that reach them
 // through the running program.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/os/console.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/draw_buffer.h"
 #include "platform/tv/menu.h"
@@ -163,12 +165,16 @@ TEST(ShellMenus, F10DoesNothing) {
 
 TEST(ShellMenus, AltSRunsTheDosShellNotSeeAccounts) {
     AppFixture f;
+    std::string console;
+    os::console::SetOutputForTesting(&console);
     ::setenv("COMSPEC", "/bin/true", 1);
     f.screen.pushKey(tv::kbAltS);
     f.screen.pushCheck([](tv::THeadlessScreen& s) { s.pushEvent(tv::TEvent::command(tv::cmQuit)); });
     f.app().run();
     ::unsetenv("COMSPEC");
+    os::console::SetOutputForTesting(nullptr);
     EXPECT_EQ(f.screen.suspendCount(), 1);
+    EXPECT_NE(console.find("Type EXIT to return..."), std::string::npos);
 }
 
 // Alt-F5 (status line, also off its right edge) and Alt-F4 (menu only) reach the look-up in
@@ -183,10 +189,12 @@ TEST(ShellMenus, AltF4AndAltF5ReachEditAndCheck) {
         AppFixture f;
         f.state.EditMode = !c.editMode;
         f.screen.pushKey(c.key);
+        std::optional<bool> seen;
+        f.screen.pushCheck([&](tv::THeadlessScreen&) { seen = f.state.EditMode; });
         for (int i = 0; i < 4; ++i) f.screen.pushKey(tv::kbEsc);
         f.screen.pushCheck([](tv::THeadlessScreen& s) { s.pushEvent(tv::TEvent::command(tv::cmQuit)); });
         f.app().run();
-        EXPECT_EQ(f.state.EditMode, c.editMode);
+        EXPECT_EQ(seen.value_or(!c.editMode), c.editMode);
     }
 }
 
