@@ -109,9 +109,8 @@ void TRallyApp::FeedPrinter() {
     }
 }
 
-// Block while nothing is due; feed a ready printer as fast as it takes lines; ask a printer
-// that is not ready a few times a second.
-// The loop asks this just before it waits for input.
+// The loop asks this just before it waits for input. Block while nothing is due; feed a ready
+// printer as fast as it takes lines; ask a printer that is not ready a few times a second.
 int TRallyApp::idleTimeoutMs() {
     mayRemind_ = true;
     if (hasPendingEvents()) return 0;
