@@ -261,6 +261,22 @@ TEST(TvControlsPasswordLine, ShowsOnlyOneAsteriskPerCharacter) {
     EXPECT_EQ(line->value(), secret.substr(1));
 }
 
+TEST(TvControlsPasswordLine, WordMovesGoToTheEndsAndShowNoBlanks) {
+    ControlsHarness h;
+    TDialog dialog(TRect(0, 0, 40, 8), "Password");
+    auto* line = dialog.make<TPasswordLine>(TRect(3, 2, 37, 3), 128);
+    h.screen.pushText("ab cd ef");
+    h.screen.pushKey(kbCtrlLeft);  // an input line would stop after "ab cd "
+    h.screen.pushText("X");
+    h.screen.pushKey(kbCtrlRight);
+    h.screen.pushKey(kbCtrlLeft);
+    h.screen.pushKey(kbCtrlRight);  // an input line would stop after "Xab "
+    h.screen.pushText("Y");
+    h.screen.pushKey(kbEsc);
+    h.run(dialog);
+    EXPECT_EQ(line->value(), "Xab cd efY");
+}
+
 TEST(TvControlsPasswordLine, TakesExactly128Characters) {
     ControlsHarness h;
     TDialog dialog(TRect(0, 0, 40, 8), "Password");
