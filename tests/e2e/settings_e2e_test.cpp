@@ -1,0 +1,138 @@
+// Changing the settings and printing the questionnaire in the real program, in a terminal: a new
+// file path takes the next registration, a margin of three shows on the next ticket, and two
+// copies of the questionnaire reach the printer.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/shell_e2e_support.h"
+#include "tests/e2e/tmux_session.h"
+
+namespace {
+
+using shell_e2e::CrLfLines;
+using shell_e2e::WaitUntil;
+
+// kesbo in a fresh directory with its settings written beforehand: printing on, form feed on,
+// no margin, the item files beside the settings ("C:"); the printer is a file.
+class SettingsRun {
+public:
+    SettingsRun() {
+        e2e::WriteFileBytes(dir.file("KESBO.CFG"), "G3ABC\r\nDayton\r\nC:\r\nsecret\r\n0\r\n10\r\n0.5\r\n10\r\n");
+        e2e::WriteFileBytes(dir.file("PRINTER.CFG"), "0\r\n0\r\n");
+        e2e::WriteFileBytes(dir.file("ACCOUNTS.KES"), "0\r\n0\r\n");
+    }
+
+    ::testing::AssertionResult StartPastAbout() {
+        if (auto started = tmux.start("exec '" KESBO_BINARY "'", dir.path(), {{"KESBO_PRINTER", Printer()}});
+            !started)
+            return started;
+        if (auto about = tmux.waitForText("Version 2"); !about) return about;
+        if (auto enter = tmux.sendKeys("Enter"); !enter) return enter;
+        return tmux.waitForTextGone("Version 2");
+    }
+
+    void Open(const std::string& key, const std::string& title) {
+        ASSERT_TRUE(tmux.sendKeys(key));
+        ASSERT_TRUE(tmux.waitForText(title));
+    }
+    // A hot key moves to a line; the typed text replaces what it held.
+    void TypeInto(const std::string& hotKey, const std::string& text) {
+        ASSERT_TRUE(tmux.sendKeys(hotKey));
+        ASSERT_TRUE(tmux.sendText(text));
+        ASSERT_TRUE(tmux.waitForText(text));
+    }
+    void PressEnterUntilGone(const std::string& title) {
+        ASSERT_TRUE(tmux.sendKeys("Enter"));
+        ASSERT_TRUE(tmux.waitForTextGone(title));
+    }
+    // Registers the next item with an owner's name only.
+    void RegisterItem(const std::string& number) {
+        Open("M-F1", " Item [" + number + "] ");
+        ASSERT_TRUE(tmux.sendKeys("Tab"));
+        ASSERT_TRUE(tmux.sendText("J. Smith"));
+        ASSERT_TRUE(tmux.waitForText("J. Smith"));
+        PressEnterUntilGone(" Item [" + number + "] ");
+    }
+
+    std::string Printer() const { return dir.file("lpt1.txt"); }
+    std::string File(const std::string& name) const { return e2e::ReadFileBytes(dir.file(name)).value_or(""); }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(dir.file(name)); }
+    std::vector<std::string> Printed() const { return CrLfLines(File("lpt1.txt")); }
+    bool PrintedAtLeast(std::size_t count) const {
+        return WaitUntil([&] { return Printed().size() >= count; });
+    }
+
+    ::testing::AssertionResult Exit() {
+        if (auto keys = tmux.sendKeys("M-x"); !keys) return keys;
+        int status = -1;
+        if (auto ended = tmux.waitForExit(&status); !ended) return ended;
+        if (status != 0) return ::testing::AssertionFailure() << "exit status " << status;
+        return ::testing::AssertionSuccess();
+    }
+
+    e2e::TempDir dir;
+    e2e::TmuxSession tmux;
+};
+
+constexpr std::size_t kTicketLines = 25;  // with the form feed
+
+TEST(SettingsE2E, ANewFilePathTakesTheNextRegistration) {
+    SettingsRun run;
+    std::filesystem::create_directory(run.dir.file("STALL2"));
+    ASSERT_TRUE(run.StartPastAbout());
+
+    run.Open("M-f", " Configure KESBO ");
+    // The trailing backslash goes; the file is rewritten at once.
+    run.TypeInto("M-f", "C:\\STALL2\\");
+    run.PressEnterUntilGone(" Configure KESBO ");
+    ASSERT_TRUE(WaitUntil([&] { return CrLfLines(run.File("KESBO.CFG")).size() == 8; })) << run.File("KESBO.CFG");
+    EXPECT_EQ(CrLfLines(run.File("KESBO.CFG"))[2], "C:\\STALL2");
+
+    run.RegisterItem("1");
+    ASSERT_TRUE(WaitUntil([&] { return run.Exists("STALL2/ITEM1.INF"); })) << run.tmux.screen();
+    EXPECT_FALSE(run.Exists("ITEM1.INF"));
+    EXPECT_EQ(CrLfLines(run.File("STALL2/ITEM1.INF"))[2], "J. Smith");
+    ASSERT_TRUE(run.Exit());
+    EXPECT_EQ(CrLfLines(run.File("KESBO.CFG"))[2], "C:\\STALL2");
+}
+
+TEST(SettingsE2E, AMarginOfThreeStartsEveryLineOfTheNextTicket) {
+    SettingsRun run;
+    ASSERT_TRUE(run.StartPastAbout());
+
+    run.Open("M-r", " Configure Printer ");
+    run.TypeInto("M-m", "3");
+    run.PressEnterUntilGone(" Configure Printer ");
+    ASSERT_TRUE(WaitUntil([&] { return run.File("PRINTER.CFG") == "0\r\n3\r\n"; })) << run.File("PRINTER.CFG");
+
+    run.RegisterItem("1");
+    ASSERT_TRUE(run.PrintedAtLeast(kTicketLines)) << run.File("lpt1.txt") << run.tmux.screen();
+    const std::vector<std::string> printed = run.Printed();
+    ASSERT_EQ(printed.size(), kTicketLines);
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        EXPECT_EQ(printed[i].substr(0, 3), "   ") << "line " << i + 1 << ": \"" << printed[i] << "\"";
+    }
+    EXPECT_EQ(printed.back(), "   \x0C");
+    ASSERT_TRUE(run.Exit());
+}
+
+TEST(SettingsE2E, TwoCopiesOfTheQuestionnaireReachThePrinter) {
+    SettingsRun run;
+    e2e::WriteFileBytes(run.dir.file("FEEDBACK.FRM"), "How did we do?\r\n\r\nName: \x9C\r\n");
+    ASSERT_TRUE(run.StartPastAbout());
+
+    // The input line has the focus: the count is typed at once.
+    run.Open("M-Space", " Questionaire Print ");
+    ASSERT_TRUE(run.tmux.sendText("2"));
+    run.PressEnterUntilGone(" Questionaire Print ");
+
+    const std::vector<std::string> copy = {"How did we do?", "", "Name: \x9C", "", "\x0C"};
+    std::vector<std::string> expected = copy;
+    expected.insert(expected.end(), copy.begin(), copy.end());
+    ASSERT_TRUE(run.PrintedAtLeast(expected.size())) << run.File("lpt1.txt") << run.tmux.screen();
+    EXPECT_EQ(run.Printed(), expected);
+    ASSERT_TRUE(run.Exit());
+}
+
+}  // namespace
