@@ -3,7 +3,9 @@
 // the accounts show the charge taken and go back to zero under the password.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/tmux_session.h"
 
