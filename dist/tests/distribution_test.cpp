@@ -113,6 +113,8 @@ TEST(Distribution, HoldsEveryFileAndThePrograms) {
     std::set<std::string> names;
     for (const std::string& name : DistNames()) names.insert(name);
     for (const std::string& name : always) EXPECT_TRUE(names.count(name)) << name;
+    // The disk holds these files and nothing else.
+    EXPECT_EQ(Entries(kDist), names);
 
     for (const std::string& name : names) {
         const fs::path path = kDist / name;
