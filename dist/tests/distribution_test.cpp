@@ -83,7 +83,8 @@ class TempDir {
 };
 
 // Runs an archive with `dir` as its current directory, the way the installer starts it, and
-// gives its exit status; its own messages go to a log beside the directory.
+// gives its exit status; its own messages go to a log beside the directory (so `dir` is always
+// below a TempDir).
 int Expand(const fs::path& archive, const fs::path& dir) {
     const std::string command =
         "cd '" + dir.string() + "' && '" + archive.string() + "' > '" + dir.string() + ".log' 2>&1";
@@ -198,8 +199,10 @@ TEST(Distribution, SamplesLeaveALiveDataDirectoryAsItWas) {
 
 TEST(Distribution, SampleRecordsHaveTheRecordLayouts) {
     TempDir work;
-    ASSERT_EQ(Expand(kDist / "SAMPLS.EXE", work.path()), 0);
-    const fs::path samples = work.path() / "SAMPLES";
+    const fs::path data = work.path() / "DATA";
+    fs::create_directory(data);
+    ASSERT_EQ(Expand(kDist / "SAMPLS.EXE", data), 0);
+    const fs::path samples = data / "SAMPLES";
     struct Layout {
         const char* name;
         std::size_t lines;
