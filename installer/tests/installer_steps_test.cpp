@@ -148,6 +148,17 @@ TEST_F(InstallerSteps, CopyingStopsAtTheFirstMissingFile) {
     EXPECT_EQ(ScreenText().find("Copying SAMPLS.EXE"), std::string::npos);
 }
 
+TEST_F(InstallerSteps, InstallingOntoTheDiskItselfLeavesTheDiskWhole) {
+    MakeFloppy();
+    const std::string kesbo = ReadBytes(floppy_ / "KESBO.EXE");
+    EXPECT_EQ(installer::CopyDistribution('A', "A:"), 1);
+    EXPECT_EQ(ReadBytes(floppy_ / "KESBO.EXE"), kesbo);
+    // The same directory under another name.
+    fs::create_directory_symlink(floppy_, disk_ / "FLOPPY");
+    EXPECT_EQ(installer::CopyDistribution('A', "C:\\FLOPPY"), 1);
+    EXPECT_EQ(ReadBytes(floppy_ / "KESBO.EXE"), kesbo);
+}
+
 TEST_F(InstallerSteps, DriveBIsItsOwnDirectory) {
     const fs::path driveB = root_ / "b";
     fs::create_directories(driveB);
