@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "items/item_details_dialog.h"
 #include "items/item_files.h"
 #include "platform/tv/dialog.h"
 
@@ -18,21 +19,10 @@ class TRadioButtons;
 
 // " Item [n]": the owner's details, the equipment and the payment the owner accepts.
 // 40 x 23 at column 12, row 0 of the desktop; the focus starts on " ~O~K ".
-class TIntakeDialog : public tv::TDialog {
+class TIntakeDialog : public TItemDetailsDialog {
 public:
     explicit TIntakeDialog(std::string_view itemNumber);
 
-    // What was typed, as it stands (nothing is checked).
-    ItemRecord record() const;
-
-    tv::TInputLine* ownerName = nullptr;
-    tv::TInputLine* ownerAddress = nullptr;
-    tv::TInputLine* ownerTel = nullptr;
-    tv::TInputLine* ownerCallsign = nullptr;
-    tv::TInputLine* description = nullptr;
-    tv::TInputLine* askingPrice = nullptr;
-    tv::TInputLine* lowestPrice = nullptr;
-    tv::TRadioButtons* payKind = nullptr;
     tv::TButton* okButton = nullptr;
 };
 

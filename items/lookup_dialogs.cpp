@@ -10,17 +10,6 @@
 #include "platform/tv/static_text.h"
 #include "settings/password_line.h"
 
-namespace {
-
-// Every input line of these dialogs spans the same columns; its label sits on the row above.
-tv::TInputLine* AddLabelledLine(tv::TDialog& dialog, int row, std::size_t maxLen, std::string label) {
-    auto* line = dialog.make<tv::TInputLine>(tv::TRect(3, row, 37, row + 1), maxLen);
-    dialog.make<tv::TLabel>(tv::TRect(2, row - 1, 24, row), std::move(label), line);
-    return line;
-}
-
-}  // namespace
-
 TItemRequestDialog::TItemRequestDialog(bool editMode)
     : tv::TDialog(tv::TRect(12, 3, 52, 14), editMode ? " Edit Item " : " Check Item ") {
     numberLine = AddLabelledLine(*this, 2, kItemNumberLength, "~I~tem Number");
@@ -36,17 +25,13 @@ std::string TItemRequestDialog::itemNumber() const { return numberLine->value();
 std::string TItemRequestDialog::password() const { return passwordLine ? passwordLine->value() : std::string(); }
 
 TItemInfoDialog::TItemInfoDialog(bool editMode, bool offerSale)
-    : tv::TDialog(tv::TRect(12, 0, 52, 23), " Item Info ") {
-    ownerName = AddLabelledLine(*this, 2, kOwnerNameLength, "Owners ~N~ame");
-    ownerAddress = AddLabelledLine(*this, 4, kOwnerAddressLength, "Owners ~A~ddress");
-    ownerTel = AddLabelledLine(*this, 6, kOwnerTelLength, "Owners ~T~el. No.");
-    ownerCallsign = AddLabelledLine(*this, 8, kOwnerCallsignLength, "Owners ~C~allsign");
-    description = AddLabelledLine(*this, 10, kDescriptionLength, "Item ~D~escription");
-    askingPrice = AddLabelledLine(*this, 12, kPriceLength, "Asking ~P~rice");
-    lowestPrice = AddLabelledLine(*this, 14, kPriceLength, "~L~owest Price");
-    payKind = make<tv::TRadioButtons>(tv::TRect(2, 16, 30, 19),
-                                      std::vector<std::string>{"~C~ash/Cheques", "~C~ash Only", "~C~heques Only"});
-    make<tv::TLabel>(tv::TRect(2, 15, 20, 16), "Pay", payKind);
+    : TItemDetailsDialog(" Item Info ", {.ownerName = "Owners ~N~ame",
+                                         .ownerAddress = "Owners ~A~ddress",
+                                         .ownerTel = "Owners ~T~el. No.",
+                                         .ownerCallsign = "Owners ~C~allsign",
+                                         .description = "Item ~D~escription",
+                                         .askingPrice = "Asking ~P~rice",
+                                         .lowestPrice = "~L~owest Price"}) {
     const tv::TRect mainBounds(5, 20, 15, 22);
     mainButton = editMode ? make<tv::TButton>(mainBounds, " ~O~K ", tv::cmOK, tv::bfDefault)
                           : make<tv::TButton>(mainBounds, " ~G~O ", tv::cmCancel, tv::bfDefault);
@@ -64,19 +49,6 @@ void TItemInfoDialog::load(const ItemRecord& record) {
     askingPrice->setValue(record.AskingPrice);
     lowestPrice->setValue(record.LowestPrice);
     payKind->setValue(record.PayKind);
-}
-
-ItemRecord TItemInfoDialog::record() const {
-    ItemRecord r;
-    r.OwnerName = ownerName->value();
-    r.OwnerAddress = ownerAddress->value();
-    r.OwnerTel = ownerTel->value();
-    r.OwnerCallsign = ownerCallsign->value();
-    r.Description = description->value();
-    r.AskingPrice = askingPrice->value();
-    r.LowestPrice = lowestPrice->value();
-    r.PayKind = payKind->value();
-    return r;
 }
 
 TSaleViewDialog::TSaleViewDialog(bool printingOn) : tv::TDialog(tv::TRect(12, 0, 52, 22), " Sale ") {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "items/item_details_dialog.h"
 #include "items/item_files.h"
 #include "platform/tv/dialog.h"
 
@@ -37,21 +38,12 @@ public:
 // " Item Info ": the owner's details, the equipment and the payment, 40 x 23 at column 12,
 // row 0 of the desktop. To edit, the main button is " ~O~K " (cmOK); to check it is " ~G~O "
 // (cmCancel), and " ~S~ee Sale " (cmYes) follows it when `offerSale`.
-class TItemInfoDialog : public tv::TDialog {
+class TItemInfoDialog : public TItemDetailsDialog {
 public:
     TItemInfoDialog(bool editMode, bool offerSale);
 
     void load(const ItemRecord& record);
-    ItemRecord record() const;
 
-    tv::TInputLine* ownerName = nullptr;
-    tv::TInputLine* ownerAddress = nullptr;
-    tv::TInputLine* ownerTel = nullptr;
-    tv::TInputLine* ownerCallsign = nullptr;
-    tv::TInputLine* description = nullptr;
-    tv::TInputLine* askingPrice = nullptr;
-    tv::TInputLine* lowestPrice = nullptr;
-    tv::TRadioButtons* payKind = nullptr;
     tv::TButton* mainButton = nullptr;
     tv::TButton* seeSaleButton = nullptr;  // null unless offered
 };
