@@ -184,6 +184,12 @@ SplitPath Split(std::string_view dosPath) {
         const char* mapped = std::getenv(variable.c_str());
         split.base = (mapped && *mapped) ? std::string(mapped) : StartDirectoryNow();
         split.rest = text.substr(2);
+    } else if (!dosPath.empty() && dosPath[0] == '\\') {
+        // "\DATA" is the root of the current drive, which is the start directory like an
+        // unmapped "C:"; an empty item file path thus keeps the item files there, not at the
+        // root of the host's file system. A host path starts with "/" instead.
+        split.base = StartDirectoryNow();
+        split.rest = text.substr(1);
     } else if (!text.empty() && text[0] == '/') {
         split.base = "/";
         split.rest = text.substr(1);

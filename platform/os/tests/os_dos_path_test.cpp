@@ -33,6 +33,18 @@ TEST_F(DosPathTest, DriveWithoutVariableIsTheStartDirectory) {
     EXPECT_EQ(os::HostPath("c:\\NEW.TXT"), dir / "NEW.TXT");
 }
 
+TEST_F(DosPathTest, LeadingBackslashIsTheRootOfTheCurrentDrive) {
+    // An item file path emptied in Configure gives names such as "\ITEM1.INF": they stay in the
+    // start directory and never reach the root of the host's file system.
+    TempDir elsewhere;
+    testutil::ScopedChdir here(elsewhere.Path());
+    EXPECT_EQ(os::HostPath("\\ITEM1.INF"), dir / "ITEM1.INF");
+    EXPECT_EQ(os::HostPath("\\DATA\\ITEM1.INF"), dir / "DATA/ITEM1.INF");
+    testutil::WriteBytes(dir / "ITEM1.INF", "x");
+    EXPECT_TRUE(os::EntryExists("\\item1.inf"));
+    EXPECT_FALSE(os::EntryExists("\\ITEM2.INF"));
+}
+
 TEST_F(DosPathTest, DriveVariableNamesItsDirectory) {
     TempDir drive;
     testutil::ScopedEnv mapped("KESBO_DRIVE_A", drive.Path().c_str());
