@@ -7,25 +7,11 @@
 #include <string_view>
 
 #include "accounts/amounts.h"
+#include "platform/os/tests/shown_bytes.h"
 
 namespace {
 
-// Test names stay printable: other bytes are shown as \xNN.
-std::string Shown(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string shown = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 32 && byte < 127) {
-            shown += c;
-        } else {
-            shown += "\\x";
-            shown += kHex[byte >> 4];
-            shown += kHex[byte & 15];
-        }
-    }
-    return shown + "\"";
-}
+using testutil::Shown;
 
 struct ParseCase {
     const char* text;

@@ -1,16 +1,14 @@
 // The item list: each row's text and colour from the record files, and the window that scrolls,
 // resizes and zooms over item numbers 0 to 499, drawn afresh from the files at every draw.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "items/item_list_window.h"
 #include "platform/os/dos_path.h"
+#include "platform/os/tests/temp_dir.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/dialog.h"
 #include "platform/tv/frame.h"
@@ -24,24 +22,15 @@ using tv::THeadlessScreen;
 // A fresh item file directory, named by its host path (a FilePath without a drive).
 class DataDir {
 public:
-    DataDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kesbo-list-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~DataDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-        os::ForgetDirectoryCache();
-    }
-    const std::string& path() const { return path_; }
+    ~DataDir() { os::ForgetDirectoryCache(); }
+    const std::string& path() const { return dir_.Path(); }
     // Creates a record file: "ITEM", "SOLD" or "REC" and the number.
     void Put(const std::string& kind, int number) const {
-        std::ofstream(path_ + "/" + kind + std::to_string(number) + ".INF", std::ios::binary) << "x\r\n";
+        testutil::WriteBytes(dir_ / (kind + std::to_string(number) + ".INF"), "x\r\n");
     }
 
 private:
-    std::string path_;
+    testutil::TempDir dir_;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -8,30 +8,15 @@
 #include <tuple>
 
 #include "items/item_files.h"
+#include "platform/os/tests/shown_bytes.h"
 #include "platform/os/tests/temp_dir.h"
 #include "platform/os/text_file.h"
 
 namespace {
 
 using testutil::ReadBytes;
+using testutil::Shown;
 using testutil::WriteBytes;
-
-// Test names stay printable: other bytes are shown as \xNN.
-std::string Shown(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string shown = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 32 && byte < 127) {
-            shown += c;
-        } else {
-            shown += "\\x";
-            shown += kHex[byte >> 4];
-            shown += kHex[byte & 15];
-        }
-    }
-    return shown + "\"";
-}
 
 struct NameCase {
     const char* path;

@@ -6,12 +6,14 @@
 #include <string_view>
 #include <tuple>
 
+#include "platform/os/tests/shown_bytes.h"
 #include "platform/os/tests/temp_dir.h"
 #include "settings/config.h"
 
 namespace {
 
 using testutil::ReadBytes;
+using testutil::Shown;
 using testutil::WriteBytes;
 
 // Each test works in a fresh current directory, where the settings files live.
@@ -70,23 +72,6 @@ TEST_F(SettingsFiles, OverLongLinesAreCutAndTextAfterLineEightIgnored) {
     EXPECT_EQ(c.CommissionPercent, "12.");
     EXPECT_EQ(c.ChargePerItem, "0.505");
     EXPECT_EQ(c.ChargeBreak, "100.2");
-}
-
-// Test names stay printable: other bytes are shown as \xNN.
-std::string Shown(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string shown = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 32 && byte < 127) {
-            shown += c;
-        } else {
-            shown += "\\x";
-            shown += kHex[byte >> 4];
-            shown += kHex[byte & 15];
-        }
-    }
-    return shown + "\"";
 }
 
 struct NumberCase {

@@ -9,10 +9,7 @@
 //   EXPECT_EQ(f.ReadFile("ITEM1.INF"), "...");
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -22,6 +19,7 @@
 
 #include "platform/os/dos_path.h"
 #include "platform/os/printer.h"
+#include "platform/os/tests/temp_dir.h"
 #include "platform/tv/headless_screen.h"
 #include "settings/load_settings.h"
 #include "shell/rally_app.h"
@@ -33,30 +31,19 @@ namespace app_test {
 class TempDir {
 public:
     TempDir() {
-        char pattern[] = "/tmp/kesbo-app-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (made == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = made;
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-        os::SetStartDirectory(path_);
+        os::SetStartDirectory(dir_.Path());
         os::ForgetDirectoryCache();
     }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-        std::filesystem::remove_all(path_, ignored);
-        os::ForgetDirectoryCache();
-    }
+    ~TempDir() { os::ForgetDirectoryCache(); }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::string& path() const { return path_; }
-    std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+    const std::string& path() const { return dir_.Path(); }
+    std::string file(std::string_view name) const { return dir_ / std::string(name); }
 
 private:
-    std::string path_;
-    std::filesystem::path previous_;
+    testutil::TempDir dir_;
+    testutil::ScopedChdir inside_{dir_.Path()};
 };
 
 // A file's bytes; nullopt when it cannot be read.
