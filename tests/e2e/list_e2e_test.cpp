@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/shell_e2e_support.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace {
@@ -20,9 +21,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(tmux.start(KESBO_BINARY, dir.path(),
                                {{"KESBO_PRINTER", dir.file("lpt1.txt")}, {"KESBO_DEFAULT_PASSWORD", kPassword}}));
-        ASSERT_TRUE(tmux.waitForText("Version 2", 30s));
-        ASSERT_TRUE(tmux.sendKeys("Enter"));
-        ASSERT_TRUE(tmux.waitForTextGone("Version 2"));
+        ASSERT_TRUE(shell_e2e::CloseAbout(tmux, 30s));
     }
     void TearDown() override {
         if (HasFatalFailure()) return;

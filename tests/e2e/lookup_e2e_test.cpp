@@ -1,94 +1,19 @@
 // Looking items up in the real program, in a terminal: a sold item checked and its receipt
 // printed, an item edited under the password, and a changed password that holds after a restart.
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/e2e/shell_e2e_support.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace {
 
-using namespace std::chrono_literals;
+using shell_e2e::CrLfLines;
+using shell_e2e::WaitUntil;
 
-// Polls `condition` until it holds or the deadline passes.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 10s) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    for (;;) {
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
-std::vector<std::string> Lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (auto end = bytes.find("\r\n"); end != std::string::npos; end = bytes.find("\r\n", start)) {
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    if (start < bytes.size()) lines.push_back(bytes.substr(start));
-    return lines;
-}
-
-// kesbo in a fresh directory with its settings written beforehand: printing on, form feed on,
-// no margin, the item files beside the settings ("C:"), 10 % above a break of 10, the password
-// "secret" (taken in its stored form at the start); the printer is a file.
-class LookupRun {
-public:
-    LookupRun() {
-        e2e::WriteFileBytes(dir.file("KESBO.CFG"), "G3ABC\r\nDayton\r\nC:\r\nsecret\r\n0\r\n10\r\n0.5\r\n10\r\n");
-        e2e::WriteFileBytes(dir.file("PRINTER.CFG"), "0\r\n0\r\n");
-        e2e::WriteFileBytes(dir.file("ACCOUNTS.KES"), "0\r\n0\r\n");
-    }
-
-    ::testing::AssertionResult StartPastAbout() {
-        if (auto started = tmux.start("exec '" KESBO_BINARY "'", dir.path(), {{"KESBO_PRINTER", Printer()}});
-            !started)
-            return started;
-        if (auto about = tmux.waitForText("Version 2"); !about) return about;
-        if (auto enter = tmux.sendKeys("Enter"); !enter) return enter;
-        return tmux.waitForTextGone("Version 2");
-    }
-
-    // Opens a dialog with a key and waits for its title.
-    void Open(const std::string& key, const std::string& title) {
-        ASSERT_TRUE(tmux.sendKeys(key));
-        ASSERT_TRUE(tmux.waitForText(title));
-    }
-    // Moves on to the next field of a dialog and types into it.
-    void NextField(const std::string& text) {
-        ASSERT_TRUE(tmux.sendKeys("Tab"));
-        if (!text.empty()) {
-            ASSERT_TRUE(tmux.sendText(text));
-        }
-    }
-    void PressEnterUntilGone(const std::string& text) {
-        ASSERT_TRUE(tmux.sendKeys("Enter"));
-        ASSERT_TRUE(tmux.waitForTextGone(text));
-    }
-
-    std::string Printer() const { return dir.file("lpt1.txt"); }
-    std::string File(const std::string& name) const { return e2e::ReadFileBytes(dir.file(name)).value_or(""); }
-    std::vector<std::string> Printed() const { return Lines(File("lpt1.txt")); }
-    bool PrintedAtLeast(std::size_t count) const {
-        return WaitUntil([&] { return Printed().size() >= count; });
-    }
-
-    ::testing::AssertionResult Exit() {
-        if (auto keys = tmux.sendKeys("M-x"); !keys) return keys;
-        int status = -1;
-        if (auto ended = tmux.waitForExit(&status); !ended) return ended;
-        if (status != 0) return ::testing::AssertionFailure() << "exit status " << status;
-        return ::testing::AssertionSuccess();
-    }
-
-    e2e::TempDir dir;
-    e2e::TmuxSession tmux;
-};
+// Printing on, form feed on, no margin.
+using LookupRun = shell_e2e::PreparedRun;
 
 constexpr std::size_t kTicketLines = 25;  // with the form feed
 constexpr std::size_t kReceiptLines = 13;
@@ -155,10 +80,10 @@ TEST(LookupE2E, AnItemEditedUnderThePasswordIsRewrittenAndItsTicketPrinted) {
     ASSERT_TRUE(run.tmux.waitForText("FT-101 with mic"));
     run.PressEnterUntilGone(" Item Info ");
 
-    ASSERT_TRUE(WaitUntil([&] { return Lines(run.File("ITEM1.INF")).size() == 10 &&
-                                       Lines(run.File("ITEM1.INF"))[6] == "FT-101 with mic"; }))
+    ASSERT_TRUE(WaitUntil([&] { return CrLfLines(run.File("ITEM1.INF")).size() == 10 &&
+                                       CrLfLines(run.File("ITEM1.INF"))[6] == "FT-101 with mic"; }))
         << run.File("ITEM1.INF");
-    const auto item = Lines(run.File("ITEM1.INF"));
+    const auto item = CrLfLines(run.File("ITEM1.INF"));
     EXPECT_EQ(item[0], "Bring and Buy at Dayton");
     EXPECT_EQ(item[2], "J. Smith");
     EXPECT_EQ(item[9], "0");
@@ -187,9 +112,7 @@ TEST(LookupE2E, AChangedPasswordHoldsAfterARestart) {
 
     e2e::TmuxSession again;
     ASSERT_TRUE(again.start("exec '" KESBO_BINARY "'", run.dir.path(), {{"KESBO_PRINTER", run.Printer()}}));
-    ASSERT_TRUE(again.waitForText("Version 2"));
-    ASSERT_TRUE(again.sendKeys("Enter"));
-    ASSERT_TRUE(again.waitForTextGone("Version 2"));
+    ASSERT_TRUE(shell_e2e::CloseAbout(again));
     // The old password turns the edit into a check...
     ASSERT_TRUE(again.sendKeys("M-F4"));
     ASSERT_TRUE(again.waitForText(" Edit Item "));

@@ -13,38 +13,14 @@ namespace {
 using shell_e2e::CrLfLines;
 using shell_e2e::WaitUntil;
 
-// kesbo in a fresh directory with its settings written beforehand: printing on, form feed on,
-// no margin, the item files beside the settings ("C:"); the printer is a file.
-class SettingsRun {
+// Printing on, form feed on, no margin.
+class SettingsRun : public shell_e2e::PreparedRun {
 public:
-    SettingsRun() {
-        e2e::WriteFileBytes(dir.file("KESBO.CFG"), "G3ABC\r\nDayton\r\nC:\r\nsecret\r\n0\r\n10\r\n0.5\r\n10\r\n");
-        e2e::WriteFileBytes(dir.file("PRINTER.CFG"), "0\r\n0\r\n");
-        e2e::WriteFileBytes(dir.file("ACCOUNTS.KES"), "0\r\n0\r\n");
-    }
-
-    ::testing::AssertionResult StartPastAbout() {
-        if (auto started = tmux.start("exec '" KESBO_BINARY "'", dir.path(), {{"KESBO_PRINTER", Printer()}});
-            !started)
-            return started;
-        if (auto about = tmux.waitForText("Version 2"); !about) return about;
-        if (auto enter = tmux.sendKeys("Enter"); !enter) return enter;
-        return tmux.waitForTextGone("Version 2");
-    }
-
-    void Open(const std::string& key, const std::string& title) {
-        ASSERT_TRUE(tmux.sendKeys(key));
-        ASSERT_TRUE(tmux.waitForText(title));
-    }
     // A hot key moves to a line; the typed text replaces what it held.
     void TypeInto(const std::string& hotKey, const std::string& text) {
         ASSERT_TRUE(tmux.sendKeys(hotKey));
         ASSERT_TRUE(tmux.sendText(text));
         ASSERT_TRUE(tmux.waitForText(text));
-    }
-    void PressEnterUntilGone(const std::string& title) {
-        ASSERT_TRUE(tmux.sendKeys("Enter"));
-        ASSERT_TRUE(tmux.waitForTextGone(title));
     }
     // Registers the next item with an owner's name only.
     void RegisterItem(const std::string& number) {
@@ -54,25 +30,6 @@ public:
         ASSERT_TRUE(tmux.waitForText("J. Smith"));
         PressEnterUntilGone(" Item [" + number + "] ");
     }
-
-    std::string Printer() const { return dir.file("lpt1.txt"); }
-    std::string File(const std::string& name) const { return e2e::ReadFileBytes(dir.file(name)).value_or(""); }
-    bool Exists(const std::string& name) const { return std::filesystem::exists(dir.file(name)); }
-    std::vector<std::string> Printed() const { return CrLfLines(File("lpt1.txt")); }
-    bool PrintedAtLeast(std::size_t count) const {
-        return WaitUntil([&] { return Printed().size() >= count; });
-    }
-
-    ::testing::AssertionResult Exit() {
-        if (auto keys = tmux.sendKeys("M-x"); !keys) return keys;
-        int status = -1;
-        if (auto ended = tmux.waitForExit(&status); !ended) return ended;
-        if (status != 0) return ::testing::AssertionFailure() << "exit status " << status;
-        return ::testing::AssertionSuccess();
-    }
-
-    e2e::TempDir dir;
-    e2e::TmuxSession tmux;
 };
 
 constexpr std::size_t kTicketLines = 25;  // with the form feed

@@ -1,6 +1,7 @@
-// Helpers of the application shell's end-to-end tests: a start that records everything the
-// program writes to the terminal (the start-up messages only flash past), waits on conditions
-// with a deadline, and a watch that counts how often a file is replaced.
+// Helpers of the end-to-end tests of the program: a start that records everything the program
+// writes to the terminal (the start-up messages only flash past), a start over settings written
+// beforehand, waits on conditions with a deadline, and a watch that counts how often a file is
+// replaced.
 #pragma once
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -66,6 +68,22 @@ inline bool ScreenIsClear(const std::string& screen) {
     return true;
 }
 
+// Waits for the About box that greets the operator and closes it with Enter.
+inline ::testing::AssertionResult CloseAbout(e2e::TmuxSession& tmux, std::chrono::milliseconds deadline = 10s) {
+    if (auto about = tmux.waitForText("Version 2", deadline); !about) return about;
+    if (auto enter = tmux.sendKeys("Enter"); !enter) return enter;
+    return tmux.waitForTextGone("Version 2");
+}
+
+// Alt+X, and the program ends with status 0.
+inline ::testing::AssertionResult ExitWithZero(e2e::TmuxSession& tmux) {
+    if (auto keys = tmux.sendKeys("M-x"); !keys) return keys;
+    int status = -1;
+    if (auto ended = tmux.waitForExit(&status); !ended) return ended;
+    if (status != 0) return ::testing::AssertionFailure() << "exit status " << status;
+    return ::testing::AssertionSuccess();
+}
+
 // Runs kesbo in a fresh directory with its printer on a file; everything the program writes to
 // the terminal is recorded from its first byte (the program waits until the recording runs).
 class KesboRun {
@@ -91,9 +109,7 @@ public:
     // Starts and closes the About box that greets the operator.
     ::testing::AssertionResult StartPastAbout() {
         if (auto started = Start(); !started) return started;
-        if (auto about = tmux.waitForText("Version 2"); !about) return about;
-        if (auto enter = tmux.sendKeys("Enter"); !enter) return enter;
-        return tmux.waitForTextGone("Version 2");
+        return CloseAbout(tmux);
     }
 
     e2e::TempDir dir;
@@ -119,6 +135,56 @@ private:
 
     std::map<std::string, std::string> env_;
     e2e::TempDir own_{"kesbo-e2e-run"};
+};
+
+// kesbo in a fresh directory with its settings written beforehand: printing on (line 5 "0"),
+// the item files beside the settings ("C:"), 10 % above a break of 10, 0.5 per item, the
+// password "secret" (taken in its stored form at the start), empty accounts; the printer is a
+// file, and PRINTER.CFG holds `printerConfig`.
+class PreparedRun {
+public:
+    explicit PreparedRun(const std::string& printerConfig = "0\r\n0\r\n") {
+        e2e::WriteFileBytes(dir.file("KESBO.CFG"), "G3ABC\r\nDayton\r\nC:\r\nsecret\r\n0\r\n10\r\n0.5\r\n10\r\n");
+        e2e::WriteFileBytes(dir.file("PRINTER.CFG"), printerConfig);
+        e2e::WriteFileBytes(dir.file("ACCOUNTS.KES"), "0\r\n0\r\n");
+    }
+
+    ::testing::AssertionResult StartPastAbout() {
+        if (auto started = tmux.start("exec '" KESBO_BINARY "'", dir.path(), {{"KESBO_PRINTER", Printer()}});
+            !started)
+            return started;
+        return CloseAbout(tmux);
+    }
+
+    // Opens a dialog with a key and waits for its title.
+    void Open(const std::string& key, const std::string& title) {
+        ASSERT_TRUE(tmux.sendKeys(key));
+        ASSERT_TRUE(tmux.waitForText(title));
+    }
+    // Moves on to the next field of a dialog and types into it.
+    void NextField(const std::string& text) {
+        ASSERT_TRUE(tmux.sendKeys("Tab"));
+        if (!text.empty()) {
+            ASSERT_TRUE(tmux.sendText(text));
+        }
+    }
+    void PressEnterUntilGone(const std::string& text) {
+        ASSERT_TRUE(tmux.sendKeys("Enter"));
+        ASSERT_TRUE(tmux.waitForTextGone(text));
+    }
+
+    std::string Printer() const { return dir.file("lpt1.txt"); }
+    std::string File(const std::string& name) const { return e2e::ReadFileBytes(dir.file(name)).value_or(""); }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(dir.file(name)); }
+    std::vector<std::string> Printed() const { return CrLfLines(File("lpt1.txt")); }
+    bool PrintedAtLeast(std::size_t count) const {
+        return WaitUntil([&] { return Printed().size() >= count; });
+    }
+
+    ::testing::AssertionResult Exit() { return ExitWithZero(tmux); }
+
+    e2e::TempDir dir;
+    e2e::TmuxSession tmux;
 };
 
 // Counts the times a file of a directory is put in place (created, written and closed, or
