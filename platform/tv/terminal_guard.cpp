@@ -35,21 +35,11 @@ struct GuardState {
 
 GuardState g;
 
-void writeAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
-
 // Async-signal-safe: write(), tcsetattr() and plain stores only.
 void restoreFromSignal() {
     if (!g.held) return;
     g.held = 0;
-    writeAll(g.outFd, g.restore, g.restoreLen);
+    WriteAllBytes(g.outFd, g.restore, g.restoreLen);
     if (g.haveModes) ::tcsetattr(g.inFd, TCSAFLUSH, &g.modes);
 }
 
@@ -84,6 +74,16 @@ void registerExitHooksOnce() {
 }
 
 }  // namespace
+
+void WriteAllBytes(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
 
 TTerminalGuard::TTerminalGuard(int inFd, int outFd, int wakeFd, std::function<void()> leave) {
     g.inFd = inFd;

@@ -1,6 +1,7 @@
 // Gives the terminal back on every way out of the program: exit(), a fatal error and the
 // signals that end it. Used by TTerminalScreen; one terminal is held at a time.
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -26,5 +27,9 @@ public:
     // Ctrl-\ belong to the child program and do not end this one.
     void setHeld(bool held);
 };
+
+// Writes all n bytes to fd, again after an interrupted write; stops at an error. Uses write()
+// only, so a signal handler may call it.
+void WriteAllBytes(int fd, const char* p, std::size_t n);
 
 }  // namespace tv

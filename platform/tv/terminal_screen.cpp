@@ -42,16 +42,6 @@ std::int64_t nowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void writeAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
-
 // The screen shows UTF-8 whatever the locale says: a terminal that runs us in the C locale
 // still gets box drawing and the pound sign right. Only LC_CTYPE: numbers keep their "0.5".
 void useUtf8Locale() {
@@ -99,7 +89,7 @@ struct TTerminalScreen::Impl {
 
     void writeModes(const char* modes) {
         std::fflush(out);
-        writeAll(outFd, modes, std::strlen(modes));
+        WriteAllBytes(outFd, modes, std::strlen(modes));
     }
 
     // Back to the shell's terminal: mouse and Alt modes off, curses mode off, and what the
