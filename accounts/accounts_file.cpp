@@ -67,9 +67,9 @@ bool ResetAccountsFile() { return WriteLines("0", "0"); }
 
 bool CreateAccountsFile() { return WriteLines("0", "0"); }
 
-std::optional<AccountsTexts> ReadAccountsTexts() {
+std::optional<AccountsTexts> ReadAccountsTexts(std::string_view fileName) {
     os::TextFile file;
-    if (!OpenForReading(file, kAccountsFileName)) return std::nullopt;
+    if (!OpenForReading(file, fileName)) return std::nullopt;
     AccountsTexts texts;
     file.ReadLine(texts.commissions, 255);
     file.ReadLine(texts.charges, 255);

@@ -27,9 +27,9 @@ bool ResetAccountsFile();
 bool CreateAccountsFile();
 
 // Both lines as texts (at most 255 characters each), for the view; nullopt when the file
-// cannot be opened. Missing lines are empty.
+// cannot be opened. Missing lines are empty. Another name reads a saved copy of the file.
 struct AccountsTexts {
     std::string commissions;
     std::string charges;
 };
-std::optional<AccountsTexts> ReadAccountsTexts();
+std::optional<AccountsTexts> ReadAccountsTexts(std::string_view fileName = kAccountsFileName);

@@ -29,13 +29,11 @@ void SkipLine(os::TextFile& file) {
 }
 
 // A line holding a whole number: blanks and line ends before it are skipped; 0 at the end of
-// the file; anything that is not a whole number is a damaged file.
-long ReadWholeNumber(os::TextFile& file) {
+// the file; nullopt for anything that is not a whole number (a damaged file).
+std::optional<long> ReadWholeNumber(os::TextFile& file) {
     const auto token = file.ReadToken();
     if (!token) return 0;
-    const auto value = os::ParseWholeNumber(*token);
-    if (!value) os::FatalFileError(kInvalidNumber);
-    return *value;
+    return os::ParseWholeNumber(*token);
 }
 
 std::string Heading(std::string_view lead, std::string_view text) {
@@ -75,6 +73,10 @@ bool DeleteItemFile(std::string_view filePath, ItemFileKind kind, std::string_vi
 }
 
 void ReadItemRecord(os::TextFile& file, ItemRecord& record) {
+    if (!TryReadItemRecord(file, record)) os::FatalFileError(kInvalidNumber);
+}
+
+bool TryReadItemRecord(os::TextFile& file, ItemRecord& record) {
     SkipLine(file);
     SkipLine(file);
     file.ReadLine(record.OwnerName, kOwnerNameLength);
@@ -84,7 +86,9 @@ void ReadItemRecord(os::TextFile& file, ItemRecord& record) {
     file.ReadLine(record.Description, kDescriptionLength);
     file.ReadLine(record.AskingPrice, kPriceLength);
     file.ReadLine(record.LowestPrice, kPriceLength);
-    record.PayKind = static_cast<std::uint16_t>(ReadWholeNumber(file));
+    const auto payKind = ReadWholeNumber(file);
+    record.PayKind = static_cast<std::uint16_t>(payKind.value_or(0));
+    return payKind.has_value();
 }
 
 void ReadSaleRecord(os::TextFile& file, SaleRecord& record) {

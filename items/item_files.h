@@ -61,6 +61,9 @@ bool DeleteItemFile(std::string_view filePath, ItemFileKind kind, std::string_vi
 // their field, missing lines read as empty. Line 10 of the item file is a whole number (a fatal
 // error 106 when it is not; 0 when missing). ReadSaleRecord keeps record.ItemNumber.
 void ReadItemRecord(os::TextFile& file, ItemRecord& record);
+// The same without the fatal error, for programs that list a damaged file and go on: false when
+// line 10 is not a whole number (lines 3 to 9 are read all the same, PayKind is 0).
+bool TryReadItemRecord(os::TextFile& file, ItemRecord& record);
 void ReadSaleRecord(os::TextFile& file, SaleRecord& record);
 
 // Writers of a file open for writing; the caller closes it.

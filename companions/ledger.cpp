@@ -1,0 +1,182 @@
+#include "companions/ledger.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "accounts/amounts.h"
+#include "companions/record_names.h"
+#include "items/lookup_operations.h"
+#include "platform/os/cp437.h"
+#include "platform/os/text_file.h"
+
+namespace companions {
+namespace {
+
+std::string FileNameOf(ItemFileKind kind, std::string_view number) {
+    // The bare name, for the notes: "ITEM12.INF".
+    return ItemFileName("", kind, number).value_or("").substr(1);
+}
+
+// True when the price text is a number at all: ParseAmount gives 0 for one that is not.
+bool IsAmount(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first != std::string_view::npos && ParseNumber(text.substr(first)).has_value();
+}
+
+void ReadOwner(std::string_view dataDirectory, LedgerItem& item) {
+    os::TextFile file;
+    if (!OpenItemFileForReading(file, dataDirectory, ItemFileKind::Item, item.number)) {
+        item.notes.push_back(FileNameOf(ItemFileKind::Item, item.number) + " cannot be read: the owner is not known");
+        return;
+    }
+    const bool whole = TryReadItemRecord(file, item.record);
+    file.Close();
+    item.ownerKnown = true;
+    if (!whole) {
+        item.notes.push_back(FileNameOf(ItemFileKind::Item, item.number) +
+                             " is damaged: its line 10 (the kind of payment) is not a number");
+    }
+}
+
+void ReadSale(const TConfig& config, std::string_view dataDirectory, LedgerItem& item) {
+    os::TextFile file;
+    if (!OpenItemFileForReading(file, dataDirectory, ItemFileKind::Sold, item.number)) {
+        item.notes.push_back(FileNameOf(ItemFileKind::Sold, item.number) + " cannot be read: the sale counts as 0");
+        return;
+    }
+    SaleRecord sale;
+    ReadSaleRecord(file, sale);
+    file.Close();
+    item.buyingPrice = sale.BuyingPrice;
+    item.price = ParseAmount(sale.BuyingPrice);
+    if (sale.BuyingPrice.empty()) {
+        item.notes.push_back("the sale holds no price: it counts as 0");
+    } else if (!IsAmount(sale.BuyingPrice)) {
+        item.notes.push_back("the price paid \"" + sale.BuyingPrice + "\" is not a number: it counts as 0");
+    }
+    const double percent = ParseAmount(config.CommissionPercent);
+    const double chargeBreak = ParseAmount(config.ChargeBreak);
+    item.commission = TakesCommission(item.price, chargeBreak) ? SaleCommission(item.price, percent) : 0;
+    // What the owner's receipt says, to the penny: the price less the commission in whole pence.
+    item.balance = ParseAmount(FiguresOfSale(sale.BuyingPrice, config).balance);
+}
+
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+// Owners in the order a list of names is looked through: letter case ignored, then exactly.
+bool OwnerBefore(const OwnerGroup& a, const OwnerGroup& b) {
+    if (a.known != b.known) return a.known;
+    return std::make_tuple(LowerAscii(a.name), LowerAscii(a.callsign), a.name, a.callsign) <
+           std::make_tuple(LowerAscii(b.name), LowerAscii(b.callsign), b.name, b.callsign);
+}
+
+std::vector<OwnerGroup> GroupByOwner(std::vector<LedgerItem> items) {
+    std::map<std::pair<std::string, std::string>, OwnerGroup> known;
+    OwnerGroup unknown;
+    unknown.known = false;
+    for (LedgerItem& item : items) {
+        OwnerGroup* group = &unknown;
+        if (item.ownerKnown) {
+            const auto key = std::make_pair(item.record.OwnerName, item.record.OwnerCallsign);
+            group = &known[key];
+            group->name = key.first;
+            group->callsign = key.second;
+        }
+        if (item.status == ItemStatus::Sold) group->due += item.balance;
+        group->items.push_back(std::move(item));
+    }
+    std::vector<OwnerGroup> owners;
+    for (auto& entry : known) owners.push_back(std::move(entry.second));
+    if (!unknown.items.empty()) owners.push_back(std::move(unknown));
+    std::sort(owners.begin(), owners.end(), OwnerBefore);
+    return owners;
+}
+
+LedgerTotals TotalsOf(const std::vector<OwnerGroup>& owners, const TConfig& config) {
+    LedgerTotals totals;
+    for (const OwnerGroup& owner : owners) {
+        for (const LedgerItem& item : owner.items) {
+            if (item.hasItemFile) ++totals.registered;
+            switch (item.status) {
+                case ItemStatus::Sold:
+                    ++totals.sold;
+                    totals.prices += item.price;
+                    totals.commissions += item.commission;
+                    totals.balances += item.balance;
+                    break;
+                case ItemStatus::Reclaimed: ++totals.reclaimed; break;
+                case ItemStatus::OnSale: ++totals.onSale; break;
+                case ItemStatus::None: break;
+            }
+        }
+    }
+    totals.charges = totals.registered * ParseAmount(config.ChargePerItem);
+    return totals;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> LedgerNumbers(std::string_view dataDirectory) {
+    const auto files = ListRecordFiles(dataDirectory);
+    if (!files) return std::nullopt;
+    std::set<std::string> plain;
+    for (const RecordFileName& file : *files) {
+        if (IsPlainNumber(file.number)) plain.insert(file.number);
+    }
+    std::vector<std::string> numbers(plain.begin(), plain.end());
+    // Plain numbers compare as numbers by their length first.
+    std::sort(numbers.begin(), numbers.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return numbers;
+}
+
+LedgerItem ReadLedgerItem(const TConfig& config, std::string_view dataDirectory, std::string_view number) {
+    LedgerItem item;
+    item.number = std::string(number);
+    item.status = StatusOf(dataDirectory, number);
+    item.hasItemFile = ItemFileExists(dataDirectory, number);
+    if (item.hasItemFile) {
+        ReadOwner(dataDirectory, item);
+    } else {
+        item.notes.push_back("there is no " + FileNameOf(ItemFileKind::Item, number) + ": the owner is not known");
+    }
+    if (item.status == ItemStatus::Sold) ReadSale(config, dataDirectory, item);
+    return item;
+}
+
+Ledger BuildLedger(const TConfig& config, std::string_view dataDirectory, const std::vector<std::string>& numbers,
+                   const std::optional<AccountsTexts>& accounts) {
+    Ledger ledger;
+    ledger.config = config;
+    ledger.dataDirectory = std::string(dataDirectory);
+    std::vector<LedgerItem> items;
+    for (const std::string& number : numbers) items.push_back(ReadLedgerItem(config, dataDirectory, number));
+    ledger.owners = GroupByOwner(std::move(items));
+    ledger.totals = TotalsOf(ledger.owners, config);
+    if (accounts) {
+        ledger.accounts.readable = true;
+        ledger.accounts.commissions = ParseAmount(accounts->commissions);
+        ledger.accounts.charges = ParseAmount(accounts->charges);
+    }
+    return ledger;
+}
+
+bool IsRegisterFileName(std::string_view name) {
+    const std::size_t slash = name.find_last_of("\\/:");
+    const std::string last = LowerAscii(slash == std::string_view::npos ? name : name.substr(slash + 1));
+    for (std::string_view settings : {kConfigFileName, kPrinterFileName, kAccountsFileName}) {
+        if (last == LowerAscii(settings)) return true;
+    }
+    return ParseRecordFileName(os::Cp437ToUtf8KeepControls(last)).has_value();
+}
+
+}  // namespace companions

@@ -1,0 +1,112 @@
+// LEDGR, the end-of-rally ledger: every owner's items with what each fetched, the commission
+// by the rule of the sale and the balance due, and the totals beside those of the accounts
+// file. It reads the settings, the record files and the accounts file, and writes only its own
+// report files.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "accounts/accounts_file.h"
+#include "items/item_files.h"
+#include "platform/os/clock.h"
+#include "settings/config.h"
+
+namespace companions {
+
+inline constexpr std::string_view kLedgerFileName = "LEDGER.TXT";
+
+// One item number that has a record file.
+struct LedgerItem {
+    std::string number;           // plain decimal, as in the file names
+    ItemStatus status = ItemStatus::None;
+    bool hasItemFile = false;     // registered (the file is there, readable or not)
+    bool ownerKnown = false;      // the item file was read, so the owner fields hold something
+    ItemRecord record;            // what the item file holds (empty when not read)
+    std::string buyingPrice;      // sold: the price paid as it was typed
+    double price = 0;             // sold: ParseAmount of it
+    double commission = 0;        // sold: price x percent / 100 above the charge break, else 0
+    double balance = 0;           // sold: what the owner's receipt says is due
+    std::vector<std::string> notes;  // damage and doubts, one sentence each
+};
+
+// The items of one owner: the same name and callsign, exactly as typed.
+struct OwnerGroup {
+    bool known = true;  // false: the items whose item file is missing or unreadable
+    std::string name;
+    std::string callsign;
+    std::vector<LedgerItem> items;  // by item number
+    double due = 0;                 // the balances of the sold items
+};
+
+struct LedgerTotals {
+    double prices = 0;
+    double commissions = 0;  // the exact amounts the sales booked, summed
+    double charges = 0;      // items registered x charge per item
+    double balances = 0;
+    int registered = 0;
+    int sold = 0;
+    int reclaimed = 0;
+    int onSale = 0;
+};
+
+struct LedgerAccounts {
+    bool readable = false;
+    double commissions = 0;  // both lines as See Accounts reads them (ParseAmount)
+    double charges = 0;
+};
+
+struct Ledger {
+    TConfig config;
+    std::string dataDirectory;  // the DOS path the record files were read from
+    std::string accountsName = std::string(kAccountsFileName);  // the accounts file compared with
+    std::vector<OwnerGroup> owners;  // owners by name and callsign (letter case ignored), the unknown last
+    LedgerTotals totals;
+    LedgerAccounts accounts;
+};
+
+// The item numbers (plain decimal) that have a record file in the directory, in increasing
+// order; nullopt when the directory cannot be read.
+std::optional<std::vector<std::string>> LedgerNumbers(std::string_view dataDirectory);
+
+// Reads the record files of one number. Damaged files are read as the main program reads them
+// (missing lines empty, long lines cut); an item file whose line 10 is not a number, which would
+// stop the main program, is noted as damaged and read all the same.
+LedgerItem ReadLedgerItem(const TConfig& config, std::string_view dataDirectory, std::string_view number);
+
+// The whole ledger from the files now on the disk.
+Ledger BuildLedger(const TConfig& config, std::string_view dataDirectory, const std::vector<std::string>& numbers,
+                   const std::optional<AccountsTexts>& accounts);
+
+// True for a name (its last part) that the register uses: the settings and accounts files and
+// every record file name. The ledger never writes over one of them.
+bool IsRegisterFileName(std::string_view name);
+
+// The report, code page 437 lines without their line ends.
+std::vector<std::string> LedgerReport(const Ledger& ledger, const os::LocalTime& made);
+
+// The spreadsheet copy: a heading row and one row per item, UTF-8, comma separated, fields
+// quoted where they need it.
+std::vector<std::string> LedgerCsv(const Ledger& ledger);
+
+// The command line.
+struct LedgerOptions {
+    std::string out = std::string(kLedgerFileName);  // the report file
+    std::optional<std::string> csv;                  // the spreadsheet copy, on request
+    std::optional<std::string> archive;  // an archived event: its record files and ACCOUNTS.KES
+    bool help = false;
+};
+// nullopt, with *error set, for a command line that is not understood.
+std::optional<LedgerOptions> ParseLedgerArguments(const std::vector<std::string>& args, std::string* error);
+std::string LedgerUsage();
+
+// Exit codes.
+inline constexpr int kLedgerDone = 0;
+inline constexpr int kLedgerFailed = 1;
+
+// The whole run in the current directory: the report goes to the screen and to options.out,
+// the spreadsheet copy to options.csv. Messages go to the console.
+int RunLedger(const LedgerOptions& options);
+
+}  // namespace companions

@@ -1,0 +1,196 @@
+// The ledger as a report for the screen and LEDGER.TXT, and as a spreadsheet copy.
+#include <string>
+#include <vector>
+
+#include "accounts/amounts.h"
+#include "common/date_time.h"
+#include "companions/columns.h"
+#include "companions/ledger.h"
+#include "platform/os/cp437.h"
+
+namespace companions {
+namespace {
+
+constexpr char kPound = '\x9C';
+constexpr std::size_t kWidth = 80;
+
+std::string Money(double amount) { return FormatFixed(amount, 0, 2); }
+
+std::string StatusWord(ItemStatus status) {
+    switch (status) {
+        case ItemStatus::Sold: return "sold";
+        case ItemStatus::Reclaimed: return "reclaimed";
+        case ItemStatus::OnSale: return "on sale";
+        case ItemStatus::None: break;
+    }
+    return "no files";
+}
+
+// ---- The report -----------------------------------------------------------------------------
+
+std::string ItemRow(std::string_view number, std::string_view description, std::string_view status,
+                    std::string_view asking, std::string_view paid, std::string_view commission,
+                    std::string_view due) {
+    std::string row = PadLeft(number, 7) + "  " + PadRight(description, 24) + " " + PadRight(status, 9) + " " +
+                      PadLeft(asking, 6) + " " + PadLeft(paid, 8) + " " + PadLeft(commission, 10) + " " +
+                      PadLeft(due, 8);
+    row.erase(row.find_last_not_of(' ') + 1);  // an unsold item has no money columns
+    return row;
+}
+
+std::string OwnerName(const OwnerGroup& owner) {
+    if (!owner.known) return "the owner not known";
+    std::string name = owner.name;
+    if (!owner.callsign.empty()) name += "  " + owner.callsign;
+    return name;
+}
+
+std::string OwnerTitle(const OwnerGroup& owner) {
+    return owner.known ? "Owner: " + OwnerName(owner) : "Owner not known (no readable item file)";
+}
+
+void AddItem(std::vector<std::string>& lines, const LedgerItem& item) {
+    const bool sold = item.status == ItemStatus::Sold;
+    lines.push_back(ItemRow(item.number, item.record.Description, StatusWord(item.status), item.record.AskingPrice,
+                            sold ? Money(item.price) : "", sold ? Money(item.commission) : "",
+                            sold ? Money(item.balance) : ""));
+    for (const std::string& note : item.notes) lines.push_back("         ! " + note);
+}
+
+std::string HandBackLine(const OwnerGroup& owner) {
+    std::string numbers;
+    for (const LedgerItem& item : owner.items) {
+        if (item.status != ItemStatus::OnSale) continue;
+        if (!numbers.empty()) numbers += ", ";
+        numbers += item.number;
+    }
+    return numbers.empty() ? "         Nothing to hand back." : "         To hand back: " + numbers;
+}
+
+void AddOwner(std::vector<std::string>& lines, const OwnerGroup& owner) {
+    lines.push_back(OwnerTitle(owner));
+    lines.push_back(ItemRow("Item", "Description", "Status", "Asking", "Paid", "Commission", "Due"));
+    for (const LedgerItem& item : owner.items) AddItem(lines, item);
+    lines.push_back("         Total due to " + OwnerName(owner) + ": " + kPound + Money(owner.due));
+    lines.push_back(HandBackLine(owner));
+    lines.push_back("");
+}
+
+std::vector<std::string> Heading(const Ledger& ledger, const os::LocalTime& made) {
+    const TConfig& c = ledger.config;
+    return {
+        "LEDGER of the Bring and Buy at " + c.RallyName,
+        "Organised by " + c.OrganiserName,
+        "Made " + LongDateText(DayNumber(made.year, made.month, made.day), true, true) + " at " +
+            TimeText(made.hour, made.minute, made.second),
+        "Item files: " + ledger.dataDirectory + "   Accounts: " + ledger.accountsName,
+        "Commission " + c.CommissionPercent + "% of the whole price above " + kPound + c.ChargeBreak +
+            ", charge " + kPound + c.ChargePerItem + " per item registered",
+        "Amounts in pounds (" + std::string(1, kPound) + ").",
+        std::string(kWidth, '='),
+        "",
+    };
+}
+
+// An amount as the report shows it, in whole pence.
+double Shown(double amount) { return ParseAmount(Money(amount)); }
+
+bool Agrees(double ledger, double theirs) { return Money(ledger) == Money(theirs); }
+
+// A total beside the accounts file's figure; the difference only where the two differ to the
+// penny, which is all either of them shows.
+std::string CompareRow(std::string_view label, double ledger, const LedgerAccounts& accounts, double theirs) {
+    std::string row = PadRight(label, 36) + PadLeft(Money(ledger), 10);
+    if (!accounts.readable) return row;
+    row += PadLeft(Money(theirs), 14);
+    if (!Agrees(ledger, theirs)) row += PadLeft(Money(Shown(theirs) - Shown(ledger)), 12);
+    return row;
+}
+
+void AddTotals(std::vector<std::string>& lines, const Ledger& ledger) {
+    const LedgerTotals& t = ledger.totals;
+    const LedgerAccounts& a = ledger.accounts;
+    lines.push_back(std::string(kWidth, '='));
+    std::string heading = PadRight("Totals", 36) + PadLeft("Ledger", 10);
+    if (a.readable) heading += PadLeft("Accounts", 14) + PadLeft("Difference", 12);
+    lines.push_back(heading);
+    lines.push_back(PadRight("Prices paid (" + std::to_string(t.sold) + " sold)", 36) + PadLeft(Money(t.prices), 10));
+    lines.push_back(PadRight("Balances due to owners", 36) + PadLeft(Money(t.balances), 10));
+    lines.push_back(CompareRow("Commissions", t.commissions, a, a.commissions));
+    const std::string charge = Money(ParseAmount(ledger.config.ChargePerItem));
+    lines.push_back(CompareRow("Charges (" + std::to_string(t.registered) + " items x " + kPound + charge + ")",
+                               t.charges, a, a.charges));
+    lines.push_back(CompareRow("Commissions and charges", t.commissions + t.charges, a, a.commissions + a.charges));
+    lines.push_back("");
+    lines.push_back("Items: " + std::to_string(t.registered) + " registered, " + std::to_string(t.sold) + " sold, " +
+                    std::to_string(t.reclaimed) + " reclaimed, " + std::to_string(t.onSale) + " still on sale.");
+    if (!a.readable) {
+        lines.push_back("The accounts file cannot be opened: there is nothing to compare the totals with.");
+    } else if (Agrees(t.commissions, a.commissions) && Agrees(t.charges, a.charges)) {
+        lines.push_back("The accounts agree with the ledger.");
+    } else {
+        lines.push_back("The accounts disagree with the ledger; the Difference is Accounts less Ledger.");
+        lines.push_back("Settings changed during the event, a reset of the accounts, an item sold twice or");
+        lines.push_back("registered again under its number, or files changed by hand make such a difference.");
+    }
+}
+
+// ---- The spreadsheet copy -------------------------------------------------------------------
+
+std::string CsvField(std::string_view cp437) {
+    const std::string utf8 = os::Cp437ToUtf8(cp437);
+    const bool quoted = utf8.find_first_of(",\"\r\n") != std::string::npos ||
+                        (!utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' '));
+    if (!quoted) return utf8;
+    std::string out = "\"";
+    for (char c : utf8) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string CsvRow(const std::vector<std::string>& fields) {
+    std::string row;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) row += ',';
+        row += CsvField(fields[i]);
+    }
+    return row;
+}
+
+std::string JoinNotes(const std::vector<std::string>& notes) {
+    std::string joined;
+    for (const std::string& note : notes) {
+        if (!joined.empty()) joined += "; ";
+        joined += note;
+    }
+    return joined;
+}
+
+}  // namespace
+
+std::vector<std::string> LedgerReport(const Ledger& ledger, const os::LocalTime& made) {
+    std::vector<std::string> lines = Heading(ledger, made);
+    for (const OwnerGroup& owner : ledger.owners) AddOwner(lines, owner);
+    AddTotals(lines, ledger);
+    return lines;
+}
+
+std::vector<std::string> LedgerCsv(const Ledger& ledger) {
+    std::vector<std::string> lines{CsvRow({"Owner", "Callsign", "Item", "Description", "Status", "Asking price",
+                                           "Price paid", "Commission", "Balance due", "Note"})};
+    for (const OwnerGroup& owner : ledger.owners) {
+        for (const LedgerItem& item : owner.items) {
+            const bool sold = item.status == ItemStatus::Sold;
+            lines.push_back(CsvRow({owner.name, owner.callsign, item.number, item.record.Description,
+                                    StatusWord(item.status), item.record.AskingPrice, sold ? Money(item.price) : "",
+                                    sold ? Money(item.commission) : "", sold ? Money(item.balance) : "",
+                                    JoinNotes(item.notes)}));
+        }
+    }
+    return lines;
+}
+
+}  // namespace companions

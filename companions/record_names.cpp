@@ -1,0 +1,85 @@
+#include "companions/record_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+
+#include "platform/os/cp437.h"
+#include "platform/os/dos_path.h"
+
+namespace companions {
+namespace {
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (UpperAscii(text[i]) != prefix[i]) return false;
+    }
+    return true;
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && StartsWithIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+struct Prefix {
+    std::string_view text;
+    ItemFileKind kind;
+};
+constexpr std::array<Prefix, 3> kPrefixes{{
+    {"ITEM", ItemFileKind::Item},
+    {"SOLD", ItemFileKind::Sold},
+    {"REC", ItemFileKind::Reclaim},
+}};
+constexpr std::string_view kSuffix = ".INF";
+
+bool IsDirectory(const std::string& hostPath) {
+    struct stat info {};
+    return ::lstat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::optional<RecordFileName> ParseRecordFileName(std::string_view entry) {
+    // Names on the disk are the UTF-8 form of the program's code page 437 names.
+    const auto cp437 = os::Utf8ToCp437(entry);
+    if (!cp437 || !EndsWithIgnoringCase(*cp437, kSuffix)) return std::nullopt;
+    for (const Prefix& prefix : kPrefixes) {
+        if (!StartsWithIgnoringCase(*cp437, prefix.text)) continue;
+        if (cp437->size() <= prefix.text.size() + kSuffix.size()) return std::nullopt;
+        const std::size_t length = cp437->size() - prefix.text.size() - kSuffix.size();
+        if (length > kLongestNumberText) return std::nullopt;
+        const std::string number = cp437->substr(prefix.text.size(), length);
+        if (!ItemFileName("", prefix.kind, number)) return std::nullopt;  // no name the program writes
+        return RecordFileName{prefix.kind, number, std::string(entry)};
+    }
+    return std::nullopt;
+}
+
+bool IsPlainNumber(std::string_view text) {
+    if (text.empty() || (text.size() > 1 && text[0] == '0')) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string HostDirectory(std::string_view filePath) { return os::HostPath(filePath); }
+
+std::optional<std::vector<RecordFileName>> ListRecordFiles(std::string_view filePath) {
+    const std::string dir = HostDirectory(filePath);
+    DIR* handle = ::opendir(dir.c_str());
+    if (!handle) return std::nullopt;
+    std::vector<RecordFileName> found;
+    while (const dirent* entry = ::readdir(handle)) {
+        auto name = ParseRecordFileName(entry->d_name);
+        if (name && !IsDirectory(dir + "/" + entry->d_name)) found.push_back(std::move(*name));
+    }
+    ::closedir(handle);
+    std::sort(found.begin(), found.end(),
+              [](const RecordFileName& a, const RecordFileName& b) { return a.entry < b.entry; });
+    return found;
+}
+
+}  // namespace companions

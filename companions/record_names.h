@@ -1,0 +1,40 @@
+// The record files of the item file directory found by their names, for the programs that work
+// on the whole register at once: the ledger lists every item number that has a file, and the
+// wiper moves every such file into an archive.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "items/item_files.h"
+
+namespace companions {
+
+// A typed item number is at most this long, so no record file has a longer number part.
+inline constexpr std::size_t kLongestNumberText = kItemNumberLength;
+
+struct RecordFileName {
+    ItemFileKind kind = ItemFileKind::Item;
+    std::string number;  // the number part as it stands in the name, code page 437
+    std::string entry;   // the entry's name on the disk, exactly
+};
+
+// "ITEM" / "SOLD" / "REC" + a number part of 1 to 5 characters + ".INF", letter case ignored as
+// on DOS. The number part may be anything a typed number can be (the reclaim file is written for
+// whatever number the operator types); nullopt for any other name.
+std::optional<RecordFileName> ParseRecordFileName(std::string_view entry);
+
+// True for the form the program gives the numbers it makes itself: decimal digits, no leading
+// zero (except "0" itself), no sign or blank.
+bool IsPlainNumber(std::string_view text);
+
+// Every entry of the item file directory (a DOS path, as FilePath holds it) whose name is a
+// record file name, directories excepted, sorted by name. nullopt when the directory cannot be
+// read (it does not exist, or is no directory).
+std::optional<std::vector<RecordFileName>> ListRecordFiles(std::string_view filePath);
+
+// The host directory that a DOS directory path names.
+std::string HostDirectory(std::string_view filePath);
+
+}  // namespace companions
