@@ -1,6 +1,7 @@
 #include "companions/wiper.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,6 +170,16 @@ std::string ChooseArchiveDirectory(std::string_view filePath, const os::LocalTim
     return candidate;
 }
 
-WipeOutcome CarryOutWipe(const WipePlan& plan) { return Wipe(plan).Run(); }
+WipeOutcome CarryOutWipe(const WipePlan& plan) {
+    // Once begun, the moves and the reset run to their end (or are undone) before a signal to
+    // stop is taken: stopped half-way, some files would be in the archive and some not.
+    sigset_t stops, before;
+    sigemptyset(&stops);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, signalNumber);
+    ::sigprocmask(SIG_BLOCK, &stops, &before);
+    WipeOutcome outcome = Wipe(plan).Run();
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    return outcome;
+}
 
 }  // namespace companions

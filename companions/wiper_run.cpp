@@ -84,7 +84,7 @@ std::optional<std::string> ReadPassword() {
 }
 
 int RunWiper(const os::LocalTime& now) {
-    Say("WIPER: moves the record files of an event into an archive and resets the accounts.");
+    Say("WIPER: moves an event's record files into an archive and resets the accounts.");
     TConfig config;
     if (!ReadConfigFile(config)) {
         Say("Cannot open KESBO.CFG: run WIPER in the installation directory.");

@@ -1,0 +1,171 @@
+// LEDGR and WIPER at the end of a rally, in a real terminal: the ledger on the screen and in its
+// files, the password typed without being shown, the archive, and the main program started
+// afterwards giving out item number 1 again.
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/shell_e2e_support.h"
+#include "tests/e2e/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using shell_e2e::CrLfLines;
+using shell_e2e::WaitUntil;
+
+const std::string kLedgr = KESBO_PROGRAM_LEDGR;
+const std::string kWiper = KESBO_PROGRAM_WIPER;
+
+std::string Dos(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// An installation at the end of a rally, its item files in C:\DATA (drive C is the directory
+// itself): two items sold, one reclaimed, one still on sale; the password "secret".
+void WriteRally(const e2e::TempDir& dir) {
+    fs::create_directories(dir.file("DATA"));
+    e2e::WriteFileBytes(dir.file("KESBO.CFG"),
+                        Dos({"G3ABC", "Dayton", "C:\\DATA", "secret", "1", "10", "0.5", "10"}));
+    e2e::WriteFileBytes(dir.file("PRINTER.CFG"), Dos({"0", "0"}));
+    e2e::WriteFileBytes(dir.file("ACCOUNTS.KES"), Dos({" 5.0000000000E+00", " 2.0000000000E+00"}));
+    const auto item = [&](const std::string& n, const std::string& owner, const std::string& what) {
+        e2e::WriteFileBytes(dir.file("DATA/ITEM" + n + ".INF"),
+                            Dos({"Bring and Buy at Dayton", "ITEM NUMBER" + n + " Time: 9:00:00 a.m.", owner,
+                                 "1 High St", "0123", "G4XYZ", what, "60", "40", "0"}));
+    };
+    item("1", "J. Smith", "FT-101");
+    item("2", "J. Smith", "Power supply");
+    item("3", "J. Smith", "Microphone");
+    item("4", "J. Smith", "Key");
+    e2e::WriteFileBytes(dir.file("DATA/SOLD1.INF"), Dos({"Bring and Buy at Dayton", "ITEM NUMBER1", "B", "T", "A", "50"}));
+    e2e::WriteFileBytes(dir.file("DATA/SOLD2.INF"), Dos({"Bring and Buy at Dayton", "ITEM NUMBER2", "B", "T", "A", "8"}));
+    e2e::WriteFileBytes(dir.file("DATA/REC3.INF"), Dos({"Reclaimed at 2:00:00 p.m."}));
+    e2e::WriteFileBytes(dir.file("DATA/FEEDBACK.FRM"), Dos({"Questionnaire"}));
+}
+
+std::map<std::string, std::string> DriveC(const e2e::TempDir& dir) { return {{"KESBO_DRIVE_C", dir.path()}}; }
+
+::testing::AssertionResult EndsWith(e2e::TmuxSession& tmux, int expected) {
+    int status = -1;
+    if (auto ended = tmux.waitForExit(&status); !ended) return ended;
+    if (status != expected)
+        return ::testing::AssertionFailure() << "exit status " << status << "; the screen:\n" << tmux.screen();
+    return ::testing::AssertionSuccess();
+}
+
+std::string TerminalModes(e2e::TmuxSession& tmux) {
+    std::string modes;
+    e2e::RunProgram({"stty", "-a", "-F", tmux.paneFormat("#{pane_tty}")}, &modes);
+    return " " + modes + " ";
+}
+
+TEST(CompanionsE2E, TheLedgerShowsTheSettlementAndWritesItsFiles) {
+    e2e::TempDir dir;
+    WriteRally(dir);
+    e2e::TmuxSession tmux;
+    ASSERT_TRUE(tmux.start("exec '" + kLedgr + "' --csv ledger.csv", dir.path(), DriveC(dir), 100, 50));
+    ASSERT_TRUE(tmux.waitForText("The ledger is in LEDGER.TXT, its spreadsheet copy in ledger.csv."));
+    ASSERT_TRUE(EndsWith(tmux, 0));
+    const std::string screen = tmux.screen();
+    EXPECT_NE(screen.find("Total due to J. Smith  G4XYZ: £53.00"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("To hand back: 4"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Charges (4 items x £0.50)"), std::string::npos) << screen;
+
+    const auto report = CrLfLines(e2e::ReadFileBytes(dir.file("LEDGER.TXT")).value_or(""));
+    EXPECT_NE(std::find(report.begin(), report.end(), "         Total due to J. Smith  G4XYZ: \x9C" "53.00"),
+              report.end());
+    const auto rows = CrLfLines(e2e::ReadFileBytes(dir.file("ledger.csv")).value_or(""));
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[1], "J. Smith,G4XYZ,1,FT-101,sold,60,50.00,5.00,45.00,");
+}
+
+TEST(CompanionsE2E, AnEmptyRegisterGivesTheLedgerNothingToDo) {
+    e2e::TempDir dir;
+    WriteRally(dir);
+    for (const char* name : {"ITEM1.INF", "ITEM2.INF", "ITEM3.INF", "ITEM4.INF", "SOLD1.INF", "SOLD2.INF", "REC3.INF"})
+        fs::remove(dir.file(std::string("DATA/") + name));
+    e2e::TmuxSession tmux;
+    ASSERT_TRUE(tmux.start("exec '" + kLedgr + "'", dir.path(), DriveC(dir)));
+    ASSERT_TRUE(tmux.waitForText("There are no item, sale or reclaim files in C:\\DATA"));
+    ASSERT_TRUE(EndsWith(tmux, 1));
+    EXPECT_FALSE(fs::exists(dir.file("LEDGER.TXT")));
+}
+
+TEST(CompanionsE2E, AWipeArchivesTheEventAndTheNextItemIsNumberOne) {
+    shell_e2e::KesboRun kesbo;  // drive C is the directory it starts in
+    const e2e::TempDir& dir = kesbo.dir;
+    WriteRally(dir);
+    {
+        e2e::TmuxSession tmux;
+        ASSERT_TRUE(tmux.start("exec '" + kWiper + "'", dir.path(), DriveC(dir)));
+        ASSERT_TRUE(tmux.waitForText("Password:"));
+        ASSERT_TRUE(tmux.sendText("secret"));
+        ASSERT_TRUE(tmux.waitForText("Password: ******"));
+        EXPECT_EQ(tmux.screen().find("secret"), std::string::npos) << tmux.screen();
+        ASSERT_TRUE(tmux.sendKeys("Enter"));
+        ASSERT_TRUE(tmux.waitForText("Type WIPE to go ahead, anything else to stop:"));
+        ASSERT_TRUE(tmux.sendText("WIPE"));
+        ASSERT_TRUE(tmux.sendKeys("Enter"));
+        ASSERT_TRUE(tmux.waitForText("The next item registered gets number 1."));
+        ASSERT_TRUE(EndsWith(tmux, 0));
+    }
+    std::vector<std::string> archives;
+    for (const auto& entry : fs::directory_iterator(dir.file("DATA")))
+        if (entry.is_directory()) archives.push_back(entry.path().filename().string());
+    ASSERT_EQ(archives.size(), 1u);
+    const std::string archive = dir.file("DATA/" + archives[0]);
+    EXPECT_EQ(e2e::ReadFileBytes(archive + "/ACCOUNTS.KES"), Dos({" 5.0000000000E+00", " 2.0000000000E+00"}));
+    EXPECT_TRUE(fs::exists(archive + "/SOLD1.INF"));
+    EXPECT_TRUE(fs::exists(archive + "/REC3.INF"));
+    EXPECT_TRUE(fs::exists(dir.file("DATA/FEEDBACK.FRM")));
+    EXPECT_EQ(e2e::ReadFileBytes(dir.file("ACCOUNTS.KES")), "0\r\n0\r\n");
+
+    // The main program's start finds no item in use.
+    ASSERT_TRUE(kesbo.StartPastAbout());
+    ASSERT_TRUE(kesbo.tmux.sendKeys("M-F1"));
+    ASSERT_TRUE(kesbo.tmux.waitForText(" Item [1] "));
+    ASSERT_TRUE(kesbo.tmux.sendKeys("Escape"));
+    ASSERT_TRUE(kesbo.tmux.waitForTextGone(" Item [1] "));
+    ASSERT_TRUE(shell_e2e::ExitWithZero(kesbo.tmux));
+}
+
+TEST(CompanionsE2E, AWrongPasswordEndsTheWiperWithNothingMoved) {
+    e2e::TempDir dir;
+    WriteRally(dir);
+    e2e::TmuxSession tmux;
+    ASSERT_TRUE(tmux.start("exec '" + kWiper + "'", dir.path(), DriveC(dir)));
+    ASSERT_TRUE(tmux.waitForText("Password:"));
+    ASSERT_TRUE(tmux.sendText("Secret"));
+    ASSERT_TRUE(tmux.sendKeys("Enter"));
+    ASSERT_TRUE(tmux.waitForText("Incorrect Password!"));
+    ASSERT_TRUE(EndsWith(tmux, 1));
+    EXPECT_TRUE(fs::exists(dir.file("DATA/ITEM1.INF")));
+    EXPECT_EQ(e2e::ReadFileBytes(dir.file("ACCOUNTS.KES")), Dos({" 5.0000000000E+00", " 2.0000000000E+00"}));
+}
+
+TEST(CompanionsE2E, StoppingTheWiperAtThePasswordGivesTheTerminalItsEchoBack) {
+    e2e::TempDir dir;
+    WriteRally(dir);
+    e2e::TmuxSession tmux;
+    ASSERT_TRUE(tmux.start("exec '" + kWiper + "'", dir.path(), DriveC(dir)));
+    ASSERT_TRUE(tmux.waitForText("Password:"));
+    ASSERT_TRUE(tmux.sendText("sec"));
+    ASSERT_TRUE(tmux.waitForText("Password: ***"));
+    ASSERT_TRUE(WaitUntil([&] { return TerminalModes(tmux).find(" -echo ") != std::string::npos; }))
+        << "the password is read without echo: " << TerminalModes(tmux);
+    const int pid = tmux.pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGINT), 0);
+    ASSERT_TRUE(EndsWith(tmux, 128 + SIGINT));
+    const std::string modes = TerminalModes(tmux);
+    EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+    EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
+    EXPECT_TRUE(fs::exists(dir.file("DATA/ITEM1.INF")));
+}
+
+}  // namespace
