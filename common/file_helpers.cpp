@@ -1,9 +1,12 @@
 #include "common/file_helpers.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -99,7 +102,7 @@ std::uint8_t CopyFile(std::string_view sourceName, std::string_view targetName) 
     const std::string target = os::HostPath(targetText);
     if (SameFileOnDisk(source, target)) return kCopySameFile;
 
-    const int row = os::console::WhereY();
+    int row = os::console::WhereY();
     const int in = ::open(source.c_str(), O_RDWR | O_CLOEXEC);
     if (in < 0) return kCopyNoSource;
     struct stat info {};
@@ -118,8 +121,12 @@ std::uint8_t CopyFile(std::string_view sourceName, std::string_view targetName) 
 
     os::console::GotoXY(1, row);
     os::console::SetColour(kLightGreen);
+    const long scrollsBefore = os::console::ScrollCount();
     os::console::WriteLine(RepeatText(std::string(1, kDarkShade),
                                       BarLength(static_cast<std::uint64_t>(info.st_size) / kBlock)));
+    // An empty bar written near the bottom of the screen moves the screen up; the filled bar
+    // must follow it there, or every redraw would land lower and scroll the screen again.
+    row = std::max(1, row - static_cast<int>(os::console::ScrollCount() - scrollsBefore));
     os::console::SetColour(kLightRed);
 
     char buffer[kBlock];

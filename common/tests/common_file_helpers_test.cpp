@@ -149,6 +149,19 @@ TEST_F(CopyFileTest, BarsStopAt255) {
     EXPECT_EQ(green.find(Times(kShade, 256)), std::string::npos);
 }
 
+TEST_F(CopyFileTest, FilledBarFollowsAnEmptyBarThatScrolledTheScreen) {
+    // Noted on the last row: the 255 shades take four rows and end their line, so the screen
+    // moves up four times and the bar then starts on row 21. The filled bar is drawn there.
+    os::console::SetCursorForTesting(1, 25);
+    WriteBytes(dir / "BIG.BIN", Bytes(300 * 1024));
+    EXPECT_EQ(CopyFile("C:\\BIG.BIN", "C:\\COPY.BIN"), 0);
+    EXPECT_EQ(screen.find("\x1b[25;1H" + kRed), std::string::npos);
+    const std::string red = screen.substr(screen.find(kRed));
+    EXPECT_EQ(red.find("\x1b[25;1H"), std::string::npos);
+    EXPECT_NE(red.find("\x1b[21;1H" + Times(kBlock, 255)), std::string::npos);
+    EXPECT_EQ(os::console::WhereY(), 25);
+}
+
 TEST_F(CopyFileTest, ExistingTargetIsEmptiedFirst) {
     WriteBytes(dir / "A.TXT", "short");
     WriteBytes(dir / "B.TXT", std::string(5000, 'x'));

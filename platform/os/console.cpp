@@ -25,6 +25,7 @@ struct State {
     int widthOverride = 0;
     std::deque<int> pendingKeys;  // scan codes after the 0 of an extended key
     int pushedBack = -1;          // one byte read ahead and given back
+    long scrolls = 0;             // lines the screen has moved up at its bottom
 };
 
 State& S() {
@@ -59,7 +60,11 @@ int Height() { return S().sink ? 25 : TerminalSize(false); }
 void NewLine() {
     S().column = 1;
     S().pendingWrap = false;
-    if (S().row < Height()) ++S().row;  // at the bottom the screen scrolls
+    if (S().row < Height()) {
+        ++S().row;
+    } else {
+        ++S().scrolls;  // at the bottom the screen scrolls
+    }
 }
 
 // The PC's colour numbers in the order of the ANSI colours.
@@ -239,6 +244,8 @@ void GotoXY(int column, int row) {
 
 int WhereX() { return S().column; }
 int WhereY() { return S().row; }
+
+long ScrollCount() { return S().scrolls; }
 
 void Write(std::string_view cp437) {
     std::string out;

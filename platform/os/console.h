@@ -21,6 +21,9 @@ std::string ReadLine(std::size_t maxLen = 126);
 // One key, no echo. Extended keys (arrows, F-keys) give 0 first and the scan code at the next
 // call, as on DOS. A typed "£" is 0x9C. -1 at end of input.
 int ReadKey();
+// How many lines the screen has moved up at its bottom so far: what stood on row r before now
+// stands on row r - (the growth of this count).
+long ScrollCount();
 void Delay(int milliseconds);
 void Flush();
 
