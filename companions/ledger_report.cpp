@@ -83,7 +83,8 @@ std::vector<std::string> Heading(const Ledger& ledger, const os::LocalTime& made
         "Organised by " + c.OrganiserName,
         "Made " + LongDateText(DayNumber(made.year, made.month, made.day), true, true) + " at " +
             TimeText(made.hour, made.minute, made.second),
-        "Item files: " + ledger.dataDirectory + "   Accounts: " + ledger.accountsName,
+        "Item files: " + ledger.dataDirectory,
+        "Accounts:   " + ledger.accountsName,
         "Commission " + c.CommissionPercent + "% of the whole price above " + kPound + c.ChargeBreak +
             ", charge " + kPound + c.ChargePerItem + " per item registered",
         "Amounts in pounds (" + std::string(1, kPound) + ").",

@@ -60,7 +60,11 @@ bool WriteNewFile(const std::string& hostPath, const std::string& bytes, int& er
     while (ok && put < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false; else put += static_cast<std::size_t>(n);
+        if (n <= 0) {
+            ok = false;
+        } else {
+            put += static_cast<std::size_t>(n);
+        }
     }
     ok = ok && ::fsync(fd) == 0;
     if (!ok) error = LastError();
@@ -70,6 +74,15 @@ bool WriteNewFile(const std::string& hostPath, const std::string& bytes, int& er
     }
     if (!ok) ::unlink(hostPath.c_str());
     return ok;
+}
+
+// Puts a directory's latest renames on the disk, so that the moves are there before the
+// accounts are reset. A directory that cannot be synced is left to the system's own flushing.
+void SyncDirectory(const std::string& hostDir) {
+    const int fd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 // The work of one wipe, with what it has done so far, so that it can be undone.
@@ -114,6 +127,8 @@ class Wipe {
             }
             ++outcome_.moved;
         }
+        SyncDirectory(archive_);
+        SyncDirectory(data_);
         return true;
     }
 

@@ -310,8 +310,8 @@ TEST_F(LedgerTest, AnArchivedEventIsReadFromItsArchive) {
     EXPECT_TRUE(HasLine(lines, "         Total due to Old Owner  G8OLD: " + kPound + "27.00"));
     EXPECT_EQ(FiguresAfter(lines, "Commissions  "), (std::vector<std::string>{"3.00", "3.00"}));
     EXPECT_TRUE(HasLine(lines, "The accounts agree with the ledger."));
-    EXPECT_TRUE(HasLine(lines, "Item files: C:\\DATA\\ARCHIVE-20240601-173000   Accounts: "
-                               "C:\\DATA\\ARCHIVE-20240601-173000\\ACCOUNTS.KES"));
+    EXPECT_TRUE(HasLine(lines, "Item files: C:\\DATA\\ARCHIVE-20240601-173000"));
+    EXPECT_TRUE(HasLine(lines, "Accounts:   C:\\DATA\\ARCHIVE-20240601-173000\\ACCOUNTS.KES"));
 }
 
 // ---- One sale by the rule of the sale -------------------------------------------------------
