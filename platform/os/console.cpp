@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <deque>
@@ -81,6 +82,31 @@ void SleepMs(int milliseconds) {
 }
 
 // Raw keyboard while a key or a line is read: no echo, no line buffering. Restored on scope exit.
+// The terminal's own modes while a read has it in raw mode, for a signal that ends the program
+// in the middle of the read (Ctrl+C at a prompt): the shell must get its echo back.
+termios rawSaved{};
+volatile std::sig_atomic_t rawActive = 0;
+
+void RestoreAndReraise(int signal) {
+    if (rawActive) ::tcsetattr(STDIN_FILENO, TCSANOW, &rawSaved);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void CatchEndingSignals() {
+    static const bool installed = [] {
+        for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+            struct sigaction old {};
+            // A signal the program was started to ignore stays ignored.
+            if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+                std::signal(signal, RestoreAndReraise);
+            }
+        }
+        return true;
+    }();
+    (void)installed;
+}
+
 class RawInput {
  public:
     RawInput() {
@@ -90,10 +116,15 @@ class RawInput {
         raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IXON));
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
+        rawSaved = saved_;
+        CatchEndingSignals();
+        rawActive = 1;
         active_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+        if (!active_) rawActive = 0;
     }
     ~RawInput() {
         if (active_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+        rawActive = 0;
     }
     RawInput(const RawInput&) = delete;
     RawInput& operator=(const RawInput&) = delete;
@@ -189,7 +220,10 @@ int ScanCodeOfNumber(int n) {
 // lone Esc (nothing followed promptly).
 int ReadEscapeSequence() {
     const int second = ReadByte(25);
-    if (second != '[' && second != 'O') return -1;
+    if (second != '[' && second != 'O') {
+        if (second >= 0) S().pushedBack = second;  // a lone Esc: the next key is a key of its own
+        return -1;
+    }
     int number = 0;
     int c = ReadByte(25);
     if (second == '[' && c == '[') {  // the Linux console's F1-F5: ESC [ [ A .. E

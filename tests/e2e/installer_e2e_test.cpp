@@ -1,5 +1,6 @@
 // The installer in a real terminal, run from the distribution directory as drive A, with a
 // temporary directory as drive C; then the main program started where it installed.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -309,6 +310,33 @@ TEST_F(InstallerE2E, EmptyNamesAndALowerCaseDirectoryAreKeptAsTyped) {
     EXPECT_EQ(config[0], "");
     EXPECT_EQ(config[1], "");
     EXPECT_EQ(config[2], "c:\\kesbo\\DATA");
+}
+
+TEST_F(InstallerE2E, StoppingItAtTheDrivePromptGivesTheTerminalItsEchoBack) {
+    fs::create_directories(Disk());
+    tmux_ = std::make_unique<e2e::TmuxSession>();
+    // exec: the signal goes to the installer alone, as Ctrl+C would, and not to the harness's shell.
+    ASSERT_TRUE(tmux_->start("exec '" + kDist + "/INSTALL.EXE'", drives_.path(),
+                             {{"KESBO_DRIVE_A", kDist}, {"KESBO_DRIVE_C", Disk()}}));
+    ASSERT_TRUE(tmux_->waitForText("DIRECTORY TO INSTALL TO (e.g. C:\\KESBO):"));
+    ASSERT_NO_FATAL_FAILURE(AnswerDirectory("C:\\KESBO"));
+    const std::string tty = tmux_->paneFormat("#{pane_tty}");
+    const auto modes = [&] {
+        std::string text;
+        e2e::RunProgram({"stty", "-a", "-F", tty}, &text);
+        return " " + text + " ";
+    };
+    // The key is read without echo; Ctrl+C then ends the installer in the middle of the read.
+    ASSERT_TRUE(WaitFor([&] { return modes().find(" -echo ") != std::string::npos; }, 10s)) << modes();
+    const int pid = tmux_->pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGINT), 0);
+    int status = -1;
+    ASSERT_TRUE(tmux_->waitForExit(&status));
+    EXPECT_EQ(status, 128 + SIGINT);
+    const std::string after = modes();
+    EXPECT_NE(after.find(" echo "), std::string::npos) << after;
+    EXPECT_NE(after.find(" icanon "), std::string::npos) << after;
 }
 
 }  // namespace

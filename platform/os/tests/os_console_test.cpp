@@ -137,6 +137,12 @@ TEST_F(ConsoleTest, ReadKeyGivesDosCodes) {
     for (const int code : expected) EXPECT_EQ(console::ReadKey(), code);
 }
 
+TEST_F(ConsoleTest, ALoneEscIsAKeyAndTheKeyAfterItIsKept) {
+    in = "\x1b" "a" "\x1b\x1b" "b";
+    const int expected[] = {27, 'a', 27, 27, 'b', -1};
+    for (const int code : expected) EXPECT_EQ(console::ReadKey(), code);
+}
+
 TEST_F(ConsoleTest, ReadKeySkipsWhatHasNoCp437Form) {
     in = "\xE2\x82\xAC" "a";
     EXPECT_EQ(console::ReadKey(), 'a');
