@@ -24,16 +24,6 @@ constexpr char kFullBlock = '\xDB';
 constexpr int kLightGreen = 10;
 constexpr int kLightRed = 12;
 
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // Another spelling of the same existing file ("DATA\..\X", a link) must not be copied onto
 // itself: creating the target would empty the source first.
@@ -171,4 +161,15 @@ bool DeleteFile(std::string_view name) {
 
 std::string CutText(std::string_view text, std::size_t max) {
     return std::string(text.substr(0, max));
+}
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
 }

@@ -38,3 +38,5 @@ std::string RepeatText(std::string_view text, std::int16_t count);
 bool DeleteFile(std::string_view name);
 // The text cut to at most max characters.
 std::string CutText(std::string_view text, std::size_t max = 255);
+// Equal as DOS compares names: letters without regard to case.
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);

@@ -14,17 +14,6 @@ namespace {
 
 void Say(std::string_view line) { os::console::WriteLine(line); }
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // An option's value: "--out FILE" or "--out=FILE", turned into code page 437 like every name
 // inside the program.
 bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string_view option, std::string* value,
@@ -60,7 +49,7 @@ bool CheckOutputNames(const LedgerOptions& options, std::string* error) {
             return false;
         }
     }
-    if (options.csv && SameNameIgnoringCase(*options.csv, options.out)) {
+    if (options.csv && SameTextIgnoringCase(*options.csv, options.out)) {
         *error = "the report and its spreadsheet copy need two different names";
         return false;
     }

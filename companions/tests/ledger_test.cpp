@@ -7,6 +7,7 @@
 #include "accounts/accounts_file.h"
 #include "companions/ledger.h"
 #include "companions/tests/companions_fixture.h"
+#include "platform/os/tests/dos_lines.h"
 
 namespace companions_test {
 namespace {
@@ -16,16 +17,7 @@ using companions::Ledger;
 using companions::LedgerOptions;
 using companions::RunLedger;
 
-std::vector<std::string> DosLines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = bytes.find("\r\n"); end != std::string::npos; end = bytes.find("\r\n", start)) {
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    EXPECT_EQ(start, bytes.size()) << "text after the last CR LF";
-    return lines;
-}
+using testutil::DosLines;
 
 std::vector<std::string> Words(const std::string& text) {
     std::istringstream in(text);

@@ -8,22 +8,14 @@
 #include "platform/os/text_file.h"
 #include "settings/default_password.h"
 #include "settings/password.h"
+#include "platform/os/tests/dos_lines.h"
 
 namespace installer_test {
 namespace {
 
 using installer::RunInstaller;
 
-std::vector<std::string> DosLines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = bytes.find("\r\n"); end != std::string::npos; end = bytes.find("\r\n", start)) {
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    EXPECT_EQ(start, bytes.size()) << "text after the last CR LF";
-    return lines;
-}
+using testutil::DosLines;
 
 class InstallerRun : public InstallerTest {
  protected:

@@ -15,6 +15,7 @@
 #include "settings/default_password.h"
 #include "settings/password.h"
 #include "tests/e2e/tmux_session.h"
+#include "platform/os/tests/dos_lines.h"
 
 namespace {
 
@@ -23,16 +24,7 @@ using namespace std::chrono_literals;
 
 const std::string kDist = KESBO_DIST_DIR;
 
-std::vector<std::string> DosLines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = bytes.find("\r\n"); end != std::string::npos; end = bytes.find("\r\n", start)) {
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    EXPECT_EQ(start, bytes.size()) << "text after the last CR LF";
-    return lines;
-}
+using testutil::DosLines;
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
