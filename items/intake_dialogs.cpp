@@ -26,23 +26,8 @@ TIntakeDialog::TIntakeDialog(std::string_view itemNumber)
     okButton = AddOkButton(*this, 20);
 }
 
-TSaleDialog::TSaleDialog() : tv::TDialog(tv::TRect(12, 3, 52, 18), " Sold Item ") {
-    itemNumber = AddLabelledLine(*this, 2, 5, "~I~tem Number");
-    buyerName = AddLabelledLine(*this, 4, 128, "Buyers ~N~ame");
-    buyerTel = AddLabelledLine(*this, 6, 30, "Buyers ~T~el. No.");
-    buyerAddress = AddLabelledLine(*this, 8, 255, "Buyers ~A~ddress");
-    buyingPrice = AddLabelledLine(*this, 10, 6, "Buying ~P~rice");
+TSaleDialog::TSaleDialog() : TSaleDetailsDialog(tv::TRect(12, 3, 52, 18), " Sold Item ") {
     okButton = AddOkButton(*this, 12);
-}
-
-SaleRecord TSaleDialog::record() const {
-    SaleRecord r;
-    r.ItemNumber = itemNumber->value();
-    r.BuyerName = buyerName->value();
-    r.BuyerTel = buyerTel->value();
-    r.BuyerAddress = buyerAddress->value();
-    r.BuyingPrice = buyingPrice->value();
-    return r;
 }
 
 TReclaimDialog::TReclaimDialog() : tv::TDialog(tv::TRect(12, 3, 52, 14), " Reclaim Item ") {

@@ -28,17 +28,10 @@ public:
 
 // " Sold Item ": the item number, the buyer and the price paid.
 // 40 x 15 at column 12, row 3 of the desktop; the focus starts on " ~O~K ".
-class TSaleDialog : public tv::TDialog {
+class TSaleDialog : public TSaleDetailsDialog {
 public:
     TSaleDialog();
 
-    SaleRecord record() const;
-
-    tv::TInputLine* itemNumber = nullptr;
-    tv::TInputLine* buyerName = nullptr;
-    tv::TInputLine* buyerTel = nullptr;
-    tv::TInputLine* buyerAddress = nullptr;
-    tv::TInputLine* buyingPrice = nullptr;
     tv::TButton* okButton = nullptr;
 };
 

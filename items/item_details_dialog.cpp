@@ -39,3 +39,30 @@ ItemRecord TItemDetailsDialog::record() const {
     r.PayKind = payKind->value();
     return r;
 }
+
+TSaleDetailsDialog::TSaleDetailsDialog(const tv::TRect& bounds, std::string title)
+    : tv::TDialog(bounds, std::move(title)) {
+    itemNumber = AddLabelledLine(*this, 2, kItemNumberLength, "~I~tem Number");
+    buyerName = AddLabelledLine(*this, 4, kBuyerNameLength, "Buyers ~N~ame");
+    buyerTel = AddLabelledLine(*this, 6, kBuyerTelLength, "Buyers ~T~el. No.");
+    buyerAddress = AddLabelledLine(*this, 8, kBuyerAddressLength, "Buyers ~A~ddress");
+    buyingPrice = AddLabelledLine(*this, 10, kPriceLength, "Buying ~P~rice");
+}
+
+SaleRecord TSaleDetailsDialog::record() const {
+    SaleRecord r;
+    r.ItemNumber = itemNumber->value();
+    r.BuyerName = buyerName->value();
+    r.BuyerTel = buyerTel->value();
+    r.BuyerAddress = buyerAddress->value();
+    r.BuyingPrice = buyingPrice->value();
+    return r;
+}
+
+void TSaleDetailsDialog::load(const SaleRecord& sale) {
+    itemNumber->setValue(sale.ItemNumber);
+    buyerName->setValue(sale.BuyerName);
+    buyerTel->setValue(sale.BuyerTel);
+    buyerAddress->setValue(sale.BuyerAddress);
+    buyingPrice->setValue(sale.BuyingPrice);
+}

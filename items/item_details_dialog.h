@@ -42,6 +42,24 @@ protected:
     TItemDetailsDialog(std::string title, const ItemFieldLabels& labels);
 };
 
+// A sale's details as the " Sold Item " and " Sale " dialogs both show them: five labelled input
+// lines at the same places, in the same (Tab) order, with the sale record's lengths as limits.
+// Each dialog has its own size and adds its own buttons afterwards.
+class TSaleDetailsDialog : public tv::TDialog {
+public:
+    SaleRecord record() const;
+    void load(const SaleRecord& sale);
+
+    tv::TInputLine* itemNumber = nullptr;
+    tv::TInputLine* buyerName = nullptr;
+    tv::TInputLine* buyerTel = nullptr;
+    tv::TInputLine* buyerAddress = nullptr;
+    tv::TInputLine* buyingPrice = nullptr;
+
+protected:
+    TSaleDetailsDialog(const tv::TRect& bounds, std::string title);
+};
+
 // The labelled input line of these dialogs: it spans columns 3 to 36 with its label on the row
 // above.
 tv::TInputLine* AddLabelledLine(tv::TDialog& dialog, int row, std::size_t maxLen, std::string label);

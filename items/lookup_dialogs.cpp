@@ -51,23 +51,11 @@ void TItemInfoDialog::load(const ItemRecord& record) {
     payKind->setValue(record.PayKind);
 }
 
-TSaleViewDialog::TSaleViewDialog(bool printingOn) : tv::TDialog(tv::TRect(12, 0, 52, 22), " Sale ") {
-    itemNumber = AddLabelledLine(*this, 2, kItemNumberLength, "~I~tem Number");
-    buyerName = AddLabelledLine(*this, 4, kBuyerNameLength, "Buyers ~N~ame");
-    buyerTel = AddLabelledLine(*this, 6, kBuyerTelLength, "Buyers ~T~el. No.");
-    buyerAddress = AddLabelledLine(*this, 8, kBuyerAddressLength, "Buyers ~A~ddress");
-    buyingPrice = AddLabelledLine(*this, 10, kPriceLength, "Buying ~P~rice");
+TSaleViewDialog::TSaleViewDialog(bool printingOn)
+    : TSaleDetailsDialog(tv::TRect(12, 0, 52, 22), " Sale ") {
     okButton = make<tv::TButton>(tv::TRect(10, 19, 20, 21), " ~O~K ", tv::cmOK, tv::bfDefault);
     if (printingOn)
         receiptButton = make<tv::TButton>(tv::TRect(20, 19, 35, 21), " ~R~eciept ", tv::cmYes, tv::bfNormal);
-}
-
-void TSaleViewDialog::load(const SaleRecord& sale) {
-    itemNumber->setValue(sale.ItemNumber);
-    buyerName->setValue(sale.BuyerName);
-    buyerTel->setValue(sale.BuyerTel);
-    buyerAddress->setValue(sale.BuyerAddress);
-    buyingPrice->setValue(sale.BuyingPrice);
 }
 
 void TSaleViewDialog::addFigures(const SaleFigures& figures) {

@@ -50,19 +50,13 @@ public:
 
 // " Sale ": the sale as recorded, 40 x 22 at column 12, row 0 of the desktop, with " ~O~K " and,
 // when printing is on, " ~R~eciept " (cmYes). Nothing typed into it is taken back.
-class TSaleViewDialog : public tv::TDialog {
+class TSaleViewDialog : public TSaleDetailsDialog {
 public:
     explicit TSaleViewDialog(bool printingOn);
 
-    void load(const SaleRecord& sale);
     // The two figure lines, below the fields.
     void addFigures(const SaleFigures& figures);
 
-    tv::TInputLine* itemNumber = nullptr;
-    tv::TInputLine* buyerName = nullptr;
-    tv::TInputLine* buyerTel = nullptr;
-    tv::TInputLine* buyerAddress = nullptr;
-    tv::TInputLine* buyingPrice = nullptr;
     tv::TButton* okButton = nullptr;
     tv::TButton* receiptButton = nullptr;  // null when printing is off
     tv::TStaticText* balanceText = nullptr;
