@@ -94,6 +94,12 @@ void TRallyApp::idle() {
     TApplication::idle();
     FeedPrinter();
     if (lowMemory()) outOfMemory();
+    // A dialog that was open under the report dropped the quit; post it again, once per wait
+    // for input, until it reaches the application's own loop.
+    if (outOfMemoryShown_ && mayRepostQuit_) {
+        mayRepostQuit_ = false;
+        putEvent(tv::TEvent::command(tv::cmQuit));
+    }
 }
 
 void TRallyApp::FeedPrinter() {
@@ -113,17 +119,19 @@ void TRallyApp::FeedPrinter() {
 // printer as fast as it takes lines; ask a printer that is not ready a few times a second.
 int TRallyApp::idleTimeoutMs() {
     mayRemind_ = true;
+    mayRepostQuit_ = true;
     if (hasPendingEvents()) return 0;
     if (!state_.printQueue.Waiting() || state_.settings.config.UsePrinter == kPrintingOff) return -1;
     return printerWaiting_ ? kNotReadyPollMs : 0;
 }
 
 // Raised once: while its box is open the idle step still sees low memory, and after it the
-// program is on its way out.
+// program is on its way out (idle keeps the quit coming until the program takes it).
 void TRallyApp::outOfMemory() {
     if (outOfMemoryShown_) return;
     outOfMemoryShown_ = true;
     ShowMessage("Out of Memory!");
+    mayRepostQuit_ = false;
     putEvent(tv::TEvent::command(tv::cmQuit));
 }
 

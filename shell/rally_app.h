@@ -110,6 +110,7 @@ private:
     std::function<void()> tone_;
     std::function<void(int)> exit_;
     bool outOfMemoryShown_ = false;
+    bool mayRepostQuit_ = false;          // no quit posted since the last wait for input
     bool printerNotReadyShown_ = false;   // its box is open
     bool mayRemind_ = true;               // no reminder posted since the last wait for input
     bool printerWaiting_ = false;         // the last feed found the printer not ready

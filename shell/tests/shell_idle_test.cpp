@@ -147,6 +147,29 @@ TEST_F(ShellOutOfMemory, IsReportedOnceThenTheProgramQuitsWithoutSaving) {
     EXPECT_FALSE(f.ReadFile("KESBO.CFG").has_value());
 }
 
+// Low memory found while another dialog is open: that dialog has no use for the quit posted
+// after the report, but the program must still end once the operator has closed it.
+TEST_F(ShellOutOfMemory, SeenUnderAnotherDialogTheProgramStillQuitsWhenItCloses) {
+    f.app().putEvent(tv::TEvent::command(cmAbout));
+    f.screen.pushCheck([](tv::THeadlessScreen& s) {
+        EXPECT_TRUE(s.findText("Version 2")) << s.dump();
+        tv::SimulateLowMemory();
+    });
+    // A key the About box ignores, so that the loop turns and the idle step sees low memory.
+    f.screen.pushKey(tv::kbF10);
+    f.screen.pushCheck([](tv::THeadlessScreen& s) { EXPECT_TRUE(s.findText("Out of Memory!")) << s.dump(); });
+    f.screen.pushKey(tv::kbEnter);
+    f.screen.pushCheck([](tv::THeadlessScreen& s) {
+        EXPECT_FALSE(s.findText("Out of Memory!")) << s.dump();
+        EXPECT_TRUE(s.findText("Version 2")) << s.dump();
+    });
+    f.screen.pushKey(tv::kbEsc);
+    // Without a key more the run must end; a run still waiting would use up the script.
+    f.app().run();
+    EXPECT_TRUE(f.screen.scriptEmpty());
+    EXPECT_FALSE(f.ReadFile("KESBO.CFG").has_value());
+}
+
 // A dialog that cannot be built for lack of memory is not shown; the report comes instead.
 TEST_F(ShellOutOfMemory, ADialogRefusedForLowMemoryReportsIt) {
     f.app();
