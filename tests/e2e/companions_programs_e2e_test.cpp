@@ -58,11 +58,7 @@ std::map<std::string, std::string> DriveC(const e2e::TempDir& dir) { return {{"K
     return ::testing::AssertionSuccess();
 }
 
-std::string TerminalModes(e2e::TmuxSession& tmux) {
-    std::string modes;
-    e2e::RunProgram({"stty", "-a", "-F", tmux.paneFormat("#{pane_tty}")}, &modes);
-    return " " + modes + " ";
-}
+using e2e::TerminalModes;
 
 TEST(CompanionsE2E, TheLedgerShowsTheSettlementAndWritesItsFiles) {
     e2e::TempDir dir;

@@ -312,12 +312,7 @@ TEST_F(InstallerE2E, StoppingItAtTheDrivePromptGivesTheTerminalItsEchoBack) {
                              {{"KESBO_DRIVE_A", kDist}, {"KESBO_DRIVE_C", Disk()}}));
     ASSERT_TRUE(tmux_->waitForText("DIRECTORY TO INSTALL TO (e.g. C:\\KESBO):"));
     ASSERT_NO_FATAL_FAILURE(AnswerDirectory("C:\\KESBO"));
-    const std::string tty = tmux_->paneFormat("#{pane_tty}");
-    const auto modes = [&] {
-        std::string text;
-        e2e::RunProgram({"stty", "-a", "-F", tty}, &text);
-        return " " + text + " ";
-    };
+    const auto modes = [&] { return e2e::TerminalModes(*tmux_); };
     // The key is read without echo; Ctrl+C then ends the installer in the middle of the read.
     ASSERT_TRUE(WaitFor([&] { return modes().find(" -echo ") != std::string::npos; }, 10s)) << modes();
     const int pid = tmux_->pid();

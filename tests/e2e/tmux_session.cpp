@@ -361,4 +361,10 @@ bool WriteFileBytes(const std::string& path, std::string_view bytes) {
     return static_cast<bool>(out);
 }
 
+std::string TerminalModes(TmuxSession& tmux) {
+    std::string modes;
+    RunProgram({"stty", "-a", "-F", tmux.paneFormat("#{pane_tty}")}, &modes);
+    return " " + modes + " ";
+}
+
 }  // namespace e2e

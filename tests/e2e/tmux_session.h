@@ -117,4 +117,8 @@ bool WriteFileBytes(const std::string& path, std::string_view bytes);
 // status, 128 + signal for a killed one, -1 when it could not be started.
 int RunProgram(const std::vector<std::string>& argv, std::string* out = nullptr);
 
+// The modes of the pane's terminal as `stty -a` lists them, with a blank at each end, so that
+// " echo " and " -echo " can be looked for.
+std::string TerminalModes(TmuxSession& tmux);
+
 }  // namespace e2e
