@@ -131,17 +131,25 @@ TEST_F(InstalledE2E, TheInstallerSetsAStallUpFromThePackagedDiskWithNoDriveNamed
 
     e2e::TmuxSession tmux;
     ASSERT_TRUE(tmux.start(Program("kesbo-install"), work_.file("elsewhere"), {{"KESBO_DRIVE_C", drive}}));
-    ASSERT_TRUE(tmux.waitForText("DIRECTORY TO INSTALL TO (e.g. C:\\KESBO):"));
-    ASSERT_TRUE(tmux.sendText("C:\\KESBO"));
-    ASSERT_TRUE(tmux.sendKeys("Enter"));
-    ASSERT_TRUE(tmux.waitForText("SOURCE DRIVE (A/B):"));
-    ASSERT_TRUE(tmux.sendText("a"));
-    ASSERT_TRUE(tmux.waitForText("Organisers Name:", 30s));
-    ASSERT_TRUE(tmux.sendText("G. Organiser"));
-    ASSERT_TRUE(tmux.sendKeys("Enter"));
-    ASSERT_TRUE(tmux.waitForText("Rally Name:"));
-    ASSERT_TRUE(tmux.sendText("Oldtown Rally"));
-    ASSERT_TRUE(tmux.sendKeys("Enter"));
+    // Each prompt and its answer; the drive is one key, without Enter.
+    struct Answer {
+        std::string prompt;
+        std::string text;
+        bool enter;
+    };
+    const std::vector<Answer> answers = {
+        {"DIRECTORY TO INSTALL TO (e.g. C:\\KESBO):", "C:\\KESBO", true},
+        {"SOURCE DRIVE (A/B):", "a", false},
+        {"Organisers Name:", "G. Organiser", true},
+        {"Rally Name:", "Oldtown Rally", true},
+    };
+    for (const Answer& answer : answers) {
+        ASSERT_TRUE(tmux.waitForText(answer.prompt, 30s));
+        ASSERT_TRUE(tmux.sendText(answer.text));
+        if (answer.enter) {
+            ASSERT_TRUE(tmux.sendKeys("Enter"));
+        }
+    }
     ASSERT_TRUE(tmux.waitForText("Finished.."));
     std::string history;
     tmux.tmux({"capture-pane", "-p", "-S", "-"}, &history);
@@ -167,6 +175,26 @@ TEST_F(InstalledE2E, TheInstallerSetsAStallUpFromThePackagedDiskWithNoDriveNamed
     EXPECT_EQ(config[2], "C:\\KESBO\\DATA");
     EXPECT_EQ(Entries(dist), disk) << "the disk was written to";
     EXPECT_TRUE(fs::is_empty(work_.file("elsewhere"))) << "the installer wrote where it was started";
+}
+
+// A drive the operator names is the disk, even where a packaged one lies beside the installer:
+// an empty directory as drive A has nothing to copy.
+TEST_F(InstalledE2E, ADriveTheOperatorNamesIsTakenBeforeThePackagedDisk) {
+    fs::create_directories(work_.file("c"));
+    fs::create_directories(work_.file("empty"));
+    e2e::TmuxSession tmux;
+    ASSERT_TRUE(tmux.start(Program("kesbo-install"), work_.path(),
+                           {{"KESBO_DRIVE_A", work_.file("empty")}, {"KESBO_DRIVE_C", work_.file("c")}}));
+    ASSERT_TRUE(tmux.waitForText("DIRECTORY TO INSTALL TO (e.g. C:\\KESBO):"));
+    ASSERT_TRUE(tmux.sendText("C:\\KESBO"));
+    ASSERT_TRUE(tmux.sendKeys("Enter"));
+    ASSERT_TRUE(tmux.waitForText("SOURCE DRIVE (A/B):"));
+    ASSERT_TRUE(tmux.sendText("a"));
+    ASSERT_TRUE(tmux.waitForText("Copying KESBO.EXE\nERROR Try install again!", 30s));
+    int status = -1;
+    ASSERT_TRUE(tmux.waitForExit(&status));
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(fs::exists(work_.file("c/KESBO/KESBO.EXE")));
 }
 
 }  // namespace
