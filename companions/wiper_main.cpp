@@ -4,8 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <string>
-#include <vector>
+#include <string_view>
 
 #include "common/command_line.h"
 #include "companions/wiper.h"

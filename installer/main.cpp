@@ -20,6 +20,7 @@
 
 namespace {
 
+#ifndef _WIN32
 // The packaged distribution directory, found beside the program itself (so a package unpacked
 // under another root works as well as one installed under /usr); nullopt when there is none,
 // as in a build tree or on a distribution disk.
@@ -31,6 +32,17 @@ std::optional<std::string> PackagedDistribution() {
     if (!std::filesystem::is_directory(dist, error)) return std::nullopt;
     return dist.string();
 }
+
+// Only where the operator has not named a drive: the last argument 0 keeps a set one.
+void UseAsDrivesAandB(const std::string& dist) {
+    ::setenv("KESBO_DRIVE_A", dist.c_str(), 0);
+    ::setenv("KESBO_DRIVE_B", dist.c_str(), 0);
+}
+#else
+// On Windows there is no package: INSTALL.EXE is started from the unpacked disk itself.
+std::optional<std::string> PackagedDistribution() { return std::nullopt; }
+void UseAsDrivesAandB(const std::string&) {}
+#endif
 
 std::string Usage(const std::optional<std::string>& dist) {
     return "Usage: kesbo-install\r\n"
@@ -51,10 +63,6 @@ int main(int argc, char** argv) {
     if (const auto answered =
             AnswerCommandLine({argv + 1, argv + argc}, "INSTALL", "kesbo-install", KESBO_VERSION, Usage(dist)))
         return *answered;
-    if (dist) {
-        // Only where the operator has not named a drive: the last argument 0 keeps a set one.
-        ::setenv("KESBO_DRIVE_A", dist->c_str(), 0);
-        ::setenv("KESBO_DRIVE_B", dist->c_str(), 0);
-    }
+    if (dist) UseAsDrivesAandB(*dist);
     return installer::RunInstaller(installer::SystemConsole());
 }
