@@ -1,6 +1,7 @@
 // The wiper's conversation on the console: the password, the confirmation and the report.
 #include <string>
 
+#include "companions/companion_config.h"
 #include "companions/record_names.h"
 #include "companions/wiper.h"
 #include "platform/os/console.h"
@@ -86,10 +87,7 @@ std::optional<std::string> ReadPassword() {
 int RunWiper(const os::LocalTime& now) {
     Say("WIPER: moves an event's record files into an archive and resets the accounts.");
     TConfig config;
-    if (!ReadConfigFile(config)) {
-        Say("Cannot open KESBO.CFG: run WIPER in the installation directory.");
-        return kWipeNothingChanged;
-    }
+    if (!ReadWholeConfig(config, "WIPER")) return kWipeNothingChanged;
     EnsureStoredPassword(config);  // an old file's password in the clear, as the main program takes it
     const auto files = ListRecordFiles(config.FilePath);
     if (!files) {
@@ -98,7 +96,7 @@ int RunWiper(const os::LocalTime& now) {
     }
     WipePlan plan{config.FilePath, "", {}};
     for (const RecordFileName& file : *files) plan.entries.push_back(file.entry);
-    Say("Item file directory " + config.FilePath + ": " + Files(plan.entries.size()) + ".");
+    Say("The item file directory " + config.FilePath + " holds " + Files(plan.entries.size()) + ".");
 
     os::console::Write("Password: ");
     const auto typed = ReadPassword();
