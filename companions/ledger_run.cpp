@@ -8,6 +8,7 @@
 #include "common/file_helpers.h"
 #include "companions/companion_config.h"
 #include "companions/ledger.h"
+#include "companions/wipe_journal.h"
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
 #include "platform/os/cp437.h"
@@ -195,6 +196,12 @@ int RunLedger(const LedgerOptions& options) {
     TConfig config;
     if (!ReadWholeConfig(config, "LEDGR")) return kLedgerFailed;
     const std::string dataDirectory = options.archive.value_or(config.FilePath);
+    if (const auto journal = FindUnfinishedWipe(dataDirectory)) {
+        // Some of the event's files are in the archive and some not: any ledger would be wrong.
+        for (const std::string& line : DescribeUnfinishedWipe(*journal, StateOf(*journal))) Say(line);
+        Say("Run WIPER to finish or undo that wipe; then the ledger can be made.");
+        return kLedgerFailed;
+    }
     const auto numbers = LedgerNumbers(dataDirectory);
     if (!numbers) {
         Say("The item file directory " + dataDirectory + " does not exist.");
