@@ -55,7 +55,8 @@ int ReportUndo(const WipeOutcome& outcome, const WipePlan& plan) {
     Say("These files could not be put back and are in " + plan.archive + ":");
     for (const std::string& entry : outcome.strandedFiles) Say("  " + entry);
     if (outcome.accountsKept) Say("  ACCOUNTS.KES (a copy; the accounts themselves are unchanged)");
-    Say("Move them back into " + plan.filePath + " by hand before KESBO is used again.");
+    Say("Run WIPER again to finish or undo the wipe, or move them back into " + plan.filePath + " by hand,");
+    Say("before KESBO is used again.");
     return kWipeIncomplete;
 }
 
