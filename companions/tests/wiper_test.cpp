@@ -479,6 +479,18 @@ TEST_F(WiperDeepTest, AnArchiveDirectoryThatCannotBeCreatedLeavesEveryFileWhereI
     EXPECT_NE(screen_.find("Nothing changed.\r\n"), std::string::npos);
 }
 
+TEST_F(WiperDeepTest, AJournalThatCannotBeWrittenLeavesEveryFileWhereItWas) {
+    // The archive's own name fits, the journal's name in it is one character too long.
+    PlaceDataAt(kLongestPath - 1 - kArchive.size() - 1 - std::string("WIPER.JNL").size() + 1);
+    WriteEvent();
+    const auto before = Snapshot(root_);
+    EXPECT_EQ(Wipe("SECRET\nWIPE\n"), companions::kWipeNothingChanged);
+    EXPECT_EQ(Snapshot(root_), before) << "the archive directory is gone again";
+    EXPECT_NE(screen_.find("Cannot create the wipe's journal WIPER.JNL in C:\\DATA\\" + kArchive), std::string::npos)
+        << screen_;
+    EXPECT_NE(screen_.find("Nothing changed.\r\n"), std::string::npos);
+}
+
 TEST_F(WiperDeepTest, AFileThatCannotBeMovedBringsTheOthersBack) {
     // ITEM1.INF fits into the archive, ITEM12.INF (one character longer) does not.
     PlaceDataAt(kLongestPath - 1 - kArchive.size() - 1 - std::string("ITEM1.INF").size());
