@@ -71,7 +71,8 @@ TEST(LedgerArgumentsHelpTest, HelpIsUnderstood) {
     const auto options = ParseLedgerArguments({"--help"}, &error);
     ASSERT_TRUE(options);
     EXPECT_TRUE(options->help);
-    EXPECT_NE(companions::LedgerUsage().find("ledgr [--out FILE] [--csv FILE] [--archive DIR] [--accounts FILE]..."), std::string::npos);
+    EXPECT_NE(companions::LedgerUsage().find("ledgr [--out FILE] [--csv FILE] [--archive DIR] [--accounts FILE]..."),
+              std::string::npos);
 }
 
 }  // namespace
