@@ -1,11 +1,17 @@
 // LEDGR and WIPER at the end of a rally, in a real terminal: the ledger on the screen and in its
 // files, the password typed without being shown, the archive, and the main program started
 // afterwards giving out item number 1 again.
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "settings/password.h"
 
 #include "tests/e2e/shell_e2e_support.h"
 #include "tests/e2e/tmux_session.h"
@@ -87,7 +93,7 @@ TEST(CompanionsE2E, AnEmptyRegisterGivesTheLedgerNothingToDo) {
         fs::remove(dir.file(std::string("DATA/") + name));
     e2e::TmuxSession tmux;
     ASSERT_TRUE(tmux.start("exec '" + kLedgr + "'", dir.path(), DriveC(dir)));
-    ASSERT_TRUE(tmux.waitForText("There are no item, sale or reclaim files in C:\\DATA"));
+    ASSERT_TRUE(tmux.waitForText("There is nothing to settle: there are no item, sale or reclaim files in C:\\DATA."));
     ASSERT_TRUE(EndsWith(tmux, 1));
     EXPECT_FALSE(fs::exists(dir.file("LEDGER.TXT")));
 }
@@ -162,6 +168,61 @@ TEST(CompanionsE2E, StoppingTheWiperAtThePasswordGivesTheTerminalItsEchoBack) {
     EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
     EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
     EXPECT_TRUE(fs::exists(dir.file("DATA/ITEM1.INF")));
+}
+
+// True when the bytes stand anywhere in the process's readable memory (heap, stacks, data and
+// every other mapping), read through /proc as a debugger would.
+bool InMemoryOf(int pid, const std::string& wanted) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    const int mem = ::open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(mem, 0) << "cannot read the memory of process " << pid;
+    bool found = false;
+    for (std::string line; !found && mem >= 0 && std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, permissions;
+        fields >> range >> permissions;
+        if (permissions[0] != 'r' || line.find("[vvar]") != std::string::npos ||
+            line.find("[vsyscall]") != std::string::npos)
+            continue;
+        const std::size_t dash = range.find('-');
+        const unsigned long start = std::stoul(range.substr(0, dash), nullptr, 16);
+        const unsigned long end = std::stoul(range.substr(dash + 1), nullptr, 16);
+        std::string bytes(end - start, '\0');
+        const ssize_t got = ::pread(mem, bytes.data(), bytes.size(), static_cast<off_t>(start));
+        if (got > 0) found = std::string_view(bytes.data(), static_cast<std::size_t>(got)).find(wanted) !=
+                              std::string_view::npos;
+    }
+    if (mem >= 0) ::close(mem);
+    return found;
+}
+
+TEST(CompanionsE2E, TheTypedPasswordIsGoneFromTheWipersMemoryOnceChecked) {
+    e2e::TempDir dir;
+    WriteRally(dir);
+    // Long enough that freeing a buffer (which writes the allocator's own links over its first
+    // bytes) would not hide a copy left in it.
+    const std::string password = "Kestrel-7-Quartz-Harbour-Lantern-Ninety";
+    e2e::WriteFileBytes(dir.file("KESBO.CFG"),
+                        Dos({"G3ABC", "Dayton", "C:\\DATA", StorePassword(password), "1", "10", "0.5", "10"}));
+    e2e::TmuxSession tmux;
+    ASSERT_TRUE(tmux.start("exec '" + kWiper + "'", dir.path(), DriveC(dir)));
+    ASSERT_TRUE(tmux.waitForText("Password:"));
+    const int pid = tmux.pid();
+    ASSERT_GT(pid, 0);
+    // While it is being typed the text is there, so the search can find it.
+    const std::string typedSoFar = password.substr(0, password.size() - 1);
+    ASSERT_TRUE(tmux.sendText(typedSoFar));
+    ASSERT_TRUE(tmux.waitForText("Password: " + std::string(typedSoFar.size(), '*')));
+    EXPECT_TRUE(InMemoryOf(pid, typedSoFar));
+
+    ASSERT_TRUE(tmux.sendText(password.substr(password.size() - 1)));
+    ASSERT_TRUE(tmux.sendKeys("Enter"));
+    ASSERT_TRUE(tmux.waitForText("Type WIPE to go ahead, anything else to stop:"));
+    EXPECT_FALSE(InMemoryOf(pid, typedSoFar)) << "a copy of the password is left in memory";
+    EXPECT_FALSE(InMemoryOf(pid, password.substr(20))) << "a copy of the password is left in memory";
+    ASSERT_TRUE(tmux.sendText("no"));
+    ASSERT_TRUE(tmux.sendKeys("Enter"));
+    ASSERT_TRUE(EndsWith(tmux, 1));
 }
 
 }  // namespace
