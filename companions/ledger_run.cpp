@@ -160,7 +160,8 @@ std::string LedgerUsage() {
            "  --archive DIR  the ledger of an archived event: the record files and the\r\n"
            "                 ACCOUNTS.KES that WIPER kept in DIR\r\n"
            "  --accounts FILE  one till's ACCOUNTS.KES; give it once for every till, and the\r\n"
-           "                 ledger compares the records with the sum of them all\r\n";
+           "                 ledger compares the records with the sum of them all\r\n"
+           "  --version      shows the version\r\n";
 }
 
 std::optional<LedgerOptions> ParseLedgerArguments(const std::vector<std::string>& args, std::string* error) {
