@@ -7,6 +7,7 @@
 #include "companions/wiper.h"
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
+#include "platform/os/program.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ void GuardTerminal() {
 }  // namespace
 
 int main() {
+    os::ForbidCoreDumps();
     GuardTerminal();
     const int code = companions::RunWiper(os::Now());
     os::console::Flush();
