@@ -1,8 +1,6 @@
 // The DOS shell with no COMSPEC: the operator is told to type EXIT, and with bash or dash as the
 // shell that word (in any letter case) brings the desktop back. The child shell never sees the
 // default password the program was started with.
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
 
@@ -15,18 +13,8 @@ using shell_e2e::WaitUntil;
 
 class FilesDosShellE2E : public ::testing::TestWithParam<const char*> {
 protected:
-    // The program's environment must not inherit a COMSPEC of the machine running the tests.
-    void SetUp() override {
-        if (const char* old = ::getenv("COMSPEC")) savedComspec_ = old;
-        ::unsetenv("COMSPEC");
-    }
-    void TearDown() override {
-        if (!savedComspec_.empty()) ::setenv("COMSPEC", savedComspec_.c_str(), 1);
-    }
+    shell_e2e::WithoutComspec noComspec_;
     e2e::TempDir home_{"kesbo-e2e-home"};
-
-private:
-    std::string savedComspec_;
 };
 
 TEST_P(FilesDosShellE2E, ExitReturnsToTheDesktopAndTheShellHasNoPassword) {
