@@ -25,6 +25,7 @@ void RestoreTerminalAndEnd(int signalNumber) {
 }
 
 void GuardTerminal() {
+    os::ForbidCoreDumps();  // the password is typed next: no core file may keep it
     haveSavedTerminal = ::tcgetattr(STDIN_FILENO, &savedTerminal) == 0;
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(signalNumber, RestoreTerminalAndEnd);
 }
@@ -32,7 +33,6 @@ void GuardTerminal() {
 }  // namespace
 
 int main() {
-    os::ForbidCoreDumps();
     GuardTerminal();
     const int code = companions::RunWiper(os::Now());
     os::console::Flush();
