@@ -3,4 +3,5 @@
 kesbo_add_e2e_test(files_e2e_test
   SOURCES
     files_start_e2e_test.cpp
-    files_dos_shell_e2e_test.cpp)
+    files_dos_shell_e2e_test.cpp
+  PROGRAMS wiper)

@@ -101,4 +101,22 @@ TEST(FilesStartE2E, CheckItemAndSeeSaleOverFilesThatAreNotFiles) {
     EXPECT_TRUE(std::filesystem::is_symlink(run.dir.file("SOLD2.INF")));
 }
 
+// WIPER asks for the same password: by the time it does, no core file can keep what is typed.
+TEST(FilesStartE2E, WiperAsksForThePasswordWithCoreDumpsOff) {
+    e2e::TempDir dir;
+    ASSERT_TRUE(e2e::WriteFileBytes(dir.file("KESBO.CFG"), kConfig));
+    ASSERT_TRUE(e2e::WriteFileBytes(dir.file("ACCOUNTS.KES"), "0\r\n0\r\n"));
+    ASSERT_TRUE(e2e::WriteFileBytes(dir.file("ITEM1.INF"), "x\r\n"));
+    e2e::TmuxSession tmux;
+    ASSERT_TRUE(tmux.start("exec '" KESBO_PROGRAM_WIPER "'", dir.path()));
+    ASSERT_TRUE(tmux.waitForText("Password:"));
+    const std::string limits = e2e::ReadFileBytes("/proc/" + std::to_string(tmux.pid()) + "/limits").value_or("");
+    EXPECT_NE(limits.find("Max core file size        0                    0"), std::string::npos) << limits;
+    ASSERT_TRUE(tmux.sendText("wrong"));
+    ASSERT_TRUE(tmux.sendKeys("Enter"));
+    int status = -1;
+    ASSERT_TRUE(tmux.waitForExit(&status));
+    EXPECT_EQ(e2e::ReadFileBytes(dir.file("ITEM1.INF")), "x\r\n");
+}
+
 }  // namespace
