@@ -10,6 +10,7 @@
 #include "companions/wiper.h"
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
+#include "platform/os/program.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void RestoreTerminalAndEnd(int signalNumber) {
 }
 
 void GuardTerminal() {
+    os::ForbidCoreDumps();  // the password is typed next: no core file may keep it
     haveSavedTerminal = ::tcgetattr(STDIN_FILENO, &savedTerminal) == 0;
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(signalNumber, RestoreTerminalAndEnd);
 }

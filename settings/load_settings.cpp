@@ -18,12 +18,22 @@ constexpr std::string_view kNewFileOrganiser = "Unknown Name";
 
 void Say(std::string_view line) { os::console::WriteLine(line); }
 
-// KESBO.CFG: read it, or make a new one with the defaults. False when neither works.
+// A settings file that is there but cannot be read (no permission) holds the stall's settings
+// all the same: making a new one would lose them for good, so the start ends with a word.
+bool RefuseUnreadable(std::string_view name) {
+    if (!PlainFileExists(name)) return false;
+    Say("MAJOR ERROR: Cannot read " + std::string(name) + ", it is left as it is!");
+    return true;
+}
+
+// KESBO.CFG: read it, or make a new one with the defaults when there is none. False when
+// neither works.
 bool LoadConfig(TConfig& config, const DelayFunction& delay) {
     if (ReadConfigFile(config)) {
         EnsureStoredPassword(config);
         return true;
     }
+    if (RefuseUnreadable(kConfigFileName)) return false;
     Say("Cannot Open KESBO.CFG, Creating a new one");
     delay(1000);
     os::console::ClearScreen();
@@ -44,6 +54,7 @@ bool LoadConfig(TConfig& config, const DelayFunction& delay) {
 bool LoadPrinterConfig(TPrinterConfig& printer) {
     if (ReadPrinterFile(printer)) return true;
     os::console::ClearScreen();
+    if (RefuseUnreadable(kPrinterFileName)) return false;
     Say("Cannot open PRINTER.CFG, Creating New One");
     os::TextFile file;
     if (!OpenForWriting(file, kPrinterFileName)) {
@@ -102,6 +113,9 @@ bool LoadSettings(TSettings& settings, PrintQueue& queue, const DelayFunction& d
     ScanItemFiles(settings);
     pause(500);
     os::console::ClearScreen();
+    // The screen is clear before the full-screen interface takes over, not at the first DOS
+    // shell that happens to flush the console.
+    os::console::Flush();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "accounts/accounts_file.h"
 #include "items/item_list_window.h"
 #include "platform/tv/desktop.h"
+#include "platform/tv/password_line.h"
 #include "settings/password.h"
 #include "shell/rally_app.h"
 
@@ -34,7 +35,7 @@ void TRallyApp::ShowAccounts() {
 void TRallyApp::ResetAccounts() {
     auto dialog = std::make_unique<TResetAccountsDialog>();
     if (RunDialog(*dialog) == tv::cmCancel) return;
-    const bool passwordRight = CheckPassword(State().settings.config, dialog->password());
+    const bool passwordRight = CheckPassword(State().settings.config, dialog->passwordLine->typed());
     dialog.reset();
 
     if (!passwordRight) {

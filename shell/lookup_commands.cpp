@@ -8,6 +8,7 @@
 #include "items/lookup_dialogs.h"
 #include "items/lookup_operations.h"
 #include "platform/os/text_file.h"
+#include "platform/tv/password_line.h"
 #include "settings/password.h"
 #include "settings/password_dialog.h"
 #include "shell/rally_app.h"
@@ -25,7 +26,7 @@ void TRallyApp::EditOrCheckItem() {
     auto request = std::make_unique<TItemRequestDialog>(state.EditMode);
     if (RunDialog(*request) == tv::cmCancel) return;
     const std::string number = request->itemNumber();
-    const bool passwordRight = !state.EditMode || CheckPassword(config, request->password());
+    const bool passwordRight = !state.EditMode || CheckPassword(config, request->passwordLine->typed());
     request.reset();
 
     if (!passwordRight) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/date_time.h"
+#include "platform/os/program.h"
 #include "platform/tv/event.h"
 #include "platform/tv/memory.h"
 #include "platform/tv/terminal_screen.h"
@@ -23,6 +24,7 @@ TRallyState& RunState() {
 }  // namespace
 
 int main() {
+    os::ForbidCoreDumps();  // a typed password may be in memory at any moment
     // The printer is taken first so that a target given by KESBO_PRINTER is fixed for the run.
     os::Printer& printer = ThePrinter();
     TRallyState& state = RunState();

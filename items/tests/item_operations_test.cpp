@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,12 @@ class StallFiles : public testing::Test {
     std::string Data(const std::string& name) const { return dir_ / ("DATA/" + name); }
     std::string Accounts() const { return ReadBytes(dir_ / "ACCOUNTS.KES"); }
     void SetAccounts(const std::string& bytes) const { WriteBytes(dir_ / "ACCOUNTS.KES", bytes); }
-    // ACCOUNTS.KES reads as empty but cannot be replaced: a device stands in its place.
-    void MakeAccountsUnwritable() const {
-        std::filesystem::remove(dir_ / "ACCOUNTS.KES");
-        std::filesystem::create_symlink("/dev/null", dir_ / "ACCOUNTS.KES");
+    // ACCOUNTS.KES can be read but not replaced: the stall runs as an ordinary user who may
+    // write the item files but not the directory of the accounts file.
+    void MakeAccountsUnwritable() {
+        ::chmod(dir_.Path().c_str(), 0755);
+        ASSERT_EQ(::chown(Data("").c_str(), testutil::kNobody, testutil::kNobody), 0);
+        unprivileged_.emplace();
     }
     bool IsFile(const std::string& path) const { return std::filesystem::is_regular_file(path); }
     void Register(const std::string& number, const ItemRecord& record = {}) {
@@ -54,6 +57,7 @@ class StallFiles : public testing::Test {
     testutil::TempDir dir_;
     testutil::ScopedChdir chdir_;
     TConfig config_;
+    std::optional<testutil::ScopedUnprivileged> unprivileged_;  // ends before dir_ is removed
 };
 
 ItemRecord EveryFieldTyped() {

@@ -335,12 +335,13 @@ INSTANTIATE_TEST_SUITE_P(
         NewItemFailure{"AccountsFileMissing",
                        [](AppFixture& a) { std::filesystem::remove(a.dir.file("ACCOUNTS.KES")); },
                        "Cannot Find ACCOUNTS.KES", 11},
-        NewItemFailure{"AccountsFileCannotBeReplaced",
+        // A device is no accounts file: it is one that cannot be opened.
+        NewItemFailure{"AccountsFileIsADevice",
                        [](AppFixture& a) {
                            std::filesystem::remove(a.dir.file("ACCOUNTS.KES"));
                            std::filesystem::create_symlink("/dev/null", a.dir.file("ACCOUNTS.KES"));
                        },
-                       "Cannot create ACCOUNTS.KES", 11}),
+                       "Cannot Find ACCOUNTS.KES", 11}),
     [](const ::testing::TestParamInfo<NewItemFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(ItemCommands, AfterTheAccountsFileWasMissingTheSameNumberIsOfferedAgain) {
@@ -480,12 +481,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "DISK ERROR: Cannot create file SOLD7.INF", false},
         SaleFailure{"AccountsFileMissing", [](AppFixture& a) { std::filesystem::remove(a.dir.file("ACCOUNTS.KES")); },
                     "Cannot open ACCOUNTS.KES", true},
-        SaleFailure{"AccountsFileCannotBeReplaced",
+        SaleFailure{"AccountsFileIsADevice",
                     [](AppFixture& a) {
                         std::filesystem::remove(a.dir.file("ACCOUNTS.KES"));
                         std::filesystem::create_symlink("/dev/null", a.dir.file("ACCOUNTS.KES"));
                     },
-                    "Cannot create ACCOUNTS.KES", true}),
+                    "Cannot open ACCOUNTS.KES", true}),
     [](const ::testing::TestParamInfo<SaleFailure>& info) { return std::string(info.param.name); });
 
 // ---- Item Reclaimed -------------------------------------------------------------------------

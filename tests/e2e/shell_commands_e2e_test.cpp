@@ -25,18 +25,8 @@ std::string MarkerInterpreter(const e2e::TempDir& dir, const std::string& marker
 
 class ShellCommandsE2E : public ::testing::Test {
 protected:
-    // The program's environment must not inherit a COMSPEC of the machine running the tests.
-    void SetUp() override {
-        if (const char* old = ::getenv("COMSPEC")) savedComspec_ = old;
-        ::unsetenv("COMSPEC");
-    }
-    void TearDown() override {
-        if (!savedComspec_.empty()) ::setenv("COMSPEC", savedComspec_.c_str(), 1);
-    }
+    shell_e2e::WithoutComspec noComspec_;
     e2e::TempDir scripts_{"kesbo-e2e-scripts"};
-
-private:
-    std::string savedComspec_;
 };
 
 TEST_F(ShellCommandsE2E, AltSRunsComspecAndTheScreenComesBackAsItWas) {

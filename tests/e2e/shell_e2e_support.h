@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <chrono>
 #include <functional>
@@ -23,6 +24,24 @@
 namespace shell_e2e {
 
 using namespace std::chrono_literals;
+
+// For the life of the object the programs started do not inherit a COMSPEC of the machine
+// running the tests.
+class WithoutComspec {
+public:
+    WithoutComspec() {
+        if (const char* old = ::getenv("COMSPEC")) saved_ = old;
+        ::unsetenv("COMSPEC");
+    }
+    ~WithoutComspec() {
+        if (!saved_.empty()) ::setenv("COMSPEC", saved_.c_str(), 1);
+    }
+    WithoutComspec(const WithoutComspec&) = delete;
+    WithoutComspec& operator=(const WithoutComspec&) = delete;
+
+private:
+    std::string saved_;
+};
 
 // Polls `condition` until it holds or the deadline passes.
 inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 10s) {
