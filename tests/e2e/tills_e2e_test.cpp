@@ -245,6 +245,11 @@ TEST_P(TillsE2E, RegistrationsSalesAndReclaimsNeverReplaceAnotherTillsAndAddUp) 
     for (int round = 2; round <= 3; ++round) {
         for (int i = 0; i < n; ++i) {
             shown[i] = tills[i]->OpenNewItem();
+            // Each till has learnt of the numbers the others took: they are passed over
+            // before the dialog shows its number.
+            if (round == 2) {
+                EXPECT_EQ(shown[i], n + 1) << tills[i]->Name();
+            }
             tills[i]->TypeOwner(newItem(*tills[i], round));
             before[i] = tills[i]->Tickets().size();
         }
