@@ -52,14 +52,10 @@ AccountsResult Rewrite(std::string_view line1, std::string_view line2) {
 // the new one. A file that cannot be opened for the lock (missing, read-only) leaves the change
 // to meet the file's own failure and its message, as a till alone always did.
 AccountsResult LockAccounts(os::FileLock& lock) {
-    switch (lock.Acquire(kAccountsFileName, os::kLockWait, os::LockTarget::TheFileItself)) {
-        case os::LockResult::Locked:
-        case os::LockResult::CannotOpen:
-            return AccountsResult::Ok;
-        case os::LockResult::Busy:
-            return AccountsResult::Busy;
-        case os::LockResult::Unsupported:
-            return AccountsResult::NoLocks;
+    switch (os::GateOf(lock.Acquire(kAccountsFileName, os::kLockWait, os::LockTarget::TheFileItself))) {
+        case os::LockGate::Go: return AccountsResult::Ok;
+        case os::LockGate::Busy: return AccountsResult::Busy;
+        case os::LockGate::NoLocks: return AccountsResult::NoLocks;
     }
     return AccountsResult::Busy;
 }

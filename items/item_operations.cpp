@@ -319,21 +319,9 @@ bool UnseenFile(std::string_view filePath, std::string_view fileName) {
     return known == seen.files.end() || !(known->second == *identity);
 }
 
-// The lock of the item directory for one operation. A lock file that cannot be made (the
-// directory is gone, the share is down) leaves the operation to meet its own file failure and
-// message; nothing can be written there by anyone then.
-enum class NumbersLock { Held, Busy, NoLocks };
-NumbersLock LockNumbers(os::FileLock& lock, std::string_view filePath) {
-    switch (lock.Acquire(InDirectory(filePath, kItemLockName))) {
-        case os::LockResult::Locked:
-        case os::LockResult::CannotOpen:
-            return NumbersLock::Held;
-        case os::LockResult::Busy:
-            return NumbersLock::Busy;
-        case os::LockResult::Unsupported:
-            return NumbersLock::NoLocks;
-    }
-    return NumbersLock::Busy;
+// The lock of the item directory for one operation.
+os::LockGate LockNumbers(os::FileLock& lock, std::string_view filePath) {
+    return os::GateOf(lock.Acquire(InDirectory(filePath, kItemLockName)));
 }
 
 // A finished item file waits under this name, unique to the till, until it takes its number.
@@ -391,9 +379,9 @@ std::int16_t NextNumberForTill(std::string_view filePath, std::int16_t wanted) {
 TillRegistration RegisterAtTill(const TConfig& config, std::int16_t wanted, const ItemRecord& record) {
     os::FileLock lock;
     switch (LockNumbers(lock, config.FilePath)) {
-        case NumbersLock::Busy: return {RegisterResult::ItemFilesBusy, wanted};
-        case NumbersLock::NoLocks: return {RegisterResult::ItemFilesNoLocks, wanted};
-        case NumbersLock::Held: break;
+        case os::LockGate::Busy: return {RegisterResult::ItemFilesBusy, wanted};
+        case os::LockGate::NoLocks: return {RegisterResult::ItemFilesNoLocks, wanted};
+        case os::LockGate::Go: break;
     }
     const std::string staging = InDirectory(config.FilePath, StagingName());
     bool charged = false;
@@ -442,9 +430,9 @@ std::string MovedNumberMessage(std::int16_t wanted, std::int16_t registered) {
 SaleResult SellAtTill(const TConfig& config, const SaleRecord& sale) {
     os::FileLock lock;
     switch (LockNumbers(lock, config.FilePath)) {
-        case NumbersLock::Busy: return SaleResult::ItemFilesBusy;
-        case NumbersLock::NoLocks: return SaleResult::ItemFilesNoLocks;
-        case NumbersLock::Held: break;
+        case os::LockGate::Busy: return SaleResult::ItemFilesBusy;
+        case os::LockGate::NoLocks: return SaleResult::ItemFilesNoLocks;
+        case os::LockGate::Go: break;
     }
     if (!ItemFileExists(config.FilePath, sale.ItemNumber)) return SaleResult::NoItem;
     if (MadeAtAnotherTill(config.FilePath, ItemFileKind::Sold, sale.ItemNumber)) return SaleResult::SoldElsewhere;
@@ -462,9 +450,9 @@ SaleResult SellAtTill(const TConfig& config, const SaleRecord& sale) {
 ReclaimResult ReclaimAtTill(const TConfig& config, std::string_view number) {
     os::FileLock lock;
     switch (LockNumbers(lock, config.FilePath)) {
-        case NumbersLock::Busy: return ReclaimResult::ItemFilesBusy;
-        case NumbersLock::NoLocks: return ReclaimResult::ItemFilesNoLocks;
-        case NumbersLock::Held: break;
+        case os::LockGate::Busy: return ReclaimResult::ItemFilesBusy;
+        case os::LockGate::NoLocks: return ReclaimResult::ItemFilesNoLocks;
+        case os::LockGate::Go: break;
     }
     if (MadeAtAnotherTill(config.FilePath, ItemFileKind::Reclaim, number)) return ReclaimResult::ReclaimedElsewhere;
     const ReclaimResult result = RecordReclaim(config, number);

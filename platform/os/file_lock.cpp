@@ -46,6 +46,19 @@ bool StillTheFileAt(int fd, const std::string& path) {
 
 }  // namespace
 
+LockGate GateOf(LockResult result) {
+    switch (result) {
+        case LockResult::Locked:
+        case LockResult::CannotOpen:
+            return LockGate::Go;
+        case LockResult::Busy:
+            return LockGate::Busy;
+        case LockResult::Unsupported:
+            return LockGate::NoLocks;
+    }
+    return LockGate::Busy;
+}
+
 FileLock::~FileLock() { Release(); }
 
 void FileLock::Release() {
@@ -63,6 +76,10 @@ LockResult FileLock::Acquire(std::string_view dosPath, std::chrono::milliseconds
     for (;;) {
         const int fd = ::open(path.c_str(), flags, 0666);
         if (fd < 0) return LockResult::CannotOpen;
+        // Every till must be able to open the lock file for writing, whichever user made it
+        // (a write lock needs a file open for writing); only its maker may widen it, others
+        // find it widened.
+        if (target == LockTarget::LockFile) ::fchmod(fd, 0666);
         int error = TryLock(fd, command);
         if (error == EINVAL && command != F_SETLK) {
             command = F_SETLK;  // a kernel or file system without open-file locks

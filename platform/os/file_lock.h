@@ -27,6 +27,12 @@ enum class LockTarget {
                     // is taken again on the new file; a missing file is CannotOpen
 };
 
+// What a change of shared files does after asking for its lock. A lock file that cannot even be
+// opened means the files beside it cannot be written either (the directory is gone, the share
+// is down): the change goes on and meets that failure, which it reports in its own words.
+enum class LockGate { Go, Busy, NoLocks };
+LockGate GateOf(LockResult result);
+
 class FileLock {
 public:
     FileLock() = default;

@@ -114,4 +114,24 @@ TEST_F(FileLockTest, ADataFileReplacedUnderTheLockIsLockedAnew) {
     EXPECT_EQ(again.Acquire(data, 20ms, os::LockTarget::TheFileItself), os::LockResult::Busy);
 }
 
+// Tills on a share may run as different users: the lock file one of them made must be
+// lockable by the others.
+TEST_F(FileLockTest, ALockFileMadeByOneUserIsLockedByAnother) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    std::filesystem::permissions(dir_.Path(), std::filesystem::perms::all);
+    {
+        os::FileLock lock;
+        ASSERT_EQ(lock.Acquire(Lock()), os::LockResult::Locked);
+    }
+    OtherProcess other([path = Lock()](const auto& report) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            report("no user");
+            return;
+        }
+        os::FileLock lock;
+        report(lock.Acquire(path, 1s) == os::LockResult::Locked ? "locked" : "failed");
+    });
+    EXPECT_EQ(other.NextLine(), "locked");
+}
+
 }  // namespace
