@@ -1,6 +1,7 @@
 #include "platform/os/dos_path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -381,6 +382,16 @@ bool NoHardLinks(int error) {
     return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
+// The new name reaches the disk before the operation goes on (as the writers do for theirs).
+void SyncDirectoryOf(const std::string& hostPath) {
+    const auto slash = hostPath.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : hostPath.substr(0, slash));
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 }  // namespace
 
 PlaceResult PlaceNewFile(std::string_view stagingPath, std::string_view targetPath, int& error) {
@@ -389,6 +400,7 @@ PlaceResult PlaceNewFile(std::string_view stagingPath, std::string_view targetPa
     error = 0;
     if (::link(staging.c_str(), target.c_str()) == 0) {
         ::unlink(staging.c_str());
+        SyncDirectoryOf(target);
         return PlaceResult::Placed;
     }
     if (errno == EEXIST) return PlaceResult::TargetExists;
@@ -402,6 +414,7 @@ PlaceResult PlaceNewFile(std::string_view stagingPath, std::string_view targetPa
         error = DosErrorFromErrno(errno);
         return PlaceResult::Failed;
     }
+    SyncDirectoryOf(target);
     return PlaceResult::Placed;
 }
 
@@ -409,6 +422,7 @@ bool ReplaceWithFile(std::string_view stagingPath, std::string_view targetPath, 
     const std::string staging = HostPath(stagingPath);
     const std::string target = HostPath(targetPath);
     if (::rename(staging.c_str(), target.c_str()) != 0) return Fail(error, 2);
+    SyncDirectoryOf(target);
     error = 0;
     return true;
 }
