@@ -97,7 +97,8 @@ public:
     void OpenSale(int number, const std::string& buyer, const std::string& price) {
         EXPECT_TRUE(tmux.sendKeys("M-F2"));
         EXPECT_TRUE(tmux.waitForText(" Sold Item "));
-        for (const std::string& text : {std::to_string(number), buyer, std::string("0700 900"), std::string("Low Rd"), price}) {
+        const std::vector<std::string> fields = {std::to_string(number), buyer, "0700 900", "Low Rd", price};
+        for (const std::string& text : fields) {
             EXPECT_TRUE(tmux.sendKeys("Tab"));
             EXPECT_TRUE(tmux.sendText(text));
         }
@@ -140,7 +141,8 @@ public:
                 start = own_.back()->path();
                 env["KESBO_DRIVE_D"] = items_.path();
             }
-            if (i == 0 || layout == Layout::OwnStartDirectories) Prepare(start, layout == Layout::OwnStartDirectories ? "D:" : "C:");
+            const bool own = layout == Layout::OwnStartDirectories;
+            if (i == 0 || own) Prepare(start, own ? "D:" : "C:");
             tills_.push_back(std::make_unique<Till>(name, start, env));
         }
     }
@@ -153,7 +155,9 @@ public:
     }
     std::vector<std::unique_ptr<Till>>& Tills() { return tills_; }
     std::string Item(const std::string& name) const { return e2e::ReadFileBytes(items_.file(name)).value_or(""); }
-    std::vector<std::string> ItemLines(int number) const { return CrLfLines(Item("ITEM" + std::to_string(number) + ".INF")); }
+    std::vector<std::string> ItemLines(int number) const {
+        return CrLfLines(Item("ITEM" + std::to_string(number) + ".INF"));
+    }
     bool Has(const std::string& name) const { return std::filesystem::exists(items_.file(name)); }
     // The record files in the item directory, by name.
     std::set<std::string> RecordFiles() const {
@@ -206,7 +210,8 @@ struct StallCase {
     Layout layout;
 };
 void PrintTo(const StallCase& c, std::ostream* out) {
-    *out << c.tills << (c.layout == Layout::SharedStartDirectory ? " tills, one start directory" : " tills, own start directories");
+    *out << c.tills
+         << (c.layout == Layout::SharedStartDirectory ? " tills, one start directory" : " tills, own start directories");
 }
 
 class TillsE2E : public testing::TestWithParam<StallCase> {};
@@ -269,7 +274,8 @@ TEST_P(TillsE2E, RegistrationsSalesAndReclaimsNeverReplaceAnotherTillsAndAddUp) 
         commissionPence[till->Name()] += 200;
     }
     for (int i = 0; i < n; ++i) {
-        EXPECT_TRUE(WaitUntil([&] { return stall.Item("SOLD" + std::to_string(i + 1) + ".INF").find("Buyer " + tills[i]->Name()) != std::string::npos; }));
+        const std::string sold = "SOLD" + std::to_string(i + 1) + ".INF";
+        EXPECT_TRUE(WaitUntil([&] { return stall.Item(sold).find("Buyer " + tills[i]->Name()) != std::string::npos; }));
     }
     const int contested = n + 1;
     for (auto& till : tills) till->OpenSale(contested, "Rival " + till->Name(), "30");
@@ -298,7 +304,10 @@ TEST_P(TillsE2E, RegistrationsSalesAndReclaimsNeverReplaceAnotherTillsAndAddUp) 
     for (int i = 0; i < n; ++i) tills[i]->OpenReclaim(contested + 1 + i);
     for (auto& till : tills) till->PressOk();
     for (auto& till : tills) EXPECT_TRUE(till->tmux.waitForTextGone(" Reclaim Item "));
-    for (int i = 0; i < n; ++i) EXPECT_TRUE(WaitUntil([&] { return stall.Has("REC" + std::to_string(contested + 1 + i) + ".INF"); }));
+    for (int i = 0; i < n; ++i) {
+        const std::string reclaim = "REC" + std::to_string(contested + 1 + i) + ".INF";
+        EXPECT_TRUE(WaitUntil([&] { return stall.Has(reclaim); }));
+    }
     const std::string firstReclaim = stall.Item("REC" + std::to_string(contested + 1) + ".INF");
     tills[1]->OpenReclaim(contested + 1);
     tills[1]->PressOk();
@@ -320,7 +329,8 @@ TEST_P(TillsE2E, RegistrationsSalesAndReclaimsNeverReplaceAnotherTillsAndAddUp) 
     for (int number = 1; number <= registrations; ++number) {
         const auto lines = stall.ItemLines(number);
         ASSERT_EQ(lines.size(), 10u) << number;
-        EXPECT_EQ(lines[1].substr(0, 11 + std::to_string(number).size() + 6), "ITEM NUMBER" + std::to_string(number) + " Time:");
+        const std::string heading = "ITEM NUMBER" + std::to_string(number) + " Time:";
+        EXPECT_EQ(lines[1].substr(0, heading.size()), heading);
         owners.insert(lines[2]);
     }
     std::set<std::string> typed;
@@ -361,8 +371,10 @@ TEST_P(TillsE2E, RegistrationsSalesAndReclaimsNeverReplaceAnotherTillsAndAddUp) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Stalls, TillsE2E,
-                         testing::Values(StallCase{2, Layout::SharedStartDirectory}, StallCase{3, Layout::SharedStartDirectory},
-                                         StallCase{2, Layout::OwnStartDirectories}, StallCase{3, Layout::OwnStartDirectories}),
+                         testing::Values(StallCase{2, Layout::SharedStartDirectory},
+                                         StallCase{3, Layout::SharedStartDirectory},
+                                         StallCase{2, Layout::OwnStartDirectories},
+                                         StallCase{3, Layout::OwnStartDirectories}),
                          [](const testing::TestParamInfo<StallCase>& info) {
                              return std::to_string(info.param.tills) + "Tills" +
                                     (info.param.layout == Layout::SharedStartDirectory ? "InOneStartDirectory"
