@@ -21,7 +21,9 @@ std::int16_t Stepped(std::int16_t value, int step) { return static_cast<std::int
 
 void TRallyApp::NewItem() {
     std::int16_t& last = State().settings.lastItemNumber;
-    last = Stepped(last, +1);
+    // Numbers taken at other tills since this one last looked are passed over before the
+    // number is shown; alone, the next number is always the one after LastItemNumber.
+    last = NextNumberForTill(State().settings.config.FilePath, Stepped(last, +1));
     const std::int16_t n = last;
     const std::string number = std::to_string(n);
 
@@ -39,13 +41,18 @@ void TRallyApp::NewItem() {
 
     State().itemRecord = dialog->record();
     dialog.reset();
-    const RegisterResult result = RegisterItem(State().settings.config, number, State().itemRecord);
-    if (result != RegisterResult::Registered) {
-        if (GivesNumberBack(result)) last = Stepped(last, -1);
-        ShowMessage(RegisterMessage(result, number));
+    const TillRegistration done = RegisterAtTill(State().settings.config, n, State().itemRecord);
+    // A number taken at another till while the dialog was open moves this item on: the counter
+    // follows, and the ticket carries the number in the file.
+    if (done.number != n) last = done.number;
+    const std::string registered = std::to_string(done.number);
+    if (done.result != RegisterResult::Registered) {
+        if (GivesNumberBack(done.result)) last = Stepped(last, -1);
+        ShowMessage(RegisterMessage(done.result, registered));
         return;
     }
-    PrintItemTicket(number);
+    PrintItemTicket(registered);
+    if (done.number != n) ShowMessage(MovedNumberMessage(n, done.number));
 }
 
 void TRallyApp::PrintItemTicket(std::string_view itemNumber) {
@@ -62,7 +69,7 @@ void TRallyApp::SellItem() {
     dialog.reset();
 
     const SaleRecord& sale = State().saleRecord;
-    const SaleResult result = RecordSale(State().settings.config, sale);
+    const SaleResult result = SellAtTill(State().settings.config, sale);
     if (result == SaleResult::Recorded) return;
     ShowMessage(SaleMessage(result, sale.ItemNumber));
     if (result == SaleResult::NoItem) {
@@ -79,6 +86,6 @@ void TRallyApp::ReclaimItem() {
     const std::string number = dialog->itemNumber();
     dialog.reset();
 
-    const ReclaimResult result = RecordReclaim(State().settings.config, number);
-    if (result != ReclaimResult::Reclaimed) ShowMessage(ReclaimMessage(result));
+    const ReclaimResult result = ReclaimAtTill(State().settings.config, number);
+    if (result != ReclaimResult::Reclaimed) ShowMessage(ReclaimMessage(result, number));
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/date_time.h"
+#include "items/item_operations.h"
 #include "platform/os/program.h"
 #include "platform/tv/event.h"
 #include "platform/tv/memory.h"
@@ -29,6 +30,9 @@ int main() {
     os::Printer& printer = ThePrinter();
     TRallyState& state = RunState();
     if (!LoadSettings(state.settings, state.printQueue)) return 0;
+    // What the item directory holds now is this till's to reuse; what appears later is
+    // another till's (several tills may share the directory).
+    NoteRecordsAtStart(state.settings.config.FilePath, state.settings.lastItemNumber);
 
     std::string error;
     std::unique_ptr<tv::TTerminalScreen> screen = tv::TTerminalScreen::open(&error);

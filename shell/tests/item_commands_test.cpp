@@ -357,6 +357,44 @@ TEST_F(ItemCommands, AfterTheAccountsFileWasMissingTheSameNumberIsOfferedAgain) 
     EXPECT_TRUE(Exists("ITEM12.INF"));
 }
 
+// Another till on the same item directory takes the number while the dialog is open.
+TEST_F(ItemCommands, ANumberTakenAtAnotherTillMovesTheItemOnWithItsTicket) {
+    RegisterNext("First");
+    Queued();
+    f.screen.pushCheck([this](tv::THeadlessScreen& s) {
+        EXPECT_TRUE(s.findText(" Item [2] ")) << s.dump();
+        f.WriteFile("ITEM2.INF", "another till's item\r\n");
+    });
+    NextField("Second");
+    f.screen.pushKey(tv::kbEnter);
+    ExpectMessage("Item 2 was taken at another till:");
+    f.app().NewItem();
+    ExpectNoDialogLeft();
+    EXPECT_EQ(Last(), 3);
+    EXPECT_EQ(File("ITEM2.INF"), "another till's item\r\n");
+    EXPECT_NE(File("ITEM3.INF").find("\r\nSecond\r\n"), std::string::npos);
+    const auto ticket = Queued();
+    ASSERT_GE(ticket.size(), 24u);
+    EXPECT_EQ(ticket[3], "Item Number :3");
+    EXPECT_EQ(ticket[16], "Item Number :3");
+    // The next New Item offers the number after it.
+    f.screen.pushCheck([](tv::THeadlessScreen& s) { EXPECT_TRUE(s.findText(" Item [4] ")) << s.dump(); });
+    RegisterNext("Third");
+    EXPECT_EQ(Last(), 4);
+}
+
+// A number another till took since this one last looked is passed over before it is shown.
+TEST_F(ItemCommands, NewItemPassesOverNumbersTakenAtAnotherTill) {
+    RegisterNext("First");
+    f.WriteFile("ITEM2.INF", "another till's item\r\n");
+    f.WriteFile("ITEM3.INF", "another till's item\r\n");
+    f.screen.pushCheck([](tv::THeadlessScreen& s) { EXPECT_TRUE(s.findText(" Item [4] ")) << s.dump(); });
+    f.screen.pushKey(tv::kbEsc);
+    f.app().NewItem();
+    EXPECT_EQ(Last(), 3);  // cancelled: the number is given back, the others' stay passed over
+    EXPECT_FALSE(Exists("ITEM4.INF"));
+}
+
 // ---- Item Sold ------------------------------------------------------------------------------
 
 TEST_F(ItemCommands, TheSaleDialogShowsItsLabelsAndButtonInPlace) {
