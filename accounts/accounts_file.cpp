@@ -92,11 +92,13 @@ std::string AccountsLockMessage(AccountsResult result) {
     }
 }
 
-bool ResetAccountsFile() {
+AccountsResult ResetAccountsTotals() {
     os::FileLock lock;
-    if (LockAccounts(lock) != AccountsResult::Ok) return false;
-    return WriteLines("0", "0");
+    if (const AccountsResult locked = LockAccounts(lock); locked != AccountsResult::Ok) return locked;
+    return WriteLines("0", "0") ? AccountsResult::Ok : AccountsResult::CannotCreate;
 }
+
+bool ResetAccountsFile() { return ResetAccountsTotals() == AccountsResult::Ok; }
 
 bool CreateAccountsFile() { return WriteLines("0", "0"); }
 

@@ -31,6 +31,8 @@ AccountsResult AddSaleCommission(double price, double percent, double chargeBrea
 // Both totals zero ("0" and "0"). False when the file cannot be created, or when the lock
 // cannot be had (a reset in the middle of another till's addition would be undone by it).
 bool ResetAccountsFile();
+// The same, saying which: CannotCreate, or Busy / NoLocks for the lock.
+AccountsResult ResetAccountsTotals();
 bool CreateAccountsFile();
 
 // Both lines as texts (at most 255 characters each), for the view; nullopt when the file

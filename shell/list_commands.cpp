@@ -44,7 +44,12 @@ void TRallyApp::ResetAccounts() {
         ErrorBeep();
         return;
     }
-    if (!ResetAccountsFile()) {
+    const AccountsResult reset = ResetAccountsTotals();
+    if (reset == AccountsResult::Busy || reset == AccountsResult::NoLocks) {
+        ShowMessage(AccountsLockMessage(reset));
+        return;
+    }
+    if (reset != AccountsResult::Ok) {
         ShowMessage(kCannotCreateAccounts);
         return;
     }
