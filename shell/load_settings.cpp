@@ -1,7 +1,6 @@
-#include "settings/load_settings.h"
+#include "shell/load_settings.h"
 
 #include <string>
-#include <utility>
 
 #include "accounts/accounts_file.h"
 #include "common/file_helpers.h"
@@ -73,19 +72,6 @@ bool EnsureAccountsFile(const DelayFunction& delay) {
 }
 
 }  // namespace
-
-TConfig DefaultConfig(std::string storedPassword) {
-    TConfig config;
-    config.OrganiserName = "Unknown";
-    config.RallyName = "Unknown";
-    config.FilePath = "C:";
-    config.Password = std::move(storedPassword);
-    config.UsePrinter = 1;
-    config.CommissionPercent = "10";
-    config.ChargePerItem = "0.5";
-    config.ChargeBreak = "10";
-    return config;
-}
 
 bool LoadSettings(TSettings& settings, PrintQueue& queue, const DelayFunction& delay) {
     const DelayFunction pause = delay ? delay : DelayFunction(os::console::Delay);

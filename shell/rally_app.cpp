@@ -15,7 +15,7 @@
 #include "platform/tv/static_text.h"
 #include "platform/tv/status_line.h"
 #include "printing/print_feed.h"
-#include "settings/load_settings.h"
+#include "shell/load_settings.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "companions/tests/companions_fixture.h"
 #include "companions/wiper.h"
 #include "printing/print_queue.h"
-#include "settings/load_settings.h"
 #include "settings/password.h"
+#include "shell/load_settings.h"
 
 namespace companions_test {
 namespace {

@@ -21,7 +21,7 @@
 #include "platform/os/printer.h"
 #include "platform/os/tests/temp_dir.h"
 #include "platform/tv/headless_screen.h"
-#include "settings/load_settings.h"
+#include "settings/settings.h"
 #include "shell/rally_app.h"
 #include "shell/rally_state.h"
 

@@ -9,7 +9,7 @@
 #include "platform/os/dos_path.h"
 #include "platform/os/tests/temp_dir.h"
 #include "printing/print_queue.h"
-#include "settings/load_settings.h"
+#include "shell/load_settings.h"
 #include "settings/password.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "settings/default_password.h"
 #include "settings/password.h"
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 #include "platform/os/tests/dos_lines.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace shell_e2e {
 

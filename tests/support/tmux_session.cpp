@@ -1,4 +1,4 @@
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

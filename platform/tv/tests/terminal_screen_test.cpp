@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 

@@ -1,0 +1,16 @@
+#include "settings/settings.h"
+
+#include <utility>
+
+TConfig DefaultConfig(std::string storedPassword) {
+    TConfig config;
+    config.OrganiserName = "Unknown";
+    config.RallyName = "Unknown";
+    config.FilePath = "C:";
+    config.Password = std::move(storedPassword);
+    config.UsePrinter = 1;
+    config.CommissionPercent = "10";
+    config.ChargePerItem = "0.5";
+    config.ChargeBreak = "10";
+    return config;
+}
