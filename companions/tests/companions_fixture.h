@@ -17,19 +17,14 @@
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
 #include "platform/os/dos_path.h"
+#include "tests/support/temp_dir.h"
 
 namespace companions_test {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using testutil::ReadBytes;
+using testutil::WriteBytes;
 
 // Lines joined with CR LF after each, as every text file of the program holds them.
 inline std::string DosText(const std::vector<std::string>& lines) {

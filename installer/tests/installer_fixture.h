@@ -17,18 +17,17 @@
 #include "installer/install_steps.h"
 #include "platform/os/console.h"
 #include "platform/os/dos_path.h"
+#include "tests/support/temp_dir.h"
 
 namespace installer_test {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testutil::ReadBytes;
 
+// The disk's files get the permission bits a copy must keep.
 inline void WriteBytes(const fs::path& path, const std::string& bytes, unsigned mode = 0644) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    testutil::WriteBytes(path, bytes);
     chmod(path.c_str(), mode);
 }
 

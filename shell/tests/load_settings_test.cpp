@@ -7,10 +7,10 @@
 #include "accounts/accounts_file.h"
 #include "platform/os/console.h"
 #include "platform/os/dos_path.h"
-#include "platform/os/tests/temp_dir.h"
 #include "printing/print_queue.h"
-#include "shell/load_settings.h"
 #include "settings/password.h"
+#include "shell/load_settings.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ const std::string kRow2 = "\x1b[2;1H";
 class Start : public testing::Test {
  protected:
     Start() {
-        os::SetStartDirectory(dir_.Path());
+        os::SetStartDirectory(dir_.path());
         os::ForgetDirectoryCache();
         os::console::SetOutputForTesting(&screen_);
     }
@@ -43,7 +43,7 @@ class Start : public testing::Test {
     }
 
     testutil::TempDir dir_;
-    testutil::ScopedChdir inside_{dir_.Path()};
+    testutil::ScopedChdir inside_{dir_.path()};
     testutil::ScopedEnv password_{"KESBO_DEFAULT_PASSWORD", "Stall Pass"};
     std::string screen_;
     std::vector<int> pauses_;

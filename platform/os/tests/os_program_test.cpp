@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/os/program.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -26,18 +26,18 @@ TEST(RunProgram, MissingFileIs2AndMissingDirectoryIs3) {
 TEST(RunProgram, ScriptRunsInTheCurrentDirectoryWithItsTail) {
     TempDir dir;
     WriteScript(dir / "SAMPLS.EXE", "printf '%s|' \"$@\" > args.txt; pwd > where.txt; exit 7");
-    testutil::ScopedChdir here(dir.Path());
+    testutil::ScopedChdir here(dir.path());
     EXPECT_EQ(os::RunProgram(dir / "SAMPLS.EXE", "  one  two "), 0);  // its exit code is not read
     EXPECT_EQ(testutil::ReadBytes(dir / "args.txt"), "one|two|");
     EXPECT_EQ(std::filesystem::path(testutil::ReadBytes(dir / "where.txt")).string(),
-              std::filesystem::canonical(dir.Path()).string() + "\n");
+              std::filesystem::canonical(dir.path()).string() + "\n");
 }
 
 TEST(RunProgram, WhatCannotBeStartedIsAccessDenied) {
     TempDir dir;
     WriteScript(dir / "PLAIN.EXE", "exit 0", 0644);
     EXPECT_EQ(os::RunProgram(dir / "PLAIN.EXE", ""), 5);
-    EXPECT_EQ(os::RunProgram(dir.Path(), ""), 5);
+    EXPECT_EQ(os::RunProgram(dir.path(), ""), 5);
 }
 
 TEST(RunProgram, FileOfNoKnownFormatIsBadFormat) {
@@ -63,7 +63,7 @@ TEST(CommandInterpreter, RunsInTheCurrentDirectory) {
     TempDir dir;
     WriteScript(dir / "shell.sh", "touch ran.txt");
     testutil::ScopedEnv comspec("COMSPEC", (dir / "shell.sh").c_str());
-    testutil::ScopedChdir here(dir.Path());
+    testutil::ScopedChdir here(dir.path());
     EXPECT_EQ(os::RunCommandInterpreter(), 0);
     EXPECT_TRUE(std::filesystem::exists(dir / "ran.txt"));
     testutil::ScopedEnv missing("COMSPEC", (dir / "none.sh").c_str());

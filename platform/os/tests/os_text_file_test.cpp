@@ -10,7 +10,7 @@
 
 #include "platform/os/dos_path.h"
 #include "platform/os/text_file.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -102,14 +102,14 @@ TEST_F(TextFileTest, ReadTokenThenReadLineGoesOnAtTheNextLine) {
 TEST_F(TextFileTest, OpenReadFailsQuietly) {
     os::TextFile file;
     EXPECT_FALSE(file.OpenRead(dir / "MISSING.TXT"));
-    EXPECT_FALSE(file.OpenRead(dir.Path()));  // a directory is not a text file
+    EXPECT_FALSE(file.OpenRead(dir.path()));  // a directory is not a text file
     EXPECT_FALSE(file.IsOpen());
 }
 
 TEST_F(TextFileTest, OpenReadMatchesLetterCase) {
     WriteBytes(dir / "Kesbo.Cfg", "x\r\n");
     os::TextFile file;
-    EXPECT_TRUE(file.OpenRead(dir.Path() + "\\KESBO.CFG"));
+    EXPECT_TRUE(file.OpenRead(dir.path() + "\\KESBO.CFG"));
 }
 
 TEST_F(TextFileTest, OpenWriteFailsWhereNoFileCanBe) {
@@ -118,17 +118,17 @@ TEST_F(TextFileTest, OpenWriteFailsWhereNoFileCanBe) {
     EXPECT_FALSE(file.OpenWrite(dir / "TAKEN.TXT"));
     EXPECT_FALSE(file.OpenWrite(dir / "NODIR/NEW.TXT"));
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"TAKEN.TXT"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"TAKEN.TXT"});
 }
 
 TEST_F(TextFileTest, ReplacingKeepsTheExistingNameAndPermissions) {
     WriteBytes(dir / "accounts.kes", "old\r\n");
     ::chmod((dir / "accounts.kes").c_str(), 0640);
     os::TextFile file;
-    ASSERT_TRUE(file.OpenWrite(dir.Path() + "/ACCOUNTS.KES"));
+    ASSERT_TRUE(file.OpenWrite(dir.path() + "/ACCOUNTS.KES"));
     file.WriteLine("new");
     file.Close();
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"accounts.kes"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"accounts.kes"});
     EXPECT_EQ(ReadBytes(dir / "accounts.kes"), "new\r\n");
     struct stat info {};
     ASSERT_EQ(::stat((dir / "accounts.kes").c_str(), &info), 0);
@@ -153,7 +153,7 @@ TEST_F(TextFileTest, AbandonKeepsTheOldFileAndLeavesNothing) {
     file.Abandon();
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(ReadBytes(dir / "CFG.TXT"), "old\r\n");
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"CFG.TXT"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"CFG.TXT"});
 }
 
 TEST_F(TextFileTest, DestructorCommitsAnOpenWriter) {
@@ -198,7 +198,7 @@ TEST_F(TextFileTest, KilledWriterLeavesTheOldFileWhole) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "child exit " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
     EXPECT_EQ(ReadBytes(dir / "ACCOUNTS.KES"), old);
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"ACCOUNTS.KES"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"ACCOUNTS.KES"});
 }
 
 void LimitFileSize(rlim_t bytes) {
@@ -222,7 +222,7 @@ TEST_F(TextFileTest, FullDiskIsAFatalWriteErrorAndKeepsTheOldFile) {
         },
         ::testing::ExitedWithCode(101), "Runtime error 101: disk write error");
     EXPECT_EQ(ReadBytes(dir / "X.TXT"), "old\r\n");
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"X.TXT"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"X.TXT"});
 }
 
 // Where files cannot be made without a name the writer uses a hidden one; it must never be
@@ -241,14 +241,14 @@ TEST_F(NamedTemporaryTest, CloseReplacesAndAbandonDrops) {
     os::TextFile file;
     ASSERT_TRUE(file.OpenWrite(dir / "CFG.TXT"));
     file.WriteLine("half");
-    EXPECT_EQ(testutil::Entries(dir.Path()).size(), 2u);  // the hidden file beside the old one
+    EXPECT_EQ(testutil::Entries(dir.path()).size(), 2u);  // the hidden file beside the old one
     file.Abandon();
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"CFG.TXT"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"CFG.TXT"});
     ASSERT_TRUE(file.OpenWrite(dir / "CFG.TXT"));
     file.WriteLine("new");
     file.Close();
     EXPECT_EQ(ReadBytes(dir / "CFG.TXT"), "new\r\n");
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"CFG.TXT"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"CFG.TXT"});
 }
 
 TEST_F(NamedTemporaryTest, FatalErrorRemovesTheTemporaryFile) {
@@ -263,7 +263,7 @@ TEST_F(NamedTemporaryTest, FatalErrorRemovesTheTemporaryFile) {
         },
         ::testing::ExitedWithCode(101), "Runtime error 101");
     EXPECT_EQ(ReadBytes(dir / "X.TXT"), "old\r\n");
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"X.TXT"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"X.TXT"});
 }
 
 TEST(ParseWholeNumber, Table) {
