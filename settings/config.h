@@ -38,6 +38,8 @@ bool ReadConfigFile(TConfig& config);
 void ReadConfig(os::TextFile& file, TConfig& config);
 // Writes the eight lines; false when "KESBO.CFG" cannot be created (nothing written).
 bool SaveConfig(const TConfig& config);
+// The same for a "KESBO.CFG" elsewhere (fileName a DOS or host path): the installer's.
+bool SaveConfigAs(std::string_view fileName, const TConfig& config);
 void WriteConfig(os::TextFile& file, const TConfig& config);
 
 // The same for "PRINTER.CFG": line 1 a whole number, line 2 the margin text.

@@ -14,3 +14,8 @@ TConfig DefaultConfig(std::string storedPassword) {
     config.ChargeBreak = "10";
     return config;
 }
+
+TConfig NewConfigFile(TConfig config) {
+    config.OrganiserName = "Unknown Name";
+    return config;
+}

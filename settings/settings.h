@@ -15,3 +15,7 @@ struct TSettings {
 // The settings a new "KESBO.CFG" starts with, held in memory (the organiser's name is
 // "Unknown"; the file gets "Unknown Name").
 TConfig DefaultConfig(std::string storedPassword);
+
+// What a new "KESBO.CFG" holds for the settings `config`: the same, with the organiser's name
+// "Unknown Name" until Configure sets one.
+TConfig NewConfigFile(TConfig config);
