@@ -8,7 +8,7 @@ TConfig DefaultConfig(std::string storedPassword) {
     config.RallyName = "Unknown";
     config.FilePath = "C:";
     config.Password = std::move(storedPassword);
-    config.UsePrinter = 1;
+    config.UsePrinter = static_cast<std::uint16_t>(TPrinterUse::Off);
     config.CommissionPercent = "10";
     config.ChargePerItem = "0.5";
     config.ChargeBreak = "10";

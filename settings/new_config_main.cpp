@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     TConfig config = NewConfigFile(DefaultConfig(StorePassword(DefaultPassword())));
-    if (printingOn) config.UsePrinter = 0;
+    if (printingOn) config.UsePrinter = static_cast<std::uint16_t>(TPrinterUse::On);
     if (!SaveConfigAs(fileName, config)) {
         std::fprintf(stderr, "kesbo-newcfg: cannot create %s\n", fileName);
         return 2;

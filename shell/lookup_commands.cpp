@@ -12,12 +12,6 @@
 #include "settings/password_dialog.h"
 #include "shell/rally_app.h"
 
-namespace {
-
-bool PrintingOn(const TConfig& config) { return config.UsePrinter == 0; }
-
-}  // namespace
-
 void TRallyApp::EditOrCheckItem() {
     TRallyState& state = State();
     const TConfig& config = state.settings.config;
@@ -58,7 +52,7 @@ void TRallyApp::EditOrCheckItem() {
         const RewriteResult result = RewriteItemFile(config, number, state.itemRecord, TimeText());
         if (result != RewriteResult::Rewritten) {
             ShowMessage(RewriteMessage(result, number));
-        } else if (PrintingOn(config)) {
+        } else if (PrintingSwitchedOn(config)) {
             PrintItemTicket(number);
         }
     }
@@ -70,7 +64,7 @@ void TRallyApp::ShowSale(std::string_view itemNumber) {
     TRallyState& state = State();
     const TConfig& config = state.settings.config;
 
-    auto dialog = std::make_unique<TSaleViewDialog>(PrintingOn(config));
+    auto dialog = std::make_unique<TSaleViewDialog>(PrintingSwitchedOn(config));
     if (!ReadSaleForView(config, itemNumber, state.saleRecord)) {
         dialog.reset();
         flushScreen();

@@ -23,9 +23,6 @@ namespace {
 // resumes at once when it comes back, seldom enough to cost nothing.
 constexpr int kNotReadyPollMs = 250;
 
-// UsePrinter 1 switches printing off; every other value prints.
-constexpr std::uint16_t kPrintingOff = 1;
-
 constexpr int kErrorToneHz = 700;
 constexpr int kErrorToneMs = 250;
 
@@ -121,7 +118,7 @@ int TRallyApp::idleTimeoutMs() {
     mayRemind_ = true;
     mayRepostQuit_ = true;
     if (hasPendingEvents()) return 0;
-    if (!state_.printQueue.Waiting() || state_.settings.config.UsePrinter == kPrintingOff) return -1;
+    if (!state_.printQueue.Waiting() || PrintingSwitchedOff(state_.settings.config)) return -1;
     return printerWaiting_ ? kNotReadyPollMs : 0;
 }
 

@@ -6,13 +6,6 @@
 #include "settings/settings_dialogs.h"
 #include "shell/rally_app.h"
 
-namespace {
-
-// UsePrinter 1 switches printing off.
-constexpr std::uint16_t kPrintingOff = 1;
-
-}  // namespace
-
 void TRallyApp::Configure() {
     TSettings& settings = State().settings;
     auto dialog = std::make_unique<TConfigureDialog>();
@@ -36,7 +29,7 @@ void TRallyApp::PrinterSetup() {
 
 void TRallyApp::PrintQuestionnaire() {
     const TSettings& settings = State().settings;
-    if (settings.config.UsePrinter == kPrintingOff) {
+    if (PrintingSwitchedOff(settings.config)) {
         ShowMessage(kPrinterNotSelectedMessage);
         return;
     }
