@@ -37,20 +37,21 @@ void TRallyApp::NewItem() {
     // A refused number stays used: the next New Item offers the one after it.
     if (ItemNumberTooHigh(n)) return;
 
-    State().itemRecord = dialog->record();
+    const ItemRecord record = dialog->record();
+    State().itemRecord = record;
     dialog.reset();
-    const RegisterResult result = RegisterItem(State().settings.config, number, State().itemRecord);
+    const RegisterResult result = RegisterItem(State().settings.config, number, record);
     if (result != RegisterResult::Registered) {
         if (GivesNumberBack(result)) last = Stepped(last, -1);
         ShowMessage(RegisterMessage(result, number));
         return;
     }
-    PrintItemTicket(number);
+    PrintItemTicket(number, record);
 }
 
-void TRallyApp::PrintItemTicket(std::string_view itemNumber) {
+void TRallyApp::PrintItemTicket(std::string_view itemNumber, const ItemRecord& record) {
     const TSettings& settings = State().settings;
-    for (const std::string& line : ItemTicketLines(itemNumber, State().itemRecord, settings.config, settings.printer)) {
+    for (const std::string& line : ItemTicketLines(itemNumber, record, settings.config, settings.printer)) {
         State().printQueue.QueueLine(line);
     }
 }

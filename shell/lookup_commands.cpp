@@ -53,7 +53,7 @@ void TRallyApp::EditOrCheckItem() {
         if (result != RewriteResult::Rewritten) {
             ShowMessage(RewriteMessage(result, number));
         } else if (PrintingSwitchedOn(config)) {
-            PrintItemTicket(number);
+            PrintItemTicket(number, state.itemRecord);
         }
     }
     info.reset();

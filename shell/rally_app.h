@@ -77,7 +77,8 @@ public:
 
     // Items (item_commands.cpp).
     void NewItem();
-    void PrintItemTicket(std::string_view itemNumber);
+    // The two-part ticket of the item `record` (as just registered or edited) under its number.
+    void PrintItemTicket(std::string_view itemNumber, const ItemRecord& record);
     void SellItem();
     void ReclaimItem();
 
