@@ -6,6 +6,7 @@
 
 #include "items/intake_dialogs.h"
 #include "items/item_operations.h"
+#include "shell/commands.h"
 #include "shell/rally_app.h"
 
 namespace {
@@ -50,9 +51,13 @@ void TRallyApp::NewItem() {
 }
 
 void TRallyApp::PrintItemTicket(std::string_view itemNumber, const ItemRecord& record) {
-    const TSettings& settings = State().settings;
+    commands::PrintItemTicket(State().settings, State().printQueue, itemNumber, record);
+}
+
+void commands::PrintItemTicket(const TSettings& settings, PrintQueue& queue, std::string_view itemNumber,
+                               const ItemRecord& record) {
     for (const std::string& line : ItemTicketLines(itemNumber, record, settings.config, settings.printer)) {
-        State().printQueue.QueueLine(line);
+        queue.QueueLine(line);
     }
 }
 

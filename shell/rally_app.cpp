@@ -1,9 +1,10 @@
 // The application object: the command table, the idle printer feed and memory watch, the end
-// of the program, and the two services every operation talks to the operator with.
+// of the program, and the services every operation talks to the operator with.
 #include "shell/rally_app.h"
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "common/file_helpers.h"
 #include "platform/os/console.h"
@@ -15,6 +16,7 @@
 #include "platform/tv/static_text.h"
 #include "platform/tv/status_line.h"
 #include "printing/print_feed.h"
+#include "shell/commands.h"
 #include "shell/load_settings.h"
 
 namespace {
@@ -176,6 +178,24 @@ std::uint16_t TRallyApp::RunDialog(tv::TDialog& dialog) {
     }
     return deskTop->execView(&dialog);
 }
+
+void TRallyApp::RefuseWithTones(int tones, std::chrono::milliseconds pause) {
+    flushScreen();
+    for (int tone = 0; tone < tones; ++tone) {
+        if (tone > 0) std::this_thread::sleep_for(pause);
+        ErrorBeep();
+    }
+}
+
+// The operations that stand on TCommandHost alone, with the state each one needs.
+void TRallyApp::EditOrCheckItem() { commands::EditOrCheckItem(*this, state_); }
+void TRallyApp::ShowSale(std::string_view itemNumber) { commands::ShowSale(*this, state_, itemNumber); }
+void TRallyApp::ChangePassword() { commands::ChangePassword(*this, state_.settings.config); }
+void TRallyApp::ShowAccounts() { commands::ShowAccounts(*this); }
+void TRallyApp::ResetAccounts() { commands::ResetAccounts(*this, state_.settings.config); }
+void TRallyApp::Configure() { commands::Configure(*this, state_.settings); }
+void TRallyApp::PrinterSetup() { commands::PrinterSetup(*this, state_.settings); }
+void TRallyApp::PrintQuestionnaire() { commands::PrintQuestionnaire(*this, state_.settings, state_.printQueue); }
 
 void TRallyApp::TileWindows() { deskTop->tile(deskTop->getExtent()); }
 
