@@ -60,9 +60,7 @@ struct ScriptedConsole {
 class InstallerTest : public ::testing::Test {
  protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kesbo-installer-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        ASSERT_FALSE(root_.empty());
         floppy_ = root_ / "floppy";
         disk_ = root_ / "c";
         work_ = root_ / "work";
@@ -84,8 +82,6 @@ class InstallerTest : public ::testing::Test {
         fs::current_path(startDir_);
         unsetenv("KESBO_DRIVE_A");
         unsetenv("KESBO_DRIVE_C");
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
 
     // The six files of the distribution disk. The two archives are small scripts that leave a
@@ -118,7 +114,9 @@ class InstallerTest : public ::testing::Test {
         return text;
     }
 
-    fs::path root_, floppy_, disk_, work_, startDir_;
+    testutil::TempDir dir_{"kesbo-installer"};
+    fs::path root_ = dir_.path();
+    fs::path floppy_, disk_, work_, startDir_;
     std::string screen_;
 };
 
