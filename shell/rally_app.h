@@ -1,6 +1,7 @@
 // The application object: start, the command table, the idle printer feed, the message box and
-// every command of the menus. Each operation is one straight sequence of steps around one modal
-// dialog; its file and money work is a plain function in the subsystem that owns it.
+// a member for every command of the menus (most of them call a function of shell/commands.h).
+// Each operation is one straight sequence of steps around one modal dialog; its file and money
+// work is a plain function in the subsystem that owns it.
 #pragma once
 #include <cstdint>
 #include <functional>
