@@ -1,7 +1,5 @@
 #include "tests/support/tmux_session.h"
 
-#include "tests/support/wait.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +13,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include "tests/support/wait.h"
 
 namespace e2e {
 namespace {
