@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::uint16_t kPrintingOff = 1;
 constexpr int kReady = 0;
 constexpr int kBusy = 3;
 
@@ -25,7 +24,7 @@ int MarginOf(std::string_view margin) {
 
 FeedResult PrintNextLine(PrintQueue& queue, const TConfig& config, const TPrinterConfig& printerConfig,
                          LinePrinter& printer) {
-    if (!queue.Waiting() || config.UsePrinter == kPrintingOff) return FeedResult::Nothing;
+    if (!queue.Waiting() || PrintingSwitchedOff(config)) return FeedResult::Nothing;
     const int status = PrinterStatusFromByte(printer.StatusByte());
     if (status != kReady && status != kBusy) return FeedResult::NotReady;
     const std::string line = queue.TakeNextLine();

@@ -6,6 +6,7 @@
 
 #include "items/intake_dialogs.h"
 #include "items/item_operations.h"
+#include "shell/commands.h"
 #include "shell/rally_app.h"
 
 namespace {
@@ -39,9 +40,10 @@ void TRallyApp::NewItem() {
     // A refused number stays used: the next New Item offers the one after it.
     if (ItemNumberTooHigh(n)) return;
 
-    State().itemRecord = dialog->record();
+    const ItemRecord record = dialog->record();
+    State().itemRecord = record;
     dialog.reset();
-    const TillRegistration done = RegisterAtTill(State().settings.config, n, State().itemRecord);
+    const TillRegistration done = RegisterAtTill(State().settings.config, n, record);
     // A number taken at another till while the dialog was open moves this item on: the counter
     // follows, and the ticket carries the number in the file.
     if (done.number != n) last = done.number;
@@ -51,14 +53,18 @@ void TRallyApp::NewItem() {
         ShowMessage(RegisterMessage(done.result, registered));
         return;
     }
-    PrintItemTicket(registered);
+    PrintItemTicket(registered, record);
     if (done.number != n) ShowMessage(MovedNumberMessage(n, done.number));
 }
 
-void TRallyApp::PrintItemTicket(std::string_view itemNumber) {
-    const TSettings& settings = State().settings;
-    for (const std::string& line : ItemTicketLines(itemNumber, State().itemRecord, settings.config, settings.printer)) {
-        State().printQueue.QueueLine(line);
+void TRallyApp::PrintItemTicket(std::string_view itemNumber, const ItemRecord& record) {
+    commands::PrintItemTicket(State().settings, State().printQueue, itemNumber, record);
+}
+
+void commands::PrintItemTicket(const TSettings& settings, PrintQueue& queue, std::string_view itemNumber,
+                               const ItemRecord& record) {
+    for (const std::string& line : ItemTicketLines(itemNumber, record, settings.config, settings.printer)) {
+        queue.QueueLine(line);
     }
 }
 

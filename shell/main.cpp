@@ -10,7 +10,7 @@
 #include "platform/tv/event.h"
 #include "platform/tv/memory.h"
 #include "platform/tv/terminal_screen.h"
-#include "settings/load_settings.h"
+#include "shell/load_settings.h"
 #include "shell/rally_app.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "accounts/amounts.h"
 #include "platform/os/file_lock.h"
 #include "platform/os/tests/other_process.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ class SharedAccounts : public testing::Test {
     std::string Bytes() const { return testutil::ReadBytes(dir_ / "ACCOUNTS.KES"); }
 
     testutil::TempDir dir_;
-    testutil::ScopedChdir inside_{dir_.Path()};
+    testutil::ScopedChdir inside_{dir_.path()};
 };
 
 // Each till registers and sells `rounds` times as fast as it can: charges of 0.5 and

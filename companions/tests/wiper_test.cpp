@@ -9,8 +9,8 @@
 #include "companions/wiper.h"
 #include "platform/os/tests/dos_lines.h"
 #include "printing/print_queue.h"
-#include "settings/load_settings.h"
 #include "settings/password.h"
+#include "shell/load_settings.h"
 
 namespace companions_test {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "common/date_time.h"
 #include "platform/os/clock.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr const char* kFreshAccounts = "0\r\n0\r\n";
 // item files in DATA below it, the clock at 2:05 p.m. on 9 March 2024.
 class StallFiles : public testing::Test {
  protected:
-    StallFiles() : chdir_(dir_.Path()) {
+    StallFiles() : chdir_(dir_.path()) {
         std::filesystem::create_directory(Data(""));
         WriteBytes(dir_ / "ACCOUNTS.KES", kFreshAccounts);
         os::SetClockForTesting(os::LocalTime{2024, 3, 9, 14, 5, 0});
@@ -45,7 +45,7 @@ class StallFiles : public testing::Test {
     // ACCOUNTS.KES can be read but not replaced: the stall runs as an ordinary user who may
     // write the item files but not the directory of the accounts file.
     void MakeAccountsUnwritable() {
-        ::chmod(dir_.Path().c_str(), 0755);
+        ::chmod(dir_.path().c_str(), 0755);
         ASSERT_EQ(::chown(Data("").c_str(), testutil::kNobody, testutil::kNobody), 0);
         unprivileged_.emplace();
     }
@@ -461,10 +461,10 @@ TEST_F(StallFiles, AReclaimFileThatCannotBeCreatedIsReported) {
     EXPECT_EQ(ReclaimMessage(ReclaimResult::CannotCreate), "Cannot create reclaimed file!");
     EXPECT_EQ(ReclaimMessage(ReclaimResult::Reclaimed), "");
     // A number that would lead out of the directory names no file at all.
-    const auto entries = Entries(dir_.Path());
+    const auto entries = Entries(dir_.path());
     EXPECT_EQ(RecordReclaim(config_, "..\\X"), ReclaimResult::CannotCreate);
     EXPECT_EQ(RecordReclaim(config_, "../X"), ReclaimResult::CannotCreate);
-    EXPECT_EQ(Entries(dir_.Path()), entries);
+    EXPECT_EQ(Entries(dir_.path()), entries);
     std::filesystem::remove_all(Data(""));
     EXPECT_EQ(RecordReclaim(config_, "7"), ReclaimResult::CannotCreate);
 }

@@ -14,7 +14,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/file_lock.h"
 #include "platform/os/tests/other_process.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ class Tills : public testing::Test {
     }
 
     testutil::TempDir dir_;
-    testutil::ScopedChdir chdir_{dir_.Path()};
+    testutil::ScopedChdir chdir_{dir_.path()};
     TConfig config_;
 };
 

@@ -9,8 +9,8 @@
 
 #include "items/item_files.h"
 #include "platform/os/tests/shown_bytes.h"
-#include "platform/os/tests/temp_dir.h"
 #include "platform/os/text_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ class ItemFiles : public testing::Test {
     void Touch(const std::string& name) const { WriteBytes(Path(name), "x\r\n"); }
 
     testutil::TempDir dir_;
-    const std::string filePath_ = dir_.Path();
+    const std::string filePath_ = dir_.path();
 };
 
 ItemRecord SampleItem() {
@@ -241,7 +241,7 @@ TEST_F(ItemFiles, ANumberThatWouldLeaveTheDirectoryOpensAndCreatesNothing) {
     }
     EXPECT_EQ(ReadBytes(Path("ITEMx.INF")), "outside\r\n");
     EXPECT_TRUE(testutil::Entries(data).empty());
-    EXPECT_EQ(testutil::Entries(dir_.Path()), (std::vector<std::string>{"DATA", "ITEMx.INF"}));
+    EXPECT_EQ(testutil::Entries(dir_.path()), (std::vector<std::string>{"DATA", "ITEMx.INF"}));
 }
 
 TEST_F(ItemFiles, ALeadingZeroDoesNotFindTheItem) {

@@ -7,7 +7,7 @@
 
 #include "accounts/amounts.h"
 #include "items/lookup_operations.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -147,7 +147,7 @@ TEST_F(Receipt, CutsLongLinesAt255) {
 class LookupFiles : public testing::Test {
 protected:
     LookupFiles() {
-        config.FilePath = dir.Path();
+        config.FilePath = dir.path();
         config.RallyName = "Spring Rally";
     }
     std::string File(const std::string& name) const { return dir / name; }
@@ -182,9 +182,9 @@ TEST_F(LookupFiles, RewriteWritesTheTenLinesWithTheTimeOfTheEdit) {
 TEST_F(LookupFiles, RewriteThatCannotCreateWritesNothing) {
     config.FilePath = dir / "missing";
     EXPECT_EQ(RewriteItemFile(config, "12", ItemRecord{}, " 2:05:00 p.m."), RewriteResult::CannotCreate);
-    config.FilePath = dir.Path();
+    config.FilePath = dir.path();
     EXPECT_EQ(RewriteItemFile(config, "../12", ItemRecord{}, " 2:05:00 p.m."), RewriteResult::CannotCreate);
-    EXPECT_TRUE(testutil::Entries(dir.Path()).empty());
+    EXPECT_TRUE(testutil::Entries(dir.path()).empty());
     EXPECT_EQ(RewriteMessage(RewriteResult::CannotCreate, "12"), "DISK ERROR: Cannot create file ITEM12.INF");
     EXPECT_EQ(RewriteMessage(RewriteResult::Rewritten, "12"), "");
 }

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/os/printer.h"
-#include "platform/os/tests/temp_dir.h"
 #include "printing/print_feed.h"
 #include "printing/print_queue.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

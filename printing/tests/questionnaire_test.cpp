@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "platform/os/dos_path.h"
-#include "platform/os/tests/temp_dir.h"
 #include "platform/tv/button.h"
 #include "platform/tv/frame.h"
 #include "platform/tv/input_line.h"
 #include "platform/tv/label.h"
 #include "printing/print_queue.h"
 #include "printing/questionnaire.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 class QuestionnaireCopy : public testing::Test {
 protected:
     QuestionnaireCopy() {
-        config_.FilePath = dir_.Path();
+        config_.FilePath = dir_.path();
         printer_.FormFeed = 0;
     }
 

@@ -7,8 +7,8 @@
 #include <tuple>
 
 #include "platform/os/tests/shown_bytes.h"
-#include "platform/os/tests/temp_dir.h"
 #include "settings/config.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ class SettingsFiles : public testing::Test {
     }
 
     testutil::TempDir dir_;
-    testutil::ScopedChdir inside_{dir_.Path()};
+    testutil::ScopedChdir inside_{dir_.path()};
 };
 
 const std::string kStored =

@@ -293,7 +293,7 @@ TEST_F(ItemCommands, TheTicketIsQueuedWithTheFormFeedWhenItIsOn) {
     EXPECT_EQ(lines[24], "\x0C");
 
     f.state.settings.printer.FormFeed = 1;
-    f.app().PrintItemTicket("12");
+    f.app().PrintItemTicket("12", f.state.itemRecord);
     EXPECT_EQ(Queued().size(), 24u);
 }
 

@@ -397,6 +397,19 @@ TEST_F(SaleView, WithoutFormFeedTheReceiptHasTwelveLines) {
     EXPECT_EQ(lines.back(), "");
 }
 
+// A number that neither Configure choice writes (a file edited by hand) offers no receipt,
+// though the printer feed prints with it.
+TEST_F(SaleView, WithAUsePrinterNeitherYesNorNoThereIsNoReceipt) {
+    for (const std::uint16_t usePrinter : {2, 65535}) {
+        f.state.settings.config.UsePrinter = usePrinter;
+        f.WriteFile("SOLD7.INF", SoldBytes("7", "50"));
+        ExpectOnScreen("Reciept", false);
+        f.screen.pushKey(tv::kbEnter);
+        f.app().ShowSale("7");
+        EXPECT_FALSE(f.state.printQueue.Waiting()) << usePrinter;
+    }
+}
+
 TEST_F(SaleView, WithPrintingOffThereIsNoReceipt) {
     PrintingOn(false);
     f.WriteFile("SOLD7.INF", SoldBytes("7", "50"));

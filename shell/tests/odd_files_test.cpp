@@ -21,11 +21,11 @@
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
 #include "platform/os/dos_path.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "printing/print_queue.h"
 #include "printing/questionnaire.h"
 #include "settings/config.h"
-#include "settings/load_settings.h"
+#include "shell/load_settings.h"
 #include "settings/password.h"
 
 namespace {
@@ -57,8 +57,8 @@ using Outcome = std::string;
 // accounts in the current directory, the item files and the questionnaire in DATA.
 class Stall {
  public:
-    Stall() : chdir_(dir_.Path()) {
-        os::SetStartDirectory(dir_.Path());
+    Stall() : chdir_(dir_.path()) {
+        os::SetStartDirectory(dir_.path());
         os::ForgetDirectoryCache();
         os::SetClockForTesting(os::LocalTime{2024, 3, 9, 14, 5, 0});
         fs::create_directory(dir_ / "DATA");
@@ -81,7 +81,7 @@ class Stall {
         EXPECT_EQ(RecordSale(config_, SaleRecord{"7", "A. Buyer", "", "", "20"}), SaleResult::Recorded);
         WriteBytes(dir_ / "DATA/FEEDBACK.FRM", "How was the rally?\r\nGood / Bad\r\n");
         // Everyone may work here, so that the unreadable case can run as an ordinary user.
-        ::chmod(dir_.Path().c_str(), 0777);
+        ::chmod(dir_.path().c_str(), 0777);
         ::chmod((dir_ / "DATA").c_str(), 0777);
         os::console::SetOutputForTesting(&console_);
     }
@@ -114,7 +114,7 @@ class Stall {
     // Every entry below the directory: its kind and, for a plain file, its bytes.
     std::map<std::string, std::string> Snapshot() const {
         std::map<std::string, std::string> entries;
-        for (const auto& e : fs::recursive_directory_iterator(dir_.Path())) {
+        for (const auto& e : fs::recursive_directory_iterator(dir_.path())) {
             const auto status = fs::symlink_status(e.path());
             std::string what;
             if (fs::is_symlink(status)) {
@@ -124,7 +124,7 @@ class Stall {
             } else {
                 what = fs::is_directory(status) ? "directory" : "other";
             }
-            entries[fs::relative(e.path(), dir_.Path()).string()] = what;
+            entries[fs::relative(e.path(), dir_.path()).string()] = what;
         }
         return entries;
     }

@@ -541,6 +541,16 @@ TEST_F(Questionnaire, OpensWithTheInputLineInFocus) {
     ExpectScriptUsedUp();
 }
 
+// Only "No" (1) holds the questionnaire back: a number neither choice writes prints it.
+TEST_F(Questionnaire, AUsePrinterNeitherYesNorNoStillPrintsIt) {
+    Config().UsePrinter = 2;
+    const std::vector<std::string> form = WriteForm(1);
+    Ask("1");
+    f.app().PrintQuestionnaire();
+    ExpectScriptUsedUp();
+    EXPECT_EQ(Queued(), (std::vector<std::string>{form[0], "", "\x0C"}));
+}
+
 TEST_F(Questionnaire, ThreeCopiesOfATenLineFormWithFormFeedQueue36Lines) {
     const std::vector<std::string> form = WriteForm(10);
     Ask("3");

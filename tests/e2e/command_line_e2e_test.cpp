@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
@@ -63,10 +63,10 @@ TEST(CommandLineE2E, WiperAndTheInstallerRefuseOtherArgumentsAndTouchNothing) {
         SCOPED_TRACE(c.label + " " + c.args);
         e2e::TempDir dir;
         fs::create_directories(dir.file("DATA"));
-        ASSERT_TRUE(e2e::WriteFileBytes(dir.file("KESBO.CFG"),
+        ASSERT_TRUE(e2e::WriteBytes(dir.file("KESBO.CFG"),
                                         "G3ABC\r\nDayton\r\nC:\\DATA\r\nsecret\r\n1\r\n10\r\n0.5\r\n10\r\n"));
-        ASSERT_TRUE(e2e::WriteFileBytes(dir.file("ACCOUNTS.KES"), " 5.0000000000E+00\r\n 2.0000000000E+00\r\n"));
-        ASSERT_TRUE(e2e::WriteFileBytes(dir.file("DATA/ITEM1.INF"), "Bring and Buy at Dayton\r\n"));
+        ASSERT_TRUE(e2e::WriteBytes(dir.file("ACCOUNTS.KES"), " 5.0000000000E+00\r\n 2.0000000000E+00\r\n"));
+        ASSERT_TRUE(e2e::WriteBytes(dir.file("DATA/ITEM1.INF"), "Bring and Buy at Dayton\r\n"));
 
         std::string out;
         EXPECT_EQ(RunIn(dir.path(), c.path, c.args, &out), 1);

@@ -14,7 +14,7 @@
 #include "settings/password.h"
 
 #include "tests/e2e/shell_e2e_support.h"
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
@@ -35,12 +35,12 @@ std::string Dos(const std::vector<std::string>& lines) {
 // itself): two items sold, one reclaimed, one still on sale; the password "secret".
 void WriteRally(const e2e::TempDir& dir) {
     fs::create_directories(dir.file("DATA"));
-    e2e::WriteFileBytes(dir.file("KESBO.CFG"),
+    e2e::WriteBytes(dir.file("KESBO.CFG"),
                         Dos({"G3ABC", "Dayton", "C:\\DATA", "secret", "1", "10", "0.5", "10"}));
-    e2e::WriteFileBytes(dir.file("PRINTER.CFG"), Dos({"0", "0"}));
-    e2e::WriteFileBytes(dir.file("ACCOUNTS.KES"), Dos({" 5.0000000000E+00", " 2.0000000000E+00"}));
+    e2e::WriteBytes(dir.file("PRINTER.CFG"), Dos({"0", "0"}));
+    e2e::WriteBytes(dir.file("ACCOUNTS.KES"), Dos({" 5.0000000000E+00", " 2.0000000000E+00"}));
     const auto item = [&](const std::string& n, const std::string& owner, const std::string& what) {
-        e2e::WriteFileBytes(dir.file("DATA/ITEM" + n + ".INF"),
+        e2e::WriteBytes(dir.file("DATA/ITEM" + n + ".INF"),
                             Dos({"Bring and Buy at Dayton", "ITEM NUMBER" + n + " Time: 9:00:00 a.m.", owner,
                                  "1 High St", "0123", "G4XYZ", what, "60", "40", "0"}));
     };
@@ -48,10 +48,10 @@ void WriteRally(const e2e::TempDir& dir) {
     item("2", "J. Smith", "Power supply");
     item("3", "J. Smith", "Microphone");
     item("4", "J. Smith", "Key");
-    e2e::WriteFileBytes(dir.file("DATA/SOLD1.INF"), Dos({"Bring and Buy at Dayton", "ITEM NUMBER1", "B", "T", "A", "50"}));
-    e2e::WriteFileBytes(dir.file("DATA/SOLD2.INF"), Dos({"Bring and Buy at Dayton", "ITEM NUMBER2", "B", "T", "A", "8"}));
-    e2e::WriteFileBytes(dir.file("DATA/REC3.INF"), Dos({"Reclaimed at 2:00:00 p.m."}));
-    e2e::WriteFileBytes(dir.file("DATA/FEEDBACK.FRM"), Dos({"Questionnaire"}));
+    e2e::WriteBytes(dir.file("DATA/SOLD1.INF"), Dos({"Bring and Buy at Dayton", "ITEM NUMBER1", "B", "T", "A", "50"}));
+    e2e::WriteBytes(dir.file("DATA/SOLD2.INF"), Dos({"Bring and Buy at Dayton", "ITEM NUMBER2", "B", "T", "A", "8"}));
+    e2e::WriteBytes(dir.file("DATA/REC3.INF"), Dos({"Reclaimed at 2:00:00 p.m."}));
+    e2e::WriteBytes(dir.file("DATA/FEEDBACK.FRM"), Dos({"Questionnaire"}));
 }
 
 std::map<std::string, std::string> DriveC(const e2e::TempDir& dir) { return {{"KESBO_DRIVE_C", dir.path()}}; }
@@ -202,7 +202,7 @@ TEST(CompanionsE2E, TheTypedPasswordIsGoneFromTheWipersMemoryOnceChecked) {
     // Long enough that freeing a buffer (which writes the allocator's own links over its first
     // bytes) would not hide a copy left in it.
     const std::string password = "Kestrel-7-Quartz-Harbour-Lantern-Ninety";
-    e2e::WriteFileBytes(dir.file("KESBO.CFG"),
+    e2e::WriteBytes(dir.file("KESBO.CFG"),
                         Dos({"G3ABC", "Dayton", "C:\\DATA", StorePassword(password), "1", "10", "0.5", "10"}));
     e2e::TmuxSession tmux;
     ASSERT_TRUE(tmux.start("exec '" + kWiper + "'", dir.path(), DriveC(dir)));

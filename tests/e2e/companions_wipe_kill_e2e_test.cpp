@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
@@ -48,8 +48,8 @@ std::string Dos(const std::vector<std::string>& lines) {
 // An installation whose record files all differ, so that each one can be told apart.
 std::map<std::string, std::string> WriteRally(const std::string& root) {
     fs::create_directories(root + "/DATA");
-    e2e::WriteFileBytes(root + "/KESBO.CFG", Dos({"Jo", "Rally", "C:\\DATA", "secret", "1", "10", "0.5", "10"}));
-    e2e::WriteFileBytes(root + "/ACCOUNTS.KES", kAccounts);
+    e2e::WriteBytes(root + "/KESBO.CFG", Dos({"Jo", "Rally", "C:\\DATA", "secret", "1", "10", "0.5", "10"}));
+    e2e::WriteBytes(root + "/ACCOUNTS.KES", kAccounts);
     std::map<std::string, std::string> records;
     for (int n = 1; n <= kItems; ++n) {
         const std::string number = std::to_string(n);
@@ -58,7 +58,7 @@ std::map<std::string, std::string> WriteRally(const std::string& root) {
         if (n <= 60) records["SOLD" + number + ".INF"] = Dos({"h", "ITEM NUMBER" + number, "B", "T", "A", number});
         if (n > 60 && n <= 100) records["REC" + number + ".INF"] = Dos({"Reclaimed at " + number});
     }
-    for (const auto& [name, bytes] : records) e2e::WriteFileBytes(root + "/DATA/" + name, bytes);
+    for (const auto& [name, bytes] : records) e2e::WriteBytes(root + "/DATA/" + name, bytes);
     return records;
 }
 

@@ -27,8 +27,8 @@ bool IsFifo(const std::string& path) {
 TEST(FilesStartE2E, AFifoAsTheConfigurationEndsTheStartAtOnce) {
     KesboRun run;
     ASSERT_EQ(::mkfifo(run.dir.file("KESBO.CFG").c_str(), 0644), 0);
-    ASSERT_TRUE(e2e::WriteFileBytes(run.dir.file("PRINTER.CFG"), "0\r\n0\r\n"));
-    ASSERT_TRUE(e2e::WriteFileBytes(run.dir.file("ACCOUNTS.KES"), "0\r\n0\r\n"));
+    ASSERT_TRUE(e2e::WriteBytes(run.dir.file("PRINTER.CFG"), "0\r\n0\r\n"));
+    ASSERT_TRUE(e2e::WriteBytes(run.dir.file("ACCOUNTS.KES"), "0\r\n0\r\n"));
     ASSERT_TRUE(run.Start());
     int status = -1;
     ASSERT_TRUE(run.tmux.waitForExit(&status));
@@ -47,9 +47,9 @@ TEST(FilesStartE2E, AFifoAsTheConfigurationEndsTheStartAtOnce) {
 TEST(FilesStartE2E, AConfigurationTheUserMayNotReadIsKeptByteForByte) {
     e2e::TempDir dir;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
-    ASSERT_TRUE(e2e::WriteFileBytes(dir.file("KESBO.CFG"), kConfig));
-    ASSERT_TRUE(e2e::WriteFileBytes(dir.file("PRINTER.CFG"), "0\r\n0\r\n"));
-    ASSERT_TRUE(e2e::WriteFileBytes(dir.file("ACCOUNTS.KES"), "0\r\n0\r\n"));
+    ASSERT_TRUE(e2e::WriteBytes(dir.file("KESBO.CFG"), kConfig));
+    ASSERT_TRUE(e2e::WriteBytes(dir.file("PRINTER.CFG"), "0\r\n0\r\n"));
+    ASSERT_TRUE(e2e::WriteBytes(dir.file("ACCOUNTS.KES"), "0\r\n0\r\n"));
     ASSERT_EQ(::chmod(dir.file("KESBO.CFG").c_str(), 0), 0);
     e2e::TmuxSession tmux;
     ASSERT_TRUE(tmux.start("exec setpriv --reuid=65534 --regid=65534 --clear-groups '" KESBO_BINARY "'", dir.path(),
@@ -73,7 +73,7 @@ TEST(FilesStartE2E, CheckItemAndSeeSaleOverFilesThatAreNotFiles) {
     PreparedRun run;
     ASSERT_EQ(::mkfifo(run.dir.file("ITEM1.INF").c_str(), 0644), 0);
     // Item 2 is in, and sold, but its sale file is a link to /dev/zero.
-    ASSERT_TRUE(e2e::WriteFileBytes(run.dir.file("ITEM2.INF"),
+    ASSERT_TRUE(e2e::WriteBytes(run.dir.file("ITEM2.INF"),
                                     "Bring and Buy at Dayton\r\nITEM NUMBER2 Time: 2:05:00 p.m.\r\nJ. Smith\r\n\r\n"
                                     "\r\n\r\nFT-101ZD\r\n150\r\n\r\n0\r\n"));
     std::filesystem::create_symlink("/dev/zero", run.dir.file("SOLD2.INF"));
@@ -104,9 +104,9 @@ TEST(FilesStartE2E, CheckItemAndSeeSaleOverFilesThatAreNotFiles) {
 // WIPER asks for the same password: by the time it does, no core file can keep what is typed.
 TEST(FilesStartE2E, WiperAsksForThePasswordWithCoreDumpsOff) {
     e2e::TempDir dir;
-    ASSERT_TRUE(e2e::WriteFileBytes(dir.file("KESBO.CFG"), kConfig));
-    ASSERT_TRUE(e2e::WriteFileBytes(dir.file("ACCOUNTS.KES"), "0\r\n0\r\n"));
-    ASSERT_TRUE(e2e::WriteFileBytes(dir.file("ITEM1.INF"), "x\r\n"));
+    ASSERT_TRUE(e2e::WriteBytes(dir.file("KESBO.CFG"), kConfig));
+    ASSERT_TRUE(e2e::WriteBytes(dir.file("ACCOUNTS.KES"), "0\r\n0\r\n"));
+    ASSERT_TRUE(e2e::WriteBytes(dir.file("ITEM1.INF"), "x\r\n"));
     e2e::TmuxSession tmux;
     ASSERT_TRUE(tmux.start("exec '" KESBO_PROGRAM_WIPER "'", dir.path()));
     ASSERT_TRUE(tmux.waitForText("Password:"));

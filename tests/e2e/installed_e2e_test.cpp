@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/os/tests/dos_lines.h"
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/shell_e2e_support.h"
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
@@ -187,9 +187,9 @@ public:
 
 private:
     static void Prepare(const std::string& dir, const std::string& filePath) {
-        e2e::WriteFileBytes(dir + "/KESBO.CFG", Config(filePath));
-        e2e::WriteFileBytes(dir + "/PRINTER.CFG", "1\r\n0\r\n");
-        e2e::WriteFileBytes(dir + "/ACCOUNTS.KES", "0\r\n0\r\n");
+        e2e::WriteBytes(dir + "/KESBO.CFG", Config(filePath));
+        e2e::WriteBytes(dir + "/PRINTER.CFG", "1\r\n0\r\n");
+        e2e::WriteBytes(dir + "/ACCOUNTS.KES", "0\r\n0\r\n");
     }
 
     Layout layout_;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/os/dos_path.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ class DosPathTest : public ::testing::Test {
  protected:
     void SetUp() override {
         os::ForgetDirectoryCache();
-        os::SetStartDirectory(dir.Path());
+        os::SetStartDirectory(dir.path());
     }
     void TearDown() override { os::ForgetDirectoryCache(); }
 
@@ -30,7 +30,7 @@ class DosPathTest : public ::testing::Test {
 };
 
 TEST_F(DosPathTest, DriveWithoutVariableIsTheStartDirectory) {
-    EXPECT_EQ(os::HostPath("C:"), dir.Path());
+    EXPECT_EQ(os::HostPath("C:"), dir.path());
     EXPECT_EQ(os::HostPath("C:\\NEW.TXT"), dir / "NEW.TXT");
     EXPECT_EQ(os::HostPath("c:\\NEW.TXT"), dir / "NEW.TXT");
 }
@@ -39,7 +39,7 @@ TEST_F(DosPathTest, LeadingBackslashIsTheRootOfTheCurrentDrive) {
     // An item file path emptied in Configure gives names such as "\ITEM1.INF": they stay in the
     // start directory and never reach the root of the host's file system.
     TempDir elsewhere;
-    testutil::ScopedChdir here(elsewhere.Path());
+    testutil::ScopedChdir here(elsewhere.path());
     EXPECT_EQ(os::HostPath("\\ITEM1.INF"), dir / "ITEM1.INF");
     EXPECT_EQ(os::HostPath("\\DATA\\ITEM1.INF"), dir / "DATA/ITEM1.INF");
     testutil::WriteBytes(dir / "ITEM1.INF", "x");
@@ -49,9 +49,9 @@ TEST_F(DosPathTest, LeadingBackslashIsTheRootOfTheCurrentDrive) {
 
 TEST_F(DosPathTest, DriveVariableNamesItsDirectory) {
     TempDir drive;
-    testutil::ScopedEnv mapped("KESBO_DRIVE_A", drive.Path().c_str());
+    testutil::ScopedEnv mapped("KESBO_DRIVE_A", drive.path().c_str());
     EXPECT_EQ(os::HostPath("a:\\KESBO\\X.EXE"), drive / "KESBO/X.EXE");
-    EXPECT_EQ(os::HostPath("A:"), drive.Path());
+    EXPECT_EQ(os::HostPath("A:"), drive.path());
     // Another drive letter is not affected.
     EXPECT_EQ(os::HostPath("C:\\X.EXE"), dir / "X.EXE");
 }
@@ -59,8 +59,8 @@ TEST_F(DosPathTest, DriveVariableNamesItsDirectory) {
 TEST_F(DosPathTest, PathWithoutDriveIsUsedAsItStands) {
     std::filesystem::create_directory(dir / "data");
     testutil::WriteBytes(dir / "data/ITEM1.INF", "x");
-    EXPECT_EQ(os::HostPath(dir.Path() + "/data\\ITEM1.INF"), dir / "data/ITEM1.INF");
-    testutil::ScopedChdir here(dir.Path());
+    EXPECT_EQ(os::HostPath(dir.path() + "/data\\ITEM1.INF"), dir / "data/ITEM1.INF");
+    testutil::ScopedChdir here(dir.path());
     EXPECT_EQ(os::HostPath("KESBO.CFG"), "KESBO.CFG");
     EXPECT_EQ(os::HostPath("DATA\\item1.inf"), "data/ITEM1.INF");
 }
@@ -132,12 +132,12 @@ TEST_F(DosPathTest, CacheSeesAFileAddedLongAfterTheListing) {
     Touch("A.TXT");
     // Age the directory so that its listing is trusted, then read it.
     const timespec old[2] = {{1000000, 0}, {1000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, dir.Path().c_str(), old, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.path().c_str(), old, 0), 0);
     EXPECT_FALSE(os::EntryExists("C:\\B.TXT"));
     EXPECT_FALSE(os::EntryExists("C:\\B.TXT"));
     Touch("B.TXT");
     EXPECT_TRUE(os::EntryExists("C:\\b.txt"));
-    ASSERT_EQ(::utimensat(AT_FDCWD, dir.Path().c_str(), old, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.path().c_str(), old, 0), 0);
     EXPECT_TRUE(os::EntryExists("C:\\A.TXT"));
     std::filesystem::remove(dir / "A.TXT");
     EXPECT_FALSE(os::EntryExists("C:\\A.TXT"));
@@ -168,7 +168,7 @@ TEST_F(DosPathTest, MakeChangeAndRemove) {
     EXPECT_FALSE(os::MakeDirectory("C:\\NO\\SUCH", error));
     EXPECT_EQ(error, 3);
     {
-        testutil::ScopedChdir back(dir.Path());
+        testutil::ScopedChdir back(dir.path());
         ASSERT_TRUE(os::ChangeDirectory("C:\\kesbo", error));
         EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir / "KESBO"));
         EXPECT_FALSE(os::ChangeDirectory("C:\\MISSING", error));
@@ -193,7 +193,7 @@ TEST_F(DosPathTest, ABurstOfLookupsSeesEveryChangeOfItsExactNames) {
     for (bool aged : {false, true}) {
         if (aged) {
             const timespec old[2] = {{1000000, 0}, {1000000, 0}};
-            ASSERT_EQ(::utimensat(AT_FDCWD, dir.Path().c_str(), old, 0), 0);
+            ASSERT_EQ(::utimensat(AT_FDCWD, dir.path().c_str(), old, 0), 0);
             os::ForgetDirectoryCache();
         }
         const os::LookupBurst burst;

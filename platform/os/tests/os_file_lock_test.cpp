@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/os/tests/other_process.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ TEST_F(FileLockTest, ADataFileReplacedUnderTheLockIsLockedAnew) {
 // lockable by the others.
 TEST_F(FileLockTest, ALockFileMadeByOneUserIsLockedByAnother) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-    std::filesystem::permissions(dir_.Path(), std::filesystem::perms::all);
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
     {
         os::FileLock lock;
         ASSERT_EQ(lock.Acquire(Lock()), os::LockResult::Locked);

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/os/printer.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

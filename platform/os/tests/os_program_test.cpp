@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/os/program.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -37,18 +37,18 @@ TEST(RunProgram, MissingFileIs2AndMissingDirectoryIs3) {
 TEST(RunProgram, ScriptRunsInTheCurrentDirectoryWithItsTail) {
     TempDir dir;
     WriteScript(dir / "SAMPLS.EXE", "printf '%s|' \"$@\" > args.txt; pwd > where.txt; exit 7");
-    testutil::ScopedChdir here(dir.Path());
+    testutil::ScopedChdir here(dir.path());
     EXPECT_EQ(os::RunProgram(dir / "SAMPLS.EXE", "  one  two "), 0);  // its exit code is not read
     EXPECT_EQ(testutil::ReadBytes(dir / "args.txt"), "one|two|");
     EXPECT_EQ(std::filesystem::path(testutil::ReadBytes(dir / "where.txt")).string(),
-              std::filesystem::canonical(dir.Path()).string() + "\n");
+              std::filesystem::canonical(dir.path()).string() + "\n");
 }
 
 TEST(RunProgram, WhatCannotBeStartedIsAccessDenied) {
     TempDir dir;
     WriteScript(dir / "PLAIN.EXE", "exit 0", 0644);
     EXPECT_EQ(os::RunProgram(dir / "PLAIN.EXE", ""), 5);
-    EXPECT_EQ(os::RunProgram(dir.Path(), ""), 5);
+    EXPECT_EQ(os::RunProgram(dir.path(), ""), 5);
 }
 
 TEST(RunProgram, FileOfNoKnownFormatIsBadFormat) {
@@ -74,7 +74,7 @@ TEST(CommandInterpreter, RunsInTheCurrentDirectory) {
     TempDir dir;
     WriteScript(dir / "shell.sh", "touch ran.txt");
     testutil::ScopedEnv comspec("COMSPEC", (dir / "shell.sh").c_str());
-    testutil::ScopedChdir here(dir.Path());
+    testutil::ScopedChdir here(dir.path());
     EXPECT_EQ(os::RunCommandInterpreter(), 0);
     EXPECT_TRUE(std::filesystem::exists(dir / "ran.txt"));
     testutil::ScopedEnv missing("COMSPEC", (dir / "none.sh").c_str());
@@ -218,13 +218,13 @@ TEST_P(ExitWord, EndsTheShellInAnyLetterCase) {
     for (const char* word : {"EXIT", "Exit", "eXiT", "exit"}) {
         TempDir home;
         testutil::WriteBytes(home / c.userStartup, "touch \"$HOME/own-startup-read\"\n");
-        ShellOnATerminal shell(c.shell, home.Path(), c.userEnv);
+        ShellOnATerminal shell(c.shell, home.path(), c.userEnv);
         shell.Type("echo \"password=${KESBO_DEFAULT_PASSWORD:-none}\"\n");
         ASSERT_TRUE(shell.Shows("password=none")) << c.shell << " " << word << ":\n" << shell.Output();
         shell.Type(std::string(word) + "\n");
         EXPECT_TRUE(shell.Ends()) << c.shell << " " << word << ":\n" << shell.Output();
         EXPECT_TRUE(std::filesystem::exists(home / "own-startup-read")) << c.shell;
-        std::vector<std::string> left = testutil::Entries(home.Path());
+        std::vector<std::string> left = testutil::Entries(home.path());
         std::erase_if(left, [](const std::string& name) { return name.rfind("kesbo-shell-", 0) != 0; });
         EXPECT_TRUE(left.empty()) << c.shell << ": " << left.front();
     }

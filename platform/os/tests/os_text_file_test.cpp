@@ -11,7 +11,7 @@
 
 #include "platform/os/dos_path.h"
 #include "platform/os/text_file.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ TEST_F(TextFileTest, ReadTokenThenReadLineGoesOnAtTheNextLine) {
 TEST_F(TextFileTest, OpenReadFailsQuietly) {
     os::TextFile file;
     EXPECT_FALSE(file.OpenRead(dir / "MISSING.TXT"));
-    EXPECT_FALSE(file.OpenRead(dir.Path()));  // a directory is not a text file
+    EXPECT_FALSE(file.OpenRead(dir.path()));  // a directory is not a text file
     EXPECT_FALSE(file.IsOpen());
 }
 
@@ -140,7 +140,7 @@ TEST_F(TextFileTest, OpenReadTakesOnlyPlainFiles) {
 }
 
 TEST_F(TextFileTest, AFileTheUserMayNotReadCannotBeOpened) {
-    ::chmod(dir.Path().c_str(), 0755);
+    ::chmod(dir.path().c_str(), 0755);
     WriteBytes(dir / "SECRET.TXT", "x\r\n");
     ::chmod((dir / "SECRET.TXT").c_str(), 0);
     testutil::ScopedUnprivileged user;
@@ -151,7 +151,7 @@ TEST_F(TextFileTest, AFileTheUserMayNotReadCannotBeOpened) {
 TEST_F(TextFileTest, OpenReadMatchesLetterCase) {
     WriteBytes(dir / "Kesbo.Cfg", "x\r\n");
     os::TextFile file;
-    EXPECT_TRUE(file.OpenRead(dir.Path() + "\\KESBO.CFG"));
+    EXPECT_TRUE(file.OpenRead(dir.path() + "\\KESBO.CFG"));
 }
 
 TEST_F(TextFileTest, OpenWriteFailsWhereNoFileCanBe) {
@@ -160,17 +160,17 @@ TEST_F(TextFileTest, OpenWriteFailsWhereNoFileCanBe) {
     EXPECT_FALSE(file.OpenWrite(dir / "TAKEN.TXT"));
     EXPECT_FALSE(file.OpenWrite(dir / "NODIR/NEW.TXT"));
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"TAKEN.TXT"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"TAKEN.TXT"});
 }
 
 TEST_F(TextFileTest, ReplacingKeepsTheExistingNameAndPermissions) {
     WriteBytes(dir / "accounts.kes", "old\r\n");
     ::chmod((dir / "accounts.kes").c_str(), 0640);
     os::TextFile file;
-    ASSERT_TRUE(file.OpenWrite(dir.Path() + "/ACCOUNTS.KES"));
+    ASSERT_TRUE(file.OpenWrite(dir.path() + "/ACCOUNTS.KES"));
     file.WriteLine("new");
     file.Close();
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"accounts.kes"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"accounts.kes"});
     EXPECT_EQ(ReadBytes(dir / "accounts.kes"), "new\r\n");
     struct stat info {};
     ASSERT_EQ(::stat((dir / "accounts.kes").c_str(), &info), 0);
@@ -195,7 +195,7 @@ TEST_F(TextFileTest, AbandonKeepsTheOldFileAndLeavesNothing) {
     file.Abandon();
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(ReadBytes(dir / "CFG.TXT"), "old\r\n");
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"CFG.TXT"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"CFG.TXT"});
 }
 
 TEST_F(TextFileTest, DestructorCommitsAnOpenWriter) {
@@ -240,7 +240,7 @@ TEST_F(TextFileTest, KilledWriterLeavesTheOldFileWhole) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "child exit " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
     EXPECT_EQ(ReadBytes(dir / "ACCOUNTS.KES"), old);
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"ACCOUNTS.KES"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"ACCOUNTS.KES"});
 }
 
 void LimitFileSize(rlim_t bytes) {
@@ -264,7 +264,7 @@ TEST_F(TextFileTest, FullDiskIsAFatalWriteErrorAndKeepsTheOldFile) {
         },
         ::testing::ExitedWithCode(101), "Runtime error 101: disk write error");
     EXPECT_EQ(ReadBytes(dir / "X.TXT"), "old\r\n");
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"X.TXT"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"X.TXT"});
 }
 
 // Where files cannot be made without a name the writer uses a hidden one; it must never be
@@ -283,14 +283,14 @@ TEST_F(NamedTemporaryTest, CloseReplacesAndAbandonDrops) {
     os::TextFile file;
     ASSERT_TRUE(file.OpenWrite(dir / "CFG.TXT"));
     file.WriteLine("half");
-    EXPECT_EQ(testutil::Entries(dir.Path()).size(), 2u);  // the hidden file beside the old one
+    EXPECT_EQ(testutil::Entries(dir.path()).size(), 2u);  // the hidden file beside the old one
     file.Abandon();
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"CFG.TXT"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"CFG.TXT"});
     ASSERT_TRUE(file.OpenWrite(dir / "CFG.TXT"));
     file.WriteLine("new");
     file.Close();
     EXPECT_EQ(ReadBytes(dir / "CFG.TXT"), "new\r\n");
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"CFG.TXT"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"CFG.TXT"});
 }
 
 TEST_F(NamedTemporaryTest, FatalErrorRemovesTheTemporaryFile) {
@@ -305,7 +305,7 @@ TEST_F(NamedTemporaryTest, FatalErrorRemovesTheTemporaryFile) {
         },
         ::testing::ExitedWithCode(101), "Runtime error 101");
     EXPECT_EQ(ReadBytes(dir / "X.TXT"), "old\r\n");
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"X.TXT"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"X.TXT"});
 }
 
 // ---- Hidden files of writers that were killed ---------------------------------------------
@@ -396,12 +396,12 @@ void WriteOne(const std::string& path, const std::string& line) {
 TEST_F(TextFileTest, TheNextWriterRemovesTheHiddenFileOfAKilledOne) {
     WriteBytes(dir / "ACCOUNTS.KES", "old\r\n");
     WriterProcess writer(dir / "ACCOUNTS.KES");
-    ASSERT_EQ(HiddenEntries(dir.Path()).size(), 1u);
+    ASSERT_EQ(HiddenEntries(dir.path()).size(), 1u);
     writer.Kill();
-    ASSERT_EQ(HiddenEntries(dir.Path()).size(), 1u) << "a killed writer leaves its file";
+    ASSERT_EQ(HiddenEntries(dir.path()).size(), 1u) << "a killed writer leaves its file";
 
     WriteOne(dir / "ITEM1.INF", "new");
-    EXPECT_EQ(testutil::Entries(dir.Path()), (Lines{"ACCOUNTS.KES", "ITEM1.INF"}));
+    EXPECT_EQ(testutil::Entries(dir.path()), (Lines{"ACCOUNTS.KES", "ITEM1.INF"}));
     EXPECT_EQ(ReadBytes(dir / "ACCOUNTS.KES"), "old\r\n");
 }
 
@@ -409,15 +409,15 @@ TEST_F(TextFileTest, TheNextWriterRemovesTheHiddenFileOfAKilledOne) {
 TEST_F(TextFileTest, TheHiddenFileOfAWriterStillAtWorkStays) {
     WriteBytes(dir / "ACCOUNTS.KES", "old\r\n");
     WriterProcess writer(dir / "ACCOUNTS.KES");
-    const auto hidden = HiddenEntries(dir.Path());
+    const auto hidden = HiddenEntries(dir.path());
     ASSERT_EQ(hidden.size(), 1u);
 
     WriteOne(dir / "ITEM1.INF", "new");
-    EXPECT_EQ(HiddenEntries(dir.Path()), hidden);
+    EXPECT_EQ(HiddenEntries(dir.path()), hidden);
 
     EXPECT_EQ(writer.Finish(), 0);
     EXPECT_EQ(ReadBytes(dir / "ACCOUNTS.KES"), "written by the other process\r\n");
-    EXPECT_EQ(testutil::Entries(dir.Path()), (Lines{"ACCOUNTS.KES", "ITEM1.INF"}));
+    EXPECT_EQ(testutil::Entries(dir.path()), (Lines{"ACCOUNTS.KES", "ITEM1.INF"}));
 }
 
 // Only names this program makes on this host, of a process that is gone, are removed.
@@ -445,7 +445,7 @@ TEST_F(TextFileTest, OnlyStaleHiddenFilesOfThisProgramOnThisHostAreRemoved) {
     Lines expected = kept;
     expected.push_back("ITEM1.INF");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(testutil::Entries(dir.Path()), expected);
+    EXPECT_EQ(testutil::Entries(dir.path()), expected);
 }
 
 TEST(ParseWholeNumber, Table) {

@@ -1,4 +1,6 @@
-// A fresh directory per test, removed afterwards, and small file helpers for the checks.
+// Test support shared by the tests of every folder: a fresh directory per test, removed
+// afterwards, the bytes of files read and written whole, and small scoped changes of the
+// current directory and the environment.
 #pragma once
 #include <gtest/gtest.h>
 #include <grp.h>
@@ -9,40 +11,61 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testutil {
 
+// A fresh directory under $TMPDIR (or /tmp), named after `prefix`, removed with everything in
+// it at destruction.
 class TempDir {
  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kesbo-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    explicit TempDir(std::string_view prefix = "kesbo-test") {
+        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "mkdtemp failed";
+            return;
+        }
         path_ = pattern;
     }
     ~TempDir() {
+        if (path_.empty()) return;
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+    // The path of an entry of the directory.
+    std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+    std::string operator/(std::string_view name) const { return file(name); }
 
  private:
     std::string path_;
 };
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
+// A file's bytes; nullopt when it cannot be read.
+inline std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return bytes.str();
 }
 
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// A file's bytes; empty when it cannot be read.
+inline std::string ReadBytes(const std::filesystem::path& path) { return ReadFileBytes(path).value_or(""); }
+
+// Writes bytes to a file, creating or replacing it; false on failure.
+inline bool WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
 }
 
 inline std::vector<std::string> Entries(const std::string& dir) {

@@ -11,10 +11,10 @@
 #include "accounts/accounts_file.h"
 #include "platform/os/console.h"
 #include "platform/os/dos_path.h"
-#include "platform/os/tests/temp_dir.h"
 #include "printing/print_queue.h"
-#include "settings/load_settings.h"
 #include "settings/password.h"
+#include "shell/load_settings.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ const std::string kRow2 = "\x1b[2;1H";
 class Start : public testing::Test {
  protected:
     Start() {
-        os::SetStartDirectory(dir_.Path());
+        os::SetStartDirectory(dir_.path());
         os::ForgetDirectoryCache();
         os::console::SetOutputForTesting(&screen_);
     }
@@ -47,7 +47,7 @@ class Start : public testing::Test {
     }
 
     testutil::TempDir dir_;
-    testutil::ScopedChdir inside_{dir_.Path()};
+    testutil::ScopedChdir inside_{dir_.path()};
     testutil::ScopedEnv password_{"KESBO_DEFAULT_PASSWORD", "Stall Pass"};
     std::string screen_;
     std::vector<int> pauses_;
@@ -164,7 +164,7 @@ TEST_F(Start, APrinterFileThatCanBeNeitherReadNorCreatedEndsTheStart) {
 // never replaced by the defaults, and the start ends with a word.
 TEST_F(Start, AConfigurationTheUserMayNotReadIsKeptAndEndsTheStart) {
     PutAll();
-    ::chmod(dir_.Path().c_str(), 0777);
+    ::chmod(dir_.path().c_str(), 0777);
     ::chmod((dir_ / "KESBO.CFG").c_str(), 0);
     const std::string before = Bytes("KESBO.CFG");
     {
@@ -176,13 +176,13 @@ TEST_F(Start, AConfigurationTheUserMayNotReadIsKeptAndEndsTheStart) {
     struct stat info {};
     ASSERT_EQ(::stat((dir_ / "KESBO.CFG").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0u);
-    EXPECT_EQ(testutil::Entries(dir_.Path()), (std::vector<std::string>{"ACCOUNTS.KES", "KESBO.CFG", "PRINTER.CFG"}));
+    EXPECT_EQ(testutil::Entries(dir_.path()), (std::vector<std::string>{"ACCOUNTS.KES", "KESBO.CFG", "PRINTER.CFG"}));
 }
 
 TEST_F(Start, APrinterFileTheUserMayNotReadIsKeptAndEndsTheStart) {
     PutAll();
     std::filesystem::remove(dir_ / "ACCOUNTS.KES");
-    ::chmod(dir_.Path().c_str(), 0777);
+    ::chmod(dir_.path().c_str(), 0777);
     ::chmod((dir_ / "PRINTER.CFG").c_str(), 0);
     {
         testutil::ScopedUnprivileged user;
@@ -278,8 +278,8 @@ TEST(StartOutput, IsOnTheTerminalWhenLoadSettingsReturns) {
         ::dup2(out[1], STDOUT_FILENO);
         ::close(out[0]);
         ::close(hold[1]);
-        if (::chdir(dir.Path().c_str()) != 0) ::_exit(2);
-        os::SetStartDirectory(dir.Path());
+        if (::chdir(dir.path().c_str()) != 0) ::_exit(2);
+        os::SetStartDirectory(dir.path());
         TSettings settings;
         PrintQueue queue;
         if (!LoadSettings(settings, queue, [](int) {})) ::_exit(3);
