@@ -171,4 +171,62 @@ TEST(FeedToAFile, APrinterThatCannotBeOpenedIsNotReady) {
     EXPECT_TRUE(queue.Waiting());
 }
 
+// A printer with room for a set number of lines, then none, and a status that says why.
+class FillingPrinter : public LinePrinter {
+ public:
+    std::uint8_t StatusByte() override { return failed ? 0x00 : room > 0 ? 0x90 : 0x10; }
+    bool TakeLine(std::string_view bytes) override {
+        if (room == 0) return false;
+        --room;
+        lines.emplace_back(bytes);
+        return true;
+    }
+
+    int room = 0;
+    bool failed = false;
+    std::vector<std::string> lines;
+};
+
+// A line the printer cannot take stays at the head of the queue: busy while there is no room,
+// not ready when the printer failed on it, and printed once, in order, when room comes.
+TEST(FeedToAFullPrinter, KeepsTheLineUntilThePrinterTakesIt) {
+    PrintQueue queue;
+    TConfig config;
+    TPrinterConfig printerConfig{0, "1"};
+    FillingPrinter printer;
+    for (const char* line : {"a", "b", "c"}) queue.QueueLine(line);
+    printer.room = 1;
+    EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::Printed);
+    EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::Busy);
+    EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::Busy);
+    printer.failed = true;
+    EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::NotReady);
+    EXPECT_EQ(queue.WaitingCount(), 2u);
+    printer.failed = false;
+    printer.room = 5;
+    while (PrintNextLine(queue, config, printerConfig, printer) == FeedResult::Printed) {
+    }
+    EXPECT_EQ(printer.lines, (std::vector<std::string>{" a", " b", " c"}));
+}
+
+// A refusal read back as off line: the write failed (a broken pipe, a full disk).
+class FailingPrinter : public FillingPrinter {
+ public:
+    bool TakeLine(std::string_view) override {
+        failed = true;
+        return false;
+    }
+};
+
+TEST(FeedToAFullPrinter, APrinterThatFailsOnTheLineIsNotReady) {
+    PrintQueue queue;
+    TConfig config;
+    TPrinterConfig printerConfig{0, "0"};
+    FailingPrinter printer;
+    printer.room = 1;
+    queue.QueueLine("kept");
+    EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::NotReady);
+    EXPECT_EQ(queue.NextLine(), "kept");
+}
+
 }  // namespace
