@@ -8,6 +8,7 @@ target_sources(kesbo_tv PRIVATE
 target_link_libraries(kesbo_tv PUBLIC kesbo_os PkgConfig::NCURSESW)
 
 kesbo_add_test(tv_key_decoder_test SOURCES tests/key_decoder_test.cpp LIBS kesbo_tv)
+kesbo_add_test(tv_terminal_wait_test SOURCES tests/terminal_wait_test.cpp LIBS kesbo_tv util)
 
 if(KESBO_TESTS)
   # Programs the terminal tests run in tmux.
