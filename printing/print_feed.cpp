@@ -31,8 +31,12 @@ int MarginOf(std::string_view margin) {
 
 FeedResult PrintNextLine(PrintQueue& queue, const TConfig& config, const TPrinterConfig& printerConfig,
                          LinePrinter& printer) {
-    if (!queue.Waiting() || config.UsePrinter == kPrintingOff) return FeedResult::Nothing;
+    if (config.UsePrinter == kPrintingOff) return FeedResult::Nothing;
+    const bool lineWaiting = queue.Waiting();
+    if (!lineWaiting && !printer.Holding()) return FeedResult::Nothing;
+    // The status query also sends on what the printer holds; the queue's lines come after.
     if (!TakesLines(printer)) return FeedResult::NotReady;
+    if (!lineWaiting) return printer.Holding() ? FeedResult::Busy : FeedResult::Printed;
     const auto margin = static_cast<std::int16_t>(MarginOf(printerConfig.Margin));
     if (!printer.TakeLine(CutText(RepeatText(" ", margin) + queue.NextLine(), PrintQueue::kLineLength))) {
         // The line stays at the head of the queue. Asked again, a printer that failed on it

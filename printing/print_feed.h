@@ -24,6 +24,8 @@ class LinePrinter {
     }
     // The bytes and CR LF, taken whole.
     virtual void WriteLine(std::string_view) {}
+    // True while the printer holds part of what it took; each status query sends more of it.
+    virtual bool Holding() { return false; }
 };
 
 class OsLinePrinter : public LinePrinter {
@@ -31,13 +33,14 @@ class OsLinePrinter : public LinePrinter {
     explicit OsLinePrinter(os::Printer& printer) : printer_(printer) {}
     std::uint8_t StatusByte() override { return printer_.StatusByte(); }
     bool TakeLine(std::string_view bytes) override { return printer_.WriteLine(bytes); }
+    bool Holding() override { return printer_.Holding(); }
 
  private:
     os::Printer& printer_;
 };
 
 enum class FeedResult {
-    Nothing,   // no line waiting, or printing is off; the printer was not asked
+    Nothing,   // no line waiting (nor held by the printer), or printing is off; the printer was not asked
     Printed,   // one line went out
     NotReady,  // out of paper, off line or in error; the line still waits (post cmPrinterNotReady)
     Busy,      // the printer could not take the line yet; it still waits, ask again shortly

@@ -126,7 +126,8 @@ int TRallyApp::idleTimeoutMs() {
     mayRemind_ = true;
     mayRepostQuit_ = true;
     if (hasPendingEvents()) return 0;
-    if (!state_.printQueue.Waiting() || state_.settings.config.UsePrinter == kPrintingOff) return -1;
+    const bool printing = state_.printQueue.Waiting() || printer_.Holding();
+    if (!printing || state_.settings.config.UsePrinter == kPrintingOff) return -1;
     if (printerWaiting_) return kNotReadyPollMs;
     return printerBusy_ ? kBusyPollMs : 0;
 }

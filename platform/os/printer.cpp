@@ -137,6 +137,7 @@ struct Printer::Host {
     void Remember(std::string_view bytes);
     void Fail();
     void TakeBackUnread();
+    int Unread() const;
     bool Writable() const;
     void ReapLeaving();
 };
@@ -197,10 +198,17 @@ bool Printer::Host::CommandEnded() {
     return child > 0 && ::waitpid(child, &status, WNOHANG) == child;
 }
 
+// Bytes in the pipe or FIFO that its reader has not read yet.
+int Printer::Host::Unread() const {
+    int unread = 0;
+    if (!pipeLike || fd < 0 || ::ioctl(fd, FIONREAD, &unread) != 0) return 0;
+    return unread;
+}
+
 // The bytes the reader never read are still in the pipe; they go again, to the next reader.
 void Printer::Host::TakeBackUnread() {
-    int unread = 0;
-    if (!pipeLike || ::ioctl(fd, FIONREAD, &unread) != 0 || unread <= 0) return;
+    const int unread = Unread();
+    if (unread <= 0) return;
     const std::size_t count = std::min(static_cast<std::size_t>(unread), passed.size());
     rest.insert(0, passed, passed.size() - count, count);
     passed.clear();
@@ -327,6 +335,8 @@ std::uint8_t Printer::StatusByte() {
     if (h.character && ::ioctl(h.fd, LPGETSTATUS, &reg) == 0) return BiosStatusFromLinuxRegister(reg);
     return kReady;
 }
+
+bool Printer::Holding() const { return !host_->rest.empty() || host_->Unread() > 0; }
 
 bool Printer::WriteLine(std::string_view bytes) {
     Host& h = *host_;

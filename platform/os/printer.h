@@ -61,6 +61,11 @@ class Printer {
     // none of it. Never waits, never fails fatally.
     bool WriteLine(std::string_view bytes);
 
+    // True while the printer holds bytes it took but could not pass on yet (the rest of a
+    // line, what a reader that went left unread), or while a pipe's reader has not read all
+    // it was given (it may still end without): keep asking the status, which sends them on.
+    bool Holding() const;
+
     const std::string& Target() const { return target_; }
 
  private:

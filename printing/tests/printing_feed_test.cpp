@@ -229,4 +229,34 @@ TEST(FeedToAFullPrinter, APrinterThatFailsOnTheLineIsNotReady) {
     EXPECT_EQ(queue.NextLine(), "kept");
 }
 
+// A printer still holding bytes it took: each status query sends a part of them.
+class HoldingPrinter : public FillingPrinter {
+ public:
+    std::uint8_t StatusByte() override {
+        ++statusQueries;
+        if (held > 0) --held;
+        return 0x90;
+    }
+    bool Holding() override { return held > 0; }
+
+    int held = 0;
+    int statusQueries = 0;
+};
+
+TEST(FeedToAFullPrinter, WhatThePrinterHoldsGoesOnOnceTheQueueIsEmpty) {
+    PrintQueue queue;
+    TConfig config;
+    TPrinterConfig printerConfig{0, "0"};
+    HoldingPrinter printer;
+    printer.held = 2;
+    EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::Busy);
+    EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::Printed);
+    EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::Nothing);
+    EXPECT_EQ(printer.statusQueries, 2);
+    config.UsePrinter = 1;  // printing off: nothing is sent, held or queued
+    printer.held = 1;
+    EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::Nothing);
+    EXPECT_EQ(printer.statusQueries, 2);
+}
+
 }  // namespace

@@ -130,7 +130,9 @@ TEST(PrinterFifo, WithoutAReaderIsOffLineAndFoundOnceOneComes) {
     fifo.OpenReader();
     EXPECT_EQ(printer.StatusByte(), kReady);
     EXPECT_TRUE(printer.WriteLine(Line(1)));
+    EXPECT_TRUE(printer.Holding());  // until the reader has read it: it may still go away
     EXPECT_EQ(fifo.Read(), Job(1, 1));
+    EXPECT_FALSE(printer.Holding());
 }
 
 // The reader stops reading: the pipe fills, the printer reads busy and takes no line, and
