@@ -205,12 +205,15 @@ int Printer::Host::Unread() const {
     return unread;
 }
 
-// The bytes the reader never read are still in the pipe; they go again, to the next reader.
+// The bytes the reader never read are still in the pipe; they go again, to the next reader,
+// from the start of the line it was reading, so that the next reader gets whole lines.
 void Printer::Host::TakeBackUnread() {
     const int unread = Unread();
     if (unread <= 0) return;
-    const std::size_t count = std::min(static_cast<std::size_t>(unread), passed.size());
-    rest.insert(0, passed, passed.size() - count, count);
+    std::size_t from = passed.size() - std::min(static_cast<std::size_t>(unread), passed.size());
+    const std::size_t lineStart = from == 0 ? std::string::npos : passed.rfind('\n', from - 1);
+    if (lineStart != std::string::npos) from = lineStart + 1;
+    rest.insert(0, passed, from);
     passed.clear();
 }
 

@@ -14,9 +14,10 @@
 // - a "|command" that has ended reads as off line once and is started again at the next query.
 // WriteLine hands over one line: either the printer takes it (and then every byte of it goes
 // out once, before any later line: a part that could not go yet is kept and sent first), or
-// it takes none of it and the caller offers the same line again later. Bytes a pipe's or
-// FIFO's reader never read before it went are sent again to the next one, so nothing the
-// printer took is lost and nothing goes out twice.
+// it takes none of it and the caller offers the same line again later. What a pipe's or
+// FIFO's reader never read before it went is sent again to the next one, starting with the
+// whole of a line it left half read, so nothing the printer took is lost, and each reader gets
+// whole lines.
 //
 // The charset: code page 437 bytes by default (what a raw parallel or USB printer expects);
 // KESBO_PRINTER_CHARSET=utf-8 sends each line as UTF-8 (a CUPS text queue, a file read in an

@@ -177,8 +177,8 @@ TEST(PrinterFifo, APrinterThatTakesNothingForTheStallTimeReadsOffLine) {
     EXPECT_TRUE(IsTheJob(received, 5000));
 }
 
-// The reader reads part of the job, stops in the middle of a line and goes away. What it left
-// in the pipe goes to the next reader, then the rest of the job: no byte twice, none lost.
+// The reader reads part of the job, stops in the middle of a line and goes away. The next
+// reader gets that line whole, then the rest of the job: no line lost, none cut for it.
 TEST(PrinterFifo, AReaderThatGoesMidLineLeavesTheRestToTheNextOne) {
     Fifo fifo;
     fifo.OpenReader();
@@ -196,6 +196,10 @@ TEST(PrinterFifo, AReaderThatGoesMidLineLeavesTheRestToTheNextOne) {
         return feed.AllTaken();
     }));
     received += fifo.Read();
+    // The first reader's share: ten lines and the start of the eleventh, which comes again.
+    const std::size_t tenLines = Job(1, 10).size();
+    ASSERT_EQ(received.substr(tenLines, 7), Line(11).substr(0, 7));
+    received.erase(tenLines, 7);
     EXPECT_TRUE(IsTheJob(received, kLines));
 }
 
