@@ -3,4 +3,4 @@
 # reader).
 kesbo_add_e2e_test(printer_e2e_test
   SOURCES
-    printer_faults_e2e_test.cpp)
+    printer_feed_e2e_test.cpp)

@@ -1,7 +1,8 @@
-// The printer faults a stall day brings, in the real program: a print command that ends early,
-// one that never reads, a FIFO nobody reads yet, a reader that takes one line per 10 ms. While
-// the fault lasts the program answers its keys (a dialog opens on Alt-F1) and Alt-X ends it
-// with 0; once the target takes lines again every queued line arrives, once and in order.
+// The print feed in the real program: a long job to a file, and the printer faults a stall day
+// brings (a print command that ends early, one that never reads, a FIFO nobody reads yet, a
+// reader that takes one line per 10 ms). While the job or the fault lasts the program answers
+// its keys (a dialog opens on Alt-F1) and Alt-X ends it with 0; once the target takes lines
+// again every queued line arrives, once and in order.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,13 +27,26 @@ using shell_e2e::WaitUntil;
 
 constexpr int kFormLines = 5;
 
+std::vector<std::string> Copies(int copies, int formLines = kFormLines) {
+    std::vector<std::string> lines;
+    for (int c = 0; c < copies; ++c) {
+        for (int n = 1; n <= formLines; ++n) lines.push_back("Question " + std::to_string(n) + " of the form");
+        lines.push_back("");
+        lines.push_back("\x0C");
+    }
+    return lines;
+}
+
 // Printing on, with a form feed after each document; a questionnaire of five lines, so a copy
 // prints seven (the form, an empty line, the form feed).
 class FaultRun : public shell_e2e::PreparedRun {
 public:
-    FaultRun() {
+    explicit FaultRun(int formLines = kFormLines) {
         std::string form;
-        for (int n = 1; n <= kFormLines; ++n) form += "Question " + std::to_string(n) + " of the form\r\n";
+        for (const std::string& line : Copies(1, formLines)) {
+            if (line.empty()) break;
+            form += line + "\r\n";
+        }
         e2e::WriteFileBytes(dir.file("FEEDBACK.FRM"), form);
     }
     ~FaultRun() {
@@ -110,16 +125,6 @@ private:
     pid_t reader_ = -1;
 };
 
-std::vector<std::string> Copies(int copies) {
-    std::vector<std::string> lines;
-    for (int c = 0; c < copies; ++c) {
-        for (int n = 1; n <= kFormLines; ++n) lines.push_back("Question " + std::to_string(n) + " of the form");
-        lines.push_back("");
-        lines.push_back("\x0C");
-    }
-    return lines;
-}
-
 // Whole lines of the job only, and no more than it holds.
 ::testing::AssertionResult OnlyWholeLines(const std::vector<std::string>& printed, int copies) {
     const std::vector<std::string> copy = Copies(1);
@@ -130,6 +135,24 @@ std::vector<std::string> Copies(int copies) {
             return ::testing::AssertionFailure() << "line " << i + 1 << " is cut: \"" << printed[i] << '"';
     }
     return ::testing::AssertionSuccess();
+}
+
+// The issue's own measure: 5000 copies of a 46-line questionnaire, 240,000 lines to a file.
+// Alt-F1 typed during the feed opens its dialog while the job is still printing.
+TEST(PrinterFeedE2E, KeysAreAnsweredWhileALongJobPrints) {
+    constexpr int kLongForm = 46;
+    FaultRun run(kLongForm);
+    ASSERT_TRUE(run.StartWith(run.Printer()));
+    constexpr int kCopies = 5000;
+    std::size_t jobBytes = 0;
+    for (const std::string& line : Copies(1, kLongForm)) jobBytes += kCopies * (line.size() + 2);
+    run.QueueCopies(kCopies);
+    ASSERT_TRUE(run.NewItemOpensAndCloses());
+    EXPECT_LT(std::filesystem::file_size(run.Printer()), jobBytes) << "the dialog came only after the job";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::file_size(run.Printer()) >= jobBytes; }, 60s))
+        << std::filesystem::file_size(run.Printer()) << " of " << jobBytes << " bytes";
+    ASSERT_TRUE(run.Exit());
+    EXPECT_EQ(run.Printed(), Copies(kCopies, kLongForm));
 }
 
 // A command that ends before the target works: either at once, reading nothing, or after
