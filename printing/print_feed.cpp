@@ -44,6 +44,7 @@ FeedResult PrintNextLine(PrintQueue& queue, const TConfig& config, const TPrinte
         return TakesLines(printer) ? FeedResult::Busy : FeedResult::NotReady;
     }
     queue.DropNextLine();
+    if (!queue.Waiting()) printer.EndJob();
     return FeedResult::Printed;
 }
 

@@ -26,6 +26,8 @@ class LinePrinter {
     virtual void WriteLine(std::string_view) {}
     // True while the printer holds part of what it took; each status query sends more of it.
     virtual bool Holding() { return false; }
+    // The queue has run dry: the end of a job (a spooler prints what it has been given).
+    virtual void EndJob() {}
 };
 
 class OsLinePrinter : public LinePrinter {
@@ -34,6 +36,7 @@ class OsLinePrinter : public LinePrinter {
     std::uint8_t StatusByte() override { return printer_.StatusByte(); }
     bool TakeLine(std::string_view bytes) override { return printer_.WriteLine(bytes); }
     bool Holding() override { return printer_.Holding(); }
+    void EndJob() override { printer_.EndJob(); }
 
  private:
     os::Printer& printer_;

@@ -127,6 +127,7 @@ struct Printer::Host {
     std::string rest;            // taken but not passed on yet; goes out before anything else
     std::string passed;          // the latest bytes passed to a pipe or FIFO
     bool failed = false;         // the last write failed: report off line once
+    bool jobEnding = false;      // the command's input closes once it has read everything
     std::int64_t blockedSince = -1;
 
     bool Open(const std::string& target);
@@ -171,6 +172,7 @@ bool Printer::Host::Open(const std::string& target) {
 void Printer::Host::Close(bool waitForCommand) {
     if (fd >= 0) ::close(fd);
     fd = -1;
+    jobEnding = false;
     if (child > 0) leaving.push_back(child);
     child = -1;
     if (!waitForCommand) {
@@ -332,6 +334,11 @@ std::uint8_t Printer::StatusByte() {
         return now - h.blockedSince >= options_.stallMs ? kOffLine : kBusy;
     }
     h.blockedSince = -1;
+    if (h.jobEnding && h.Unread() == 0) {
+        // Every line is read: the end of its input lets the command finish the job.
+        h.Close(false);
+        return kReady;
+    }
     int reg = 0;
     // A character device without a printer status (a serial adapter, /dev/null) takes lines
     // whenever they come.
@@ -339,12 +346,17 @@ std::uint8_t Printer::StatusByte() {
     return kReady;
 }
 
-bool Printer::Holding() const { return !host_->rest.empty() || host_->Unread() > 0; }
+bool Printer::Holding() const { return !host_->rest.empty() || host_->jobEnding || host_->Unread() > 0; }
+
+void Printer::EndJob() {
+    if (host_->kind == Host::Kind::Pipe && host_->fd >= 0) host_->jobEnding = true;
+}
 
 bool Printer::WriteLine(std::string_view bytes) {
     Host& h = *host_;
     if (h.fd < 0 && !h.failed && !h.Open(target_)) return false;
     if (h.fd < 0 || !h.rest.empty()) return false;
+    h.jobEnding = false;  // more lines: the job goes on
     const std::string line = PrinterLineBytes(bytes, options_.charset);
     std::size_t done = 0;
     const Host::Write result = h.Push(line, done);

@@ -62,9 +62,15 @@ class Printer {
     // none of it. Never waits, never fails fatally.
     bool WriteLine(std::string_view bytes);
 
+    // The end of a job (the queue has run dry): a "|command" gets the end of its input once it
+    // has read every line, so a spooler such as lp sends the job to the printer; the next line
+    // starts the command again. Other targets stay open.
+    void EndJob();
+
     // True while the printer holds bytes it took but could not pass on yet (the rest of a
-    // line, what a reader that went left unread), or while a pipe's reader has not read all
-    // it was given (it may still end without): keep asking the status, which sends them on.
+    // line, what a reader that went left unread), while a pipe's reader has not read all it
+    // was given (it may still end without), or while a job's end waits for its command to read
+    // the last line: keep asking the status, which sends them on and ends the job.
     bool Holding() const;
 
     const std::string& Target() const { return target_; }

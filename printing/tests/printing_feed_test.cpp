@@ -259,4 +259,27 @@ TEST(FeedToAFullPrinter, WhatThePrinterHoldsGoesOnOnceTheQueueIsEmpty) {
     EXPECT_EQ(printer.statusQueries, 2);
 }
 
+// The end of each job is told once the queue has run dry, and only then.
+class JobPrinter : public FillingPrinter {
+ public:
+    void EndJob() override { jobEnds.push_back(lines.size()); }
+    std::vector<std::size_t> jobEnds;  // the lines printed by each end
+};
+
+TEST(FeedToAFullPrinter, TellsTheEndOfEachJob) {
+    PrintQueue queue;
+    TConfig config;
+    TPrinterConfig printerConfig{0, "0"};
+    JobPrinter printer;
+    printer.room = 100;
+    for (const char* line : {"ticket 1", "ticket 2", "ticket 3"}) queue.QueueLine(line);
+    while (PrintNextLine(queue, config, printerConfig, printer) == FeedResult::Printed) {
+    }
+    queue.QueueLine("receipt 1");
+    queue.QueueLine("receipt 2");
+    while (PrintNextLine(queue, config, printerConfig, printer) == FeedResult::Printed) {
+    }
+    EXPECT_EQ(printer.jobEnds, (std::vector<std::size_t>{3, 5}));
+}
+
 }  // namespace

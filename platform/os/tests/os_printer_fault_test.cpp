@@ -223,6 +223,26 @@ TEST(PrinterCommand, ThatEndsIsStartedAgainAndLosesNoLine) {
     EXPECT_TRUE(IsTheJob(ReadBytes(dir / "out"), kLines));
 }
 
+// Each job reaches the command as input of its own, ended once the command has read it all, so
+// a spooler (lp) prints every document as it comes rather than at the end of the program.
+TEST(PrinterCommand, GetsEachJobAsAnInputOfItsOwn) {
+    TempDir dir;
+    {
+        os::Printer printer("|{ cat; echo end of job; } >> '" + dir / "out" + "'");
+        for (const char* job : {"ticket", "receipt"}) {
+            ASSERT_EQ(printer.StatusByte(), kReady);
+            EXPECT_TRUE(printer.WriteLine(std::string(job) + " line 1"));
+            EXPECT_TRUE(printer.WriteLine(std::string(job) + " line 2"));
+            printer.EndJob();
+            for (int turn = 0; turn < 1000000 && printer.Holding(); ++turn) printer.StatusByte();
+            EXPECT_FALSE(printer.Holding());
+        }
+    }  // every command is waited for
+    EXPECT_EQ(ReadBytes(dir / "out"),
+              "ticket line 1\r\nticket line 2\r\nend of job\n"
+              "receipt line 1\r\nreceipt line 2\r\nend of job\n");
+}
+
 TEST(PrinterCommand, ThatClosesItsInputIsNeverFatal) {
     os::Printer printer("|exec 0<&-; exec sleep 0.2");
     Feeder feed(printer, 100000);
