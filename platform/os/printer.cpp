@@ -128,6 +128,7 @@ struct Printer::Host {
     std::string passed;          // the latest bytes passed to a pipe or FIFO
     bool failed = false;         // the last write failed: report off line once
     bool jobEnding = false;      // the command's input closes once it has read everything
+    std::string lineEnd;         // the CR LF of a form feed, sent only if the job goes on
     std::int64_t blockedSince = -1;
 
     bool Open(const std::string& target);
@@ -349,7 +350,9 @@ std::uint8_t Printer::StatusByte() {
 bool Printer::Holding() const { return !host_->rest.empty() || host_->jobEnding || host_->Unread() > 0; }
 
 void Printer::EndJob() {
-    if (host_->kind == Host::Kind::Pipe && host_->fd >= 0) host_->jobEnding = true;
+    if (host_->kind != Host::Kind::Pipe) return;
+    host_->lineEnd.clear();
+    if (host_->fd >= 0) host_->jobEnding = true;
 }
 
 bool Printer::WriteLine(std::string_view bytes) {
@@ -357,10 +360,19 @@ bool Printer::WriteLine(std::string_view bytes) {
     if (h.fd < 0 && !h.failed && !h.Open(target_)) return false;
     if (h.fd < 0 || !h.rest.empty()) return false;
     h.jobEnding = false;  // more lines: the job goes on
-    const std::string line = PrinterLineBytes(bytes, options_.charset);
+    std::string line = h.lineEnd + PrinterLineBytes(bytes, options_.charset);
+    // A spooler's text filter (CUPS) starts a page for anything after a form feed, so a job
+    // that ends in one would end in an empty sheet: a command printing UTF-8 gets the line end
+    // of a form feed only when another line follows in the same job.
+    const bool endsInFormFeed = !bytes.empty() && bytes.back() == '\x0C';
+    const bool holdLineEnd = endsInFormFeed && h.kind == Host::Kind::Pipe && options_.charset == PrinterCharset::Utf8;
+    if (holdLineEnd) line.resize(line.size() - 2);
     std::size_t done = 0;
     const Host::Write result = h.Push(line, done);
-    if (done > 0) h.rest.append(line, done);
+    if (done > 0) {
+        h.rest.append(line, done);
+        h.lineEnd = holdLineEnd ? "\r\n" : "";
+    }
     if (result == Host::Write::Failed) h.Fail();
     if (result == Host::Write::WouldBlock && done == 0 && h.blockedSince < 0) h.blockedSince = NowMs();
     return done > 0;

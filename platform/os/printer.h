@@ -21,7 +21,9 @@
 //
 // The charset: code page 437 bytes by default (what a raw parallel or USB printer expects);
 // KESBO_PRINTER_CHARSET=utf-8 sends each line as UTF-8 (a CUPS text queue, a file read in an
-// editor). Control bytes (form feed, CR LF) pass through either way.
+// editor). Control bytes (form feed, CR LF) pass through either way; only a "|command" given
+// UTF-8 (a CUPS text queue) gets the CR LF after a form feed once another line of the same job
+// follows, so that a job ending in a form feed ends without an empty page.
 #pragma once
 #include <cstdint>
 #include <memory>

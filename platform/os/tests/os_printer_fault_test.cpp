@@ -243,6 +243,25 @@ TEST(PrinterCommand, GetsEachJobAsAnInputOfItsOwn) {
               "receipt line 1\r\nreceipt line 2\r\nend of job\n");
 }
 
+// A CUPS text queue starts a page for whatever follows a form feed: in UTF-8 a job ends on its
+// form feed, and the line end of a form feed inside a job goes on before the next line.
+TEST(PrinterCommand, InUtf8AJobEndsOnItsFormFeed) {
+    TempDir dir;
+    {
+        os::Printer printer("|cat >> '" + dir / "out" + "'", os::PrinterOptions{os::PrinterCharset::Utf8});
+        for (const char* job : {"ticket", "receipt"}) {
+            ASSERT_EQ(printer.StatusByte(), kReady);
+            for (const std::string& line : {std::string(job) + " \x9C" "5", std::string("\x0C"), std::string("page 2"),
+                                           std::string("  \x0C")})
+                EXPECT_TRUE(printer.WriteLine(line));
+            printer.EndJob();
+            for (int turn = 0; turn < 1000000 && printer.Holding(); ++turn) printer.StatusByte();
+        }
+    }
+    EXPECT_EQ(ReadBytes(dir / "out"), "ticket \u00A3" "5\r\n\x0C\r\npage 2\r\n  \x0C"
+                                      "receipt \u00A3" "5\r\n\x0C\r\npage 2\r\n  \x0C");
+}
+
 TEST(PrinterCommand, ThatClosesItsInputIsNeverFatal) {
     os::Printer printer("|exec 0<&-; exec sleep 0.2");
     Feeder feed(printer, 100000);
