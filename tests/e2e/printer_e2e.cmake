@@ -4,3 +4,8 @@
 kesbo_add_e2e_test(printer_e2e_test
   SOURCES
     printer_feed_e2e_test.cpp)
+# A private cupsd with a PDF queue (Debian cups, cups-client, cups-filters, poppler-utils; the
+# scripts install them).
+kesbo_add_e2e_test(printer_cups_e2e_test
+  SOURCES
+    printer_cups_e2e_test.cpp)
