@@ -187,25 +187,36 @@ class FillingPrinter : public LinePrinter {
     std::vector<std::string> lines;
 };
 
+// The feed against the printers below, each of which refuses or holds lines its own way.
+class FeedToAFullPrinter : public testing::Test {
+ protected:
+    FeedResult Turn(LinePrinter& printer) { return PrintNextLine(queue_, config_, printerConfig_, printer); }
+    void PrintAll(LinePrinter& printer) {
+        while (Turn(printer) == FeedResult::Printed) {
+        }
+    }
+
+    PrintQueue queue_;
+    TConfig config_;
+    TPrinterConfig printerConfig_{0, "0"};
+};
+
 // A line the printer cannot take stays at the head of the queue: busy while there is no room,
 // not ready when the printer failed on it, and printed once, in order, when room comes.
-TEST(FeedToAFullPrinter, KeepsTheLineUntilThePrinterTakesIt) {
-    PrintQueue queue;
-    TConfig config;
-    TPrinterConfig printerConfig{0, "1"};
+TEST_F(FeedToAFullPrinter, KeepsTheLineUntilThePrinterTakesIt) {
+    printerConfig_.Margin = "1";
     FillingPrinter printer;
-    for (const char* line : {"a", "b", "c"}) queue.QueueLine(line);
+    for (const char* line : {"a", "b", "c"}) queue_.QueueLine(line);
     printer.room = 1;
-    EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::Printed);
-    EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::Busy);
-    EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::Busy);
+    EXPECT_EQ(Turn(printer), FeedResult::Printed);
+    EXPECT_EQ(Turn(printer), FeedResult::Busy);
+    EXPECT_EQ(Turn(printer), FeedResult::Busy);
     printer.failed = true;
-    EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::NotReady);
-    EXPECT_EQ(queue.WaitingCount(), 2u);
+    EXPECT_EQ(Turn(printer), FeedResult::NotReady);
+    EXPECT_EQ(queue_.WaitingCount(), 2u);
     printer.failed = false;
     printer.room = 5;
-    while (PrintNextLine(queue, config, printerConfig, printer) == FeedResult::Printed) {
-    }
+    PrintAll(printer);
     EXPECT_EQ(printer.lines, (std::vector<std::string>{" a", " b", " c"}));
 }
 
@@ -218,15 +229,12 @@ class FailingPrinter : public FillingPrinter {
     }
 };
 
-TEST(FeedToAFullPrinter, APrinterThatFailsOnTheLineIsNotReady) {
-    PrintQueue queue;
-    TConfig config;
-    TPrinterConfig printerConfig{0, "0"};
+TEST_F(FeedToAFullPrinter, APrinterThatFailsOnTheLineIsNotReady) {
     FailingPrinter printer;
     printer.room = 1;
-    queue.QueueLine("kept");
-    EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::NotReady);
-    EXPECT_EQ(queue.NextLine(), "kept");
+    queue_.QueueLine("kept");
+    EXPECT_EQ(Turn(printer), FeedResult::NotReady);
+    EXPECT_EQ(queue_.NextLine(), "kept");
 }
 
 // A printer still holding bytes it took: each status query sends a part of them.
@@ -243,19 +251,16 @@ class HoldingPrinter : public FillingPrinter {
     int statusQueries = 0;
 };
 
-TEST(FeedToAFullPrinter, WhatThePrinterHoldsGoesOnOnceTheQueueIsEmpty) {
-    PrintQueue queue;
-    TConfig config;
-    TPrinterConfig printerConfig{0, "0"};
+TEST_F(FeedToAFullPrinter, WhatThePrinterHoldsGoesOnOnceTheQueueIsEmpty) {
     HoldingPrinter printer;
     printer.held = 2;
-    EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::Busy);
-    EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::Printed);
-    EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::Nothing);
+    EXPECT_EQ(Turn(printer), FeedResult::Busy);
+    EXPECT_EQ(Turn(printer), FeedResult::Printed);
+    EXPECT_EQ(Turn(printer), FeedResult::Nothing);
     EXPECT_EQ(printer.statusQueries, 2);
-    config.UsePrinter = 1;  // printing off: nothing is sent, held or queued
+    config_.UsePrinter = 1;  // printing off: nothing is sent, held or queued
     printer.held = 1;
-    EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::Nothing);
+    EXPECT_EQ(Turn(printer), FeedResult::Nothing);
     EXPECT_EQ(printer.statusQueries, 2);
 }
 
@@ -266,19 +271,14 @@ class JobPrinter : public FillingPrinter {
     std::vector<std::size_t> jobEnds;  // the lines printed by each end
 };
 
-TEST(FeedToAFullPrinter, TellsTheEndOfEachJob) {
-    PrintQueue queue;
-    TConfig config;
-    TPrinterConfig printerConfig{0, "0"};
+TEST_F(FeedToAFullPrinter, TellsTheEndOfEachJob) {
     JobPrinter printer;
     printer.room = 100;
-    for (const char* line : {"ticket 1", "ticket 2", "ticket 3"}) queue.QueueLine(line);
-    while (PrintNextLine(queue, config, printerConfig, printer) == FeedResult::Printed) {
-    }
-    queue.QueueLine("receipt 1");
-    queue.QueueLine("receipt 2");
-    while (PrintNextLine(queue, config, printerConfig, printer) == FeedResult::Printed) {
-    }
+    for (const char* line : {"ticket 1", "ticket 2", "ticket 3"}) queue_.QueueLine(line);
+    PrintAll(printer);
+    queue_.QueueLine("receipt 1");
+    queue_.QueueLine("receipt 2");
+    PrintAll(printer);
     EXPECT_EQ(printer.jobEnds, (std::vector<std::size_t>{3, 5}));
 }
 
