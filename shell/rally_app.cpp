@@ -24,6 +24,9 @@ namespace {
 // How often the idle step asks a printer that is not ready again: often enough that printing
 // resumes at once when it comes back, seldom enough to cost nothing.
 constexpr int kNotReadyPollMs = 250;
+// How soon a busy printer (a full pipe or printer buffer) is offered its line again: a slow
+// printer is kept fed, and a fast reader empties a whole pipe-full in less time.
+constexpr int kBusyPollMs = 10;
 
 constexpr int kErrorToneHz = 700;
 constexpr int kErrorToneMs = 250;
@@ -105,6 +108,7 @@ void TRallyApp::FeedPrinter() {
     const FeedResult fed =
         PrintNextLine(state_.printQueue, state_.settings.config, state_.settings.printer, printer_);
     printerWaiting_ = fed == FeedResult::NotReady;
+    printerBusy_ = fed == FeedResult::Busy;
     // At most one reminder per wait for input: a dialog that drops the reminder would
     // otherwise get a new one at once, again and again, and never read a key. While the box
     // is open it stands for the reminder itself.
@@ -115,13 +119,16 @@ void TRallyApp::FeedPrinter() {
 }
 
 // The loop asks this just before it waits for input. Block while nothing is due; feed a ready
-// printer as fast as it takes lines; ask a printer that is not ready a few times a second.
+// printer as fast as it takes lines, a busy one as soon as it may have room; ask a printer that
+// is not ready a few times a second.
 int TRallyApp::idleTimeoutMs() {
     mayRemind_ = true;
     mayRepostQuit_ = true;
     if (hasPendingEvents()) return 0;
-    if (!state_.printQueue.Waiting() || PrintingSwitchedOff(state_.settings.config)) return -1;
-    return printerWaiting_ ? kNotReadyPollMs : 0;
+    const bool printing = state_.printQueue.Waiting() || printer_.Holding();
+    if (!printing || PrintingSwitchedOff(state_.settings.config)) return -1;
+    if (printerWaiting_) return kNotReadyPollMs;
+    return printerBusy_ ? kBusyPollMs : 0;
 }
 
 // Raised once: while its box is open the idle step still sees low memory, and after it the

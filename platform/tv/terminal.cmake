@@ -9,6 +9,7 @@ add_library(kesbo_tv_terminal STATIC
 target_link_libraries(kesbo_tv_terminal PUBLIC kesbo_tv kesbo_os PkgConfig::NCURSESW)
 
 kesbo_add_test(tv_key_decoder_test SOURCES tests/key_decoder_test.cpp LIBS kesbo_tv)
+kesbo_add_test(tv_terminal_wait_test SOURCES tests/terminal_wait_test.cpp LIBS kesbo_tv_terminal util)
 
 if(KESBO_TESTS)
   # Programs the terminal tests run in tmux.

@@ -477,6 +477,25 @@ TEST(TvLoop, OneFlushPerTurnAndIdleBeforeEachWait) {
     EXPECT_EQ(app.idleCalls, 3);
 }
 
+// Work due at once (a zero idle timeout): the idle step runs many times per flush, and a key
+// typed meanwhile is read after the step that was running, not after the work.
+TEST(TvLoop, WorkDueAtOnceRunsInSlicesThatStillReadEveryKey) {
+    THeadlessScreen screen;
+    screen.maxIdleTurns = 2000;
+    TestProgram app(screen);
+    app.idleTimeout = 0;
+    auto* w = app.deskTop->make<TWindow>(TRect(0, 0, 30, 8), "W", 1);
+    auto* p = w->make<Probe>(TRect(1, 1, 10, 2), "p");
+    screen.pushKey(kbF7);
+    int idleAtKey = -1;
+    screen.pushCheck([&](THeadlessScreen&) { idleAtKey = app.idleCalls; });
+    EXPECT_THROW(app.run(), HeadlessScriptExhausted);
+    EXPECT_EQ(p->lastKey, kbF7);
+    EXPECT_EQ(idleAtKey, 2);
+    EXPECT_GE(app.idleCalls, 2000);
+    EXPECT_LT(screen.flushCount(), app.idleCalls / 10);
+}
+
 TEST(TvLoop, AltDigitSelectsTheWindowWithThatNumber) {
     THeadlessScreen screen;
     TestProgram app(screen);
