@@ -21,8 +21,7 @@
 #include <vector>
 
 #include "platform/os/cp437.h"
-
-extern char** environ;
+#include "platform/os/program.h"
 
 namespace os {
 namespace {
@@ -31,9 +30,6 @@ constexpr std::uint8_t kReady = 0x90;    // selected, not busy
 constexpr std::uint8_t kBusy = 0x10;     // selected, busy
 constexpr std::uint8_t kOffLine = 0x00;  // not selected
 
-// What a printer command must not see: the password a new configuration starts with.
-constexpr std::string_view kHiddenFromCommands = "KESBO_DEFAULT_PASSWORD=";
-
 std::int64_t NowMs() {
     timespec t{};
     ::clock_gettime(CLOCK_MONOTONIC, &t);
@@ -41,11 +37,10 @@ std::int64_t NowMs() {
 }
 
 // The environment of this program less what a printer command has no business reading.
-std::vector<char*> CommandEnvironment() {
+std::vector<char*> CommandEnvironment(std::vector<std::string>& entries) {
+    entries = ChildEnvironment();
     std::vector<char*> env;
-    for (char** entry = environ; entry && *entry; ++entry) {
-        if (std::string_view(*entry).rfind(kHiddenFromCommands, 0) != 0) env.push_back(*entry);
-    }
+    for (std::string& entry : entries) env.push_back(entry.data());
     env.push_back(nullptr);
     return env;
 }
@@ -71,7 +66,8 @@ int StartPipe(const std::string& command, pid_t& childPid) {
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
-    std::vector<char*> env = CommandEnvironment();
+    std::vector<std::string> entries;
+    std::vector<char*> env = CommandEnvironment(entries);
     pid_t pid = -1;
     const int failed =
         ::posix_spawn(&pid, "/bin/sh", &actions, &attr, const_cast<char* const*>(argv), env.data());
