@@ -16,11 +16,9 @@
 #include <memory>
 #include <string>
 
+#include "bench/zoomed_item_list.h"
 #include "items/item_list_window.h"
 #include "platform/os/dos_path.h"
-#include "platform/tv/desktop.h"
-#include "platform/tv/headless_screen.h"
-#include "platform/tv/program.h"
 
 namespace {
 
@@ -65,27 +63,9 @@ private:
 // range(0): files in the directory.
 void BM_BusyListRedraw(benchmark::State& state) {
     BusyDirectory data(static_cast<int>(state.range(0)));
-    ::setenv("KESBO_DRIVE_D", data.Path().c_str(), 1);
-    os::ForgetDirectoryCache();
-    const std::string filePath = "D:";
-
-    tv::THeadlessScreen screen(80, 25);
-    tv::TProgram app(screen);
-    app.init();
-    auto* window = static_cast<TItemListWindow*>(app.deskTop->insert(
-        std::make_unique<TItemListWindow>(ItemListWindowBounds(), std::string(kItemListTitle), 1, filePath)));
-    window->zoom();
-    window->list->scrollTo(0, 479);  // rows past the item files: three look-ups each
-    app.paint();
-
-    for (auto _ : state) {
-        window->drawView();
-        app.paint();
-        benchmark::DoNotOptimize(app.screenBuffer().at(1, 2));
-    }
+    ZoomedItemList list(data.Path(), 479);  // rows past the item files: three look-ups each
+    for (auto _ : state) list.Redraw();
     state.counters["files"] = static_cast<double>(state.range(0));
-    ::unsetenv("KESBO_DRIVE_D");
-    os::ForgetDirectoryCache();
 }
 BENCHMARK(BM_BusyListRedraw)->Arg(1000)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
