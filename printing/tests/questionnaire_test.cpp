@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/os/dos_path.h"
+#include "platform/os/tests/case_names.h"
 #include "platform/os/tests/temp_dir.h"
 #include "platform/tv/button.h"
 #include "platform/tv/frame.h"
@@ -74,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CountCase{"1 2", 0},
                     // Past the 16-bit count: refused, not wrapped into a small number.
                     CountCase{"32767", 32767}, CountCase{"32768", 0}, CountCase{"65537", 0},
-                    CountCase{"-32768", -32768}, CountCase{"$8000", 0}, CountCase{"$FFFF", 0}));
+                    CountCase{"-32768", -32768}, CountCase{"$8000", 0}, CountCase{"$FFFF", 0}),
+    [](const auto& info) { return testutil::CaseName(info.param.typed); });
 
 class QuestionnaireCopy : public testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/os/clock.h"
+#include "platform/os/tests/case_names.h"
 #include "settings/config.h"
 #include "settings/password.h"
 #include "shell/tests/app_fixture.h"
@@ -191,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(Numbers, NoSuchItem,
                                          MissingCase{"8", "never registered"},
                                          MissingCase{"", "no number at all"},
                                          MissingCase{"7\\", "a backslash names no file"},
-                                         MissingCase{"7:", "nor does a colon"}));
+                                         MissingCase{"7:", "nor does a colon"}),
+    [](const auto& info) { return testutil::CaseName(info.param.typed); });
 
 // Without the guard, "\..\1" would open DATA\ITEM\..\1.INF, a file beside the item files.
 TEST_F(EditAndCheck, ATypedPathNamesNoFile) {
@@ -272,7 +274,8 @@ TEST_P(EnterAtOnce, RewritesUnchangedFieldsAndQueuesTheTicketOnlyWhenPrinting) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Printing, EnterAtOnce, testing::Values(EnterCase{true, 25}, EnterCase{false, 0}));
+INSTANTIATE_TEST_SUITE_P(Printing, EnterAtOnce, testing::Values(EnterCase{true, 25}, EnterCase{false, 0}),
+    [](const auto& info) { return std::string(info.param.printingOn ? "PrintingOn" : "PrintingOff"); });
 
 TEST_F(EditAndCheck, ARewriteThatCannotCreateTheFileSaysSoAndQueuesNothing) {
     PrintingOn(true);
@@ -350,7 +353,10 @@ INSTANTIATE_TEST_SUITE_P(Prices, SaleFigureView,
                                          FigureCase{"10.01", "7.5", "   9.26", "   0.75"},
                                          FigureCase{"99999", "10", "89999.10", "9999.90"},
                                          FigureCase{"10.15", "10", "   9.13", "   1.02"},
-                                         FigureCase{"13", "12.5", "  11.37", "   1.63"}));
+                                         FigureCase{"13", "12.5", "  11.37", "   1.63"}),
+    [](const auto& info) {
+        return testutil::CaseName({testutil::CaseName(info.param.price), testutil::CaseName(info.param.percent)});
+    });
 
 using SaleView = Lookup;
 
@@ -471,7 +477,8 @@ TEST_P(WrongOldPassword, IsRefusedWithoutToneAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, WrongOldPassword,
-                         testing::Values("topsail", "TOPSAIL", "Topsail ", " Topsail", "Topsai", ""));
+                         testing::Values("topsail", "TOPSAIL", "Topsail ", " Topsail", "Topsai", ""),
+    [](const auto& info) { return testutil::CaseName(info.param); });
 
 TEST_F(Password, AfterAChangeOnlyTheNewOneWorksAtOnceAndAfterARestart) {
     Change(kPassword, " Mast 2 ");
