@@ -53,7 +53,8 @@ TEST_P(ReplaceOrder, WriteSyncRenameThenSyncTheDirectory) {
     const std::string target = dir / "KESBO.CFG";
     testutil::WriteBytes(target, "the old file\r\n");
     const std::string trace = dir / "trace.log";
-    const std::string command = std::string("strace -f -qq -o '") + trace +
+    // LeakSanitizer cannot run under ptrace; in a sanitizer build the traced writer goes without it.
+    const std::string command = std::string("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -o '") + trace +
                                 "' -e trace=write,fsync,fdatasync,rename,renameat,renameat2,open,openat '" +
                                 KESBO_REPLACE_WRITER + "' '" + target + "' " + GetParam();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
