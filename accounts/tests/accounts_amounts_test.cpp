@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "accounts/amounts.h"
-#include "platform/os/tests/case_names.h"
 #include "platform/os/tests/shown_bytes.h"
+#include "tests/support/case_names.h"
 
 namespace {
 

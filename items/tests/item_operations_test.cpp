@@ -10,8 +10,8 @@
 
 #include "common/date_time.h"
 #include "platform/os/clock.h"
-#include "platform/os/tests/case_names.h"
 #include "platform/os/tests/temp_dir.h"
+#include "tests/support/case_names.h"
 
 namespace {
 

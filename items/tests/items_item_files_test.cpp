@@ -8,10 +8,10 @@
 #include <tuple>
 
 #include "items/item_files.h"
-#include "platform/os/tests/case_names.h"
 #include "platform/os/tests/shown_bytes.h"
 #include "platform/os/tests/temp_dir.h"
 #include "platform/os/text_file.h"
+#include "tests/support/case_names.h"
 
 namespace {
 

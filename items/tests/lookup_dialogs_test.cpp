@@ -5,7 +5,6 @@
 
 #include "items/lookup_dialogs.h"
 #include "items/lookup_operations.h"
-#include "platform/os/tests/case_names.h"
 #include "platform/tv/button.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/frame.h"
@@ -16,6 +15,7 @@
 #include "platform/tv/program.h"
 #include "platform/tv/radio_buttons.h"
 #include "platform/tv/static_text.h"
+#include "tests/support/case_names.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "accounts/amounts.h"
 #include "items/lookup_operations.h"
-#include "platform/os/tests/case_names.h"
 #include "platform/os/tests/temp_dir.h"
+#include "tests/support/case_names.h"
 
 namespace {
 

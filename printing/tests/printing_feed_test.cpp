@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "platform/os/printer.h"
-#include "platform/os/tests/case_names.h"
 #include "platform/os/tests/temp_dir.h"
 #include "printing/print_feed.h"
 #include "printing/print_queue.h"
+#include "tests/support/case_names.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/os/dos_path.h"
-#include "platform/os/tests/case_names.h"
 #include "platform/os/tests/temp_dir.h"
 #include "platform/tv/button.h"
 #include "platform/tv/frame.h"
@@ -16,6 +15,7 @@
 #include "platform/tv/label.h"
 #include "printing/print_queue.h"
 #include "printing/questionnaire.h"
+#include "tests/support/case_names.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <tuple>
 
-#include "platform/os/tests/case_names.h"
 #include "platform/os/tests/shown_bytes.h"
 #include "platform/os/tests/temp_dir.h"
 #include "settings/config.h"
+#include "tests/support/case_names.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/tests/case_names.h"
 #include "platform/tv/button.h"
 #include "platform/tv/frame.h"
 #include "platform/tv/input_line.h"
 #include "platform/tv/label.h"
 #include "platform/tv/radio_buttons.h"
 #include "settings/settings_dialogs.h"
+#include "tests/support/case_names.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/os/clock.h"
-#include "platform/os/tests/case_names.h"
 #include "shell/tests/app_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 

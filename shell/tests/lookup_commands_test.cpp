@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/os/clock.h"
-#include "platform/os/tests/case_names.h"
 #include "settings/config.h"
 #include "settings/password.h"
 #include "shell/tests/app_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 

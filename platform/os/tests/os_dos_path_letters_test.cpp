@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/os/dos_path.h"
-#include "platform/os/tests/case_names.h"
 #include "platform/os/tests/temp_dir.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
