@@ -3,12 +3,13 @@
 // line (which ends the real program with error 106) ends only the one input, not the run.
 #pragma once
 #include <fcntl.h>
-#include <stdlib.h>
+#include <stdlib.h>  // mkdtemp
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
