@@ -11,6 +11,7 @@
 
 #include "common/date_time.h"
 #include "platform/os/clock.h"
+#include "tests/support/case_names.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -132,7 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
                                " 1.2500000000E+01\r\n 3.5000000000E+00\r\n"},
                     // The commissions total is read as a number, whatever blanks surround it.
                     ChargeCase{"1", "  2.5  \r\n4\r\n", " 2.5000000000E+00\r\n 5.0000000000E+00\r\n"},
-                    ChargeCase{"0.5", "", " 0.0000000000E+00\r\n 5.0000000000E-01\r\n"}));
+                    ChargeCase{"0.5", "", " 0.0000000000E+00\r\n 5.0000000000E-01\r\n"}),
+    [](const auto& info) {
+        return testutil::CaseName({testutil::CaseName(info.param.chargePerItem), testutil::CaseName(info.param.before)});
+    });
 
 TEST_F(StallFiles, RegisteringANumberDeletesItsOldSoldFileAndKeepsItsReclaimFile) {
     WriteBytes(Data("SOLD30.INF"), "old sale\r\n");
@@ -361,7 +365,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommissionCase{"20 ", "10", "0\r\n0\r\n", nullptr},
         CommissionCase{"twenty", "10", "0\r\n0\r\n", nullptr},
         CommissionCase{"\x9C" "20", "10", "0\r\n0\r\n", nullptr},
-        CommissionCase{"9.99", "10", "0\r\n0\r\n", nullptr}));
+        CommissionCase{"9.99", "10", "0\r\n0\r\n", nullptr}),
+    [](const auto& info) {
+        return testutil::CaseName({testutil::CaseName(info.param.price), testutil::CaseName(info.param.percent), testutil::CaseName(info.param.before)});
+    });
 
 TEST_F(StallFiles, SellingTwiceAddsTheCommissionTwiceAndKeepsTheSecondBuyer) {
     Register("5");

@@ -7,6 +7,7 @@
 
 #include "accounts/amounts.h"
 #include "items/lookup_operations.h"
+#include "tests/support/case_names.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -54,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                     FigureCase{"five", "10", "0", "five", "0"},
                     FigureCase{"", "10", "10", "", "0"},
                     FigureCase{"50", "", "10", "  50.00", "   0.00"},
-                    FigureCase{"50", "10", "x", "  45.00", "   5.00"}));
+                    FigureCase{"50", "10", "x", "  45.00", "   5.00"}),
+    [](const auto& info) {
+        return testutil::CaseName({testutil::CaseName(info.param.price), testutil::CaseName(info.param.percent), testutil::CaseName(info.param.chargeBreak)});
+    });
 
 // Any price in pence and any usual percentage: the two figures shown make up the price.
 TEST(SaleFigures, AlwaysAddUpToThePrice) {

@@ -7,6 +7,7 @@
 #include "platform/os/printer.h"
 #include "printing/print_feed.h"
 #include "printing/print_queue.h"
+#include "tests/support/case_names.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -136,7 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
                     MarginCase{"3 ", "text", "text"}, MarginCase{"3a", "text", "text"},
                     MarginCase{"300", "text", std::string(255, ' ')},
                     MarginCase{"99999", "text", std::string(255, ' ')},
-                    MarginCase{"250", "abcdefgh", std::string(250, ' ') + "abcde"}));
+                    MarginCase{"250", "abcdefgh", std::string(250, ' ') + "abcde"}),
+    [](const auto& info) {
+        return testutil::CaseName({testutil::CaseName(info.param.margin), testutil::CaseName(info.param.line)});
+    });
 
 TEST(MarginOf, IsAWholeNumberOrNothing) {
     EXPECT_EQ(MarginOf("12"), 12);

@@ -6,6 +6,7 @@
 
 #include "platform/os/clock.h"
 #include "shell/tests/app_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -189,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(Letters, IntakeHotKeys,
                          ::testing::Values(HotKeyCase{tv::kbAltN, 2}, HotKeyCase{tv::kbAltD, 4},
                                            HotKeyCase{tv::kbAltT, 6}, HotKeyCase{tv::kbAltC, 8},
                                            HotKeyCase{tv::kbAltI, 10}, HotKeyCase{tv::kbAltA, 12},
-                                           HotKeyCase{tv::kbAltL, 14}));
+                                           HotKeyCase{tv::kbAltL, 14}),
+    [](const auto& info) { return std::string("Alt") + tv::altCharOf(info.param.key); });
 
 TEST_F(ItemCommands, InputLinesTakeNoMoreThanTheirFieldsHold) {
     const std::string lots(300, 'x');

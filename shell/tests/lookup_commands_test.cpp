@@ -17,6 +17,7 @@
 #include "settings/config.h"
 #include "settings/password.h"
 #include "shell/tests/app_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -199,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(Numbers, NoSuchItem,
                                          MissingCase{"8", "never registered"},
                                          MissingCase{"", "no number at all"},
                                          MissingCase{"7\\", "a backslash names no file"},
-                                         MissingCase{"7:", "nor does a colon"}));
+                                         MissingCase{"7:", "nor does a colon"}),
+    [](const auto& info) { return testutil::CaseName(info.param.typed); });
 
 // Without the guard, "\..\1" would open DATA\ITEM\..\1.INF, a file beside the item files.
 TEST_F(EditAndCheck, ATypedPathNamesNoFile) {
@@ -280,7 +282,8 @@ TEST_P(EnterAtOnce, RewritesUnchangedFieldsAndQueuesTheTicketOnlyWhenPrinting) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Printing, EnterAtOnce, testing::Values(EnterCase{true, 25}, EnterCase{false, 0}));
+INSTANTIATE_TEST_SUITE_P(Printing, EnterAtOnce, testing::Values(EnterCase{true, 25}, EnterCase{false, 0}),
+    [](const auto& info) { return std::string(info.param.printingOn ? "PrintingOn" : "PrintingOff"); });
 
 TEST_F(EditAndCheck, ARewriteThatCannotCreateTheFileSaysSoAndQueuesNothing) {
     PrintingOn(true);
@@ -358,7 +361,10 @@ INSTANTIATE_TEST_SUITE_P(Prices, SaleFigureView,
                                          FigureCase{"10.01", "7.5", "   9.26", "   0.75"},
                                          FigureCase{"99999", "10", "89999.10", "9999.90"},
                                          FigureCase{"10.15", "10", "   9.13", "   1.02"},
-                                         FigureCase{"13", "12.5", "  11.37", "   1.63"}));
+                                         FigureCase{"13", "12.5", "  11.37", "   1.63"}),
+    [](const auto& info) {
+        return testutil::CaseName({testutil::CaseName(info.param.price), testutil::CaseName(info.param.percent)});
+    });
 
 using SaleView = Lookup;
 
@@ -492,7 +498,8 @@ TEST_P(WrongOldPassword, IsRefusedWithoutToneAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, WrongOldPassword,
-                         testing::Values("topsail", "TOPSAIL", "Topsail ", " Topsail", "Topsai", ""));
+                         testing::Values("topsail", "TOPSAIL", "Topsail ", " Topsail", "Topsai", ""),
+    [](const auto& info) { return testutil::CaseName(info.param); });
 
 TEST_F(Password, AfterAChangeOnlyTheNewOneWorksAtOnceAndAfterARestart) {
     Change(kPassword, " Mast 2 ");

@@ -572,7 +572,21 @@ TEST(TvValidView, LowMemoryOrAnInvalidViewIsDestroyed) {
     EXPECT_EQ(app.validView(w2), w2);
 }
 
+// AddressSanitizer has its own operator new: it never calls the new-handler and dies on a
+// failed allocation instead of throwing (allocator_may_return_null does not change that for
+// new), so the reserve cannot be tested under it.
+#if defined(__SANITIZE_ADDRESS__)
+#define KESBO_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESBO_UNDER_ASAN 1
+#endif
+#endif
+
 TEST(TvMemory, AFailedAllocationUsesTheReserveAndLowMemoryTellsSo) {
+#ifdef KESBO_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer's operator new never calls the new-handler";
+#endif
     InitMemory(64 * 1024);
     EXPECT_FALSE(LowMemory());
     volatile std::size_t huge = static_cast<std::size_t>(1) << 62;
