@@ -12,7 +12,11 @@
 
 namespace commands {
 
-// Items (item_commands.cpp): the two-part ticket of `record` under its number.
+// Items (item_commands.cpp): taking an item in under the next number, selling it, handing it
+// back; the two-part ticket of `record` under its number.
+void NewItem(TCommandHost& host, TRallyState& state);
+void SellItem(TCommandHost& host, TRallyState& state);
+void ReclaimItem(TCommandHost& host, const TConfig& config);
 void PrintItemTicket(const TSettings& settings, PrintQueue& queue, std::string_view itemNumber,
                      const ItemRecord& record);
 

@@ -2,7 +2,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "items/intake_dialogs.h"
 #include "items/item_operations.h"
@@ -20,19 +19,19 @@ std::int16_t Stepped(std::int16_t value, int step) { return static_cast<std::int
 
 }  // namespace
 
-void TRallyApp::NewItem() {
-    std::int16_t& last = State().settings.lastItemNumber;
+void commands::NewItem(TCommandHost& host, TRallyState& state) {
+    std::int16_t& last = state.settings.lastItemNumber;
     // Numbers taken at other tills since this one last looked are passed over before the
     // number is shown; alone, the next number is always the one after LastItemNumber.
-    last = NextNumberForTill(State().settings.config.FilePath, Stepped(last, +1));
+    last = NextNumberForTill(state.settings.config.FilePath, Stepped(last, +1));
     const std::int16_t n = last;
     const std::string number = std::to_string(n);
 
     auto dialog = std::make_unique<TIntakeDialog>(number);
-    const std::uint16_t command = RunDialog(*dialog);
+    const std::uint16_t command = host.RunDialog(*dialog);
     // The refusal is shown however the dialog ended, so the operator learns why nothing more
     // can be taken in.
-    if (ItemNumberTooHigh(n)) ShowMessage(TooHighMessage());
+    if (ItemNumberTooHigh(n)) host.ShowMessage(TooHighMessage());
     if (command == tv::cmCancel) {
         last = Stepped(last, -1);
         return;
@@ -41,20 +40,20 @@ void TRallyApp::NewItem() {
     if (ItemNumberTooHigh(n)) return;
 
     const ItemRecord record = dialog->record();
-    State().itemRecord = record;
+    state.itemRecord = record;
     dialog.reset();
-    const TillRegistration done = RegisterAtTill(State().settings.config, n, record);
+    const TillRegistration done = RegisterAtTill(state.settings.config, n, record);
     // A number taken at another till while the dialog was open moves this item on: the counter
     // follows, and the ticket carries the number in the file.
     if (done.number != n) last = done.number;
     const std::string registered = std::to_string(done.number);
     if (done.result != RegisterResult::Registered) {
         if (GivesNumberBack(done.result)) last = Stepped(last, -1);
-        ShowMessage(RegisterMessage(done.result, registered));
+        host.ShowMessage(RegisterMessage(done.result, registered));
         return;
     }
-    PrintItemTicket(registered, record);
-    if (done.number != n) ShowMessage(MovedNumberMessage(n, done.number));
+    PrintItemTicket(state.settings, state.printQueue, registered, record);
+    if (done.number != n) host.ShowMessage(MovedNumberMessage(n, done.number));
 }
 
 void TRallyApp::PrintItemTicket(std::string_view itemNumber, const ItemRecord& record) {
@@ -68,30 +67,25 @@ void commands::PrintItemTicket(const TSettings& settings, PrintQueue& queue, std
     }
 }
 
-void TRallyApp::SellItem() {
+void commands::SellItem(TCommandHost& host, TRallyState& state) {
     auto dialog = std::make_unique<TSaleDialog>();
-    if (RunDialog(*dialog) == tv::cmCancel) return;
-    State().saleRecord = dialog->record();
+    if (host.RunDialog(*dialog) == tv::cmCancel) return;
+    state.saleRecord = dialog->record();
     dialog.reset();
 
-    const SaleRecord& sale = State().saleRecord;
-    const SaleResult result = SellAtTill(State().settings.config, sale);
+    const SaleRecord& sale = state.saleRecord;
+    const SaleResult result = SellAtTill(state.settings.config, sale);
     if (result == SaleResult::Recorded) return;
-    ShowMessage(SaleMessage(result, sale.ItemNumber));
-    if (result == SaleResult::NoItem) {
-        flushScreen();  // the box has gone before the tones sound
-        ErrorBeep();
-        std::this_thread::sleep_for(kPauseBetweenTones);
-        ErrorBeep();
-    }
+    host.ShowMessage(SaleMessage(result, sale.ItemNumber));
+    if (result == SaleResult::NoItem) host.RefuseWithTones(2, kPauseBetweenTones);
 }
 
-void TRallyApp::ReclaimItem() {
+void commands::ReclaimItem(TCommandHost& host, const TConfig& config) {
     auto dialog = std::make_unique<TReclaimDialog>();
-    if (RunDialog(*dialog) == tv::cmCancel) return;
+    if (host.RunDialog(*dialog) == tv::cmCancel) return;
     const std::string number = dialog->itemNumber();
     dialog.reset();
 
-    const ReclaimResult result = ReclaimAtTill(State().settings.config, number);
-    if (result != ReclaimResult::Reclaimed) ShowMessage(ReclaimMessage(result, number));
+    const ReclaimResult result = ReclaimAtTill(config, number);
+    if (result != ReclaimResult::Reclaimed) host.ShowMessage(ReclaimMessage(result, number));
 }

@@ -195,6 +195,9 @@ void TRallyApp::RefuseWithTones(int tones, std::chrono::milliseconds pause) {
 }
 
 // The operations that stand on TCommandHost alone, with the state each one needs.
+void TRallyApp::NewItem() { commands::NewItem(*this, state_); }
+void TRallyApp::SellItem() { commands::SellItem(*this, state_); }
+void TRallyApp::ReclaimItem() { commands::ReclaimItem(*this, state_.settings.config); }
 void TRallyApp::EditOrCheckItem() { commands::EditOrCheckItem(*this, state_); }
 void TRallyApp::ShowSale(std::string_view itemNumber) { commands::ShowSale(*this, state_, itemNumber); }
 void TRallyApp::ChangePassword() { commands::ChangePassword(*this, state_.settings.config); }
