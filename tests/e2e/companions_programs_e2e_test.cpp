@@ -14,6 +14,7 @@
 #include "settings/password.h"
 
 #include "tests/e2e/shell_e2e_support.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
@@ -197,6 +198,11 @@ bool InMemoryOf(int pid, const std::string& wanted) {
 }
 
 TEST(CompanionsE2E, TheTypedPasswordIsGoneFromTheWipersMemoryOnceChecked) {
+#ifdef KESBO_UNDER_ASAN
+    // Its quarantine keeps every freed block unchanged and its shadow maps terabytes: what is
+    // left in memory is the sanitizer's doing, not the wiper's.
+    GTEST_SKIP() << "the memory of a program under AddressSanitizer is not the program's own";
+#endif
     e2e::TempDir dir;
     WriteRally(dir);
     // Long enough that freeing a buffer (which writes the allocator's own links over its first

@@ -6,6 +6,7 @@
 
 #include "platform/tv/memory.h"
 #include "platform/tv/tests/tv_test_support.h"
+#include "tests/support/sanitizers.h"
 
 namespace tv {
 namespace {
@@ -575,13 +576,6 @@ TEST(TvValidView, LowMemoryOrAnInvalidViewIsDestroyed) {
 // AddressSanitizer has its own operator new: it never calls the new-handler and dies on a
 // failed allocation instead of throwing (allocator_may_return_null does not change that for
 // new), so the reserve cannot be tested under it.
-#if defined(__SANITIZE_ADDRESS__)
-#define KESBO_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESBO_UNDER_ASAN 1
-#endif
-#endif
 
 TEST(TvMemory, AFailedAllocationUsesTheReserveAndLowMemoryTellsSo) {
 #ifdef KESBO_UNDER_ASAN
