@@ -27,6 +27,9 @@ bool MakeDirectory(std::string_view dosPath, int& error);
 bool ChangeDirectory(std::string_view dosPath, int& error);
 bool RemoveFile(std::string_view dosPath, int& error);
 
+// True when both host paths name one existing file, however spelt ("DATA/../X", a link).
+bool SameFileOnDisk(const std::string& hostA, const std::string& hostB);
+
 // Forgets every cached listing (tests; after the program changes directory trees wholesale).
 void ForgetDirectoryCache();
 

@@ -28,14 +28,19 @@ std::string ToHostCharacters(std::string_view dosPath) {
     return text;
 }
 
-// The directory a drive stands for: KESBO_DRIVE_X, else the start directory when one was set,
-// else the drive itself.
-std::string DriveBase(char drive) {
+// The directory KESBO_DRIVE_X names for drive X, if any.
+std::optional<std::string> MappedDrive(char drive) {
     const std::string variable = std::string("KESBO_DRIVE_") + drive;
     const char* mapped = std::getenv(variable.c_str());
     if (mapped && *mapped) return ToHostCharacters(mapped);
-    if (StartDirectory()) return *StartDirectory();
-    return std::string(1, drive) + ":";
+    return std::nullopt;
+}
+
+std::string Joined(std::string base, const std::string& rest) {
+    if (rest.empty()) return base;
+    if (base.back() == '/' && rest.front() == '/') base.pop_back();
+    if (base.back() != '/' && base.back() != ':' && rest.front() != '/') base += '/';
+    return base + rest;
 }
 
 DWORD Attributes(const std::string& hostPath) { return ::GetFileAttributesW(win32::Wide(hostPath).c_str()); }
@@ -45,27 +50,67 @@ bool Fail(int& error) {
     return false;
 }
 
+bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char a = text[i], b = prefix[i];
+        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
+        if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
+        if (a != b) return false;
+    }
+    return text.size() == prefix.size() || text[prefix.size()] == '/';
+}
+
 }  // namespace
 
-void SetStartDirectory(std::string hostDir) { StartDirectory() = std::move(hostDir); }
+void SetStartDirectory(std::string hostDir) {
+    for (char& c : hostDir) {
+        if (c == '\\') c = '/';
+    }
+    StartDirectory() = std::move(hostDir);
+}
 
 // Windows keeps no listing of ours: the file system itself ignores letter case.
 void ForgetDirectoryCache() {}
 
+// A drive is the real one unless KESBO_DRIVE_X maps it, or a start directory was set (tests):
+// then that directory stands for every drive not mapped, as on Linux, and "\DATA" is in it too.
+// A path that already names the start directory or a place in it is taken as it stands.
 std::string HostPath(std::string_view dosPath) {
     const std::string text = ToHostCharacters(dosPath);
+    const auto& start = StartDirectory();
+    if (start && StartsWithIgnoringCase(text, *start)) return text;
     const bool hasDrive = text.size() >= 2 && text[1] == ':' &&
                           ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
-    // "\DATA" is the root of the current drive; where a test stands a directory for the drive,
-    // it is that directory's.
-    if (!hasDrive && !text.empty() && text[0] == '/' && StartDirectory()) return *StartDirectory() + text;
-    if (!hasDrive) return text.empty() ? std::string(".") : text;
-    std::string base = DriveBase(static_cast<char>(text[0] & ~0x20));
-    std::string rest = text.substr(2);
-    if (rest.empty()) return base;
-    if (base.back() == '/' && rest.front() == '/') base.pop_back();
-    if (base.back() != '/' && base.back() != ':' && rest.front() != '/') base += '/';
-    return base + rest;
+    if (!hasDrive) {
+        if (!text.empty() && text[0] == '/' && start) return Joined(*start, text);
+        return text.empty() ? std::string(".") : text;
+    }
+    const std::string rest = text.substr(2);
+    if (const auto mapped = MappedDrive(static_cast<char>(text[0] & ~0x20))) return Joined(*mapped, rest);
+    if (start) return Joined(*start, rest);
+    return text;
+}
+
+namespace {
+
+// The volume and the file's index on it, which name one file however its path is spelt.
+bool FileIdentity(const std::string& hostPath, BY_HANDLE_FILE_INFORMATION& info) {
+    const HANDLE file = ::CreateFileW(win32::Wide(hostPath).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool known = ::GetFileInformationByHandle(file, &info) != 0;
+    ::CloseHandle(file);
+    return known;
+}
+
+}  // namespace
+
+bool SameFileOnDisk(const std::string& hostA, const std::string& hostB) {
+    BY_HANDLE_FILE_INFORMATION a{}, b{};
+    return FileIdentity(hostA, a) && FileIdentity(hostB, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
 bool EntryExists(std::string_view dosPath) {

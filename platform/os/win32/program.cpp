@@ -19,7 +19,15 @@ int MissingNumber(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 2 : 3;
 }
 
-std::wstring Quoted(const std::string& program) { return L"\"" + win32::Wide(program) + L"\""; }
+// The program's name as the first word of its command line, in backslashes: cmd.exe, like many
+// programs, reads a "/" in its own command line as the start of a switch.
+std::wstring Quoted(const std::string& program) {
+    std::wstring name = win32::Wide(program);
+    for (wchar_t& c : name) {
+        if (c == L'/') c = L'\\';
+    }
+    return L"\"" + name + L"\"";
+}
 
 // Starts the command line (the program named by `application`, or searched for along PATH when
 // it is null) and waits for it.
