@@ -7,7 +7,7 @@
 #include "common/date_time.h"
 #include "platform/tv/event.h"
 #include "platform/tv/memory.h"
-#include "platform/tv/terminal_screen.h"
+#include "platform/tv/host_screen.h"
 #include "settings/load_settings.h"
 #include "shell/rally_app.h"
 
@@ -29,7 +29,7 @@ int main() {
     if (!LoadSettings(state.settings, state.printQueue)) return 0;
 
     std::string error;
-    std::unique_ptr<tv::TTerminalScreen> screen = tv::TTerminalScreen::open(&error);
+    std::unique_ptr<tv::TScreenBackend> screen = tv::openHostScreen(&error);
     if (!screen) {
         std::fprintf(stderr, "KESBO cannot use this terminal: %s\n", error.c_str());
         return 1;

@@ -1,13 +1,10 @@
-# The terminal screen (ncursesw) and the key decoder, part of kesbo_tv.
+# The terminal screen (ncursesw), part of kesbo_tv.
 target_sources(kesbo_tv PRIVATE
-  key_decoder.cpp
   terminal_guard.cpp
   terminal_screen.cpp
   terminal_terminfo.cpp
 )
 target_link_libraries(kesbo_tv PUBLIC kesbo_os PkgConfig::NCURSESW)
-
-kesbo_add_test(tv_key_decoder_test SOURCES tests/key_decoder_test.cpp LIBS kesbo_tv)
 
 if(KESBO_TESTS)
   # Programs the terminal tests run in tmux.
@@ -36,3 +33,4 @@ if(KESBO_TESTS)
     KESBO_PROGRAM_TV_TERMINAL_DEMO="$<TARGET_FILE:tv_terminal_demo>")
   add_dependencies(tv_terminal_demo_test tv_terminal_demo)
 endif()
+target_sources(kesbo_tv PRIVATE terminal_host_screen.cpp)
