@@ -60,10 +60,10 @@ def main():
         item = os.path.join(drive, "ITEM1.INF")
         wait_until(lambda: os.path.exists(item), "ITEM1.INF")
         tmux("send-keys", "-t", "smoke", "M-x")
-        wait_until(lambda: tmux("display-message", "-p", "-t", "smoke", "#{pane_dead}").stdout.strip() == "1",
-                   "the program to end")
-        status = tmux("display-message", "-p", "-t", "smoke", "#{pane_dead_status}").stdout.strip()
-        assert status == "0", "exit status " + status
+        def exit_status():
+            return tmux("display-message", "-p", "-t", "smoke", "#{pane_dead_status}").stdout.strip()
+        wait_until(lambda: exit_status() != "", "the program to end")
+        assert exit_status() == "0", "exit status " + exit_status()
 
         lines = open(item, "rb").read().split(b"\r\n")
         assert lines[-1] == b"", lines
