@@ -3,6 +3,7 @@
 #include "accounts/amounts.h"
 #include "common/file_helpers.h"
 #include "platform/os/fatal.h"
+#include "platform/os/file_lock.h"
 #include "platform/os/text_file.h"
 
 namespace {
@@ -46,9 +47,24 @@ AccountsResult Rewrite(std::string_view line1, std::string_view line2) {
     return WriteLines(line1, line2) ? AccountsResult::Ok : AccountsResult::CannotCreate;
 }
 
+// Takes the lock on the file for one change. The lock is on the file itself, so no lock file
+// joins the settings files; a change replaces the file, and a till waiting meanwhile then locks
+// the new one. A file that cannot be opened for the lock (missing, read-only) leaves the change
+// to meet the file's own failure and its message, as a till alone always did.
+AccountsResult LockAccounts(os::FileLock& lock) {
+    switch (os::GateOf(lock.Acquire(kAccountsFileName, os::kLockWait, os::LockTarget::TheFileItself))) {
+        case os::LockGate::Go: return AccountsResult::Ok;
+        case os::LockGate::Busy: return AccountsResult::Busy;
+        case os::LockGate::NoLocks: return AccountsResult::NoLocks;
+    }
+    return AccountsResult::Busy;
+}
+
 }  // namespace
 
 AccountsResult AddCharge(double charge) {
+    os::FileLock lock;
+    if (const AccountsResult locked = LockAccounts(lock); locked != AccountsResult::Ok) return locked;
     Totals totals;
     if (!ReadTotals(totals)) return AccountsResult::CannotOpen;
     return Rewrite(FormatScientific(totals.commissions),
@@ -56,6 +72,8 @@ AccountsResult AddCharge(double charge) {
 }
 
 AccountsResult AddSaleCommission(double price, double percent, double chargeBreak) {
+    os::FileLock lock;
+    if (const AccountsResult locked = LockAccounts(lock); locked != AccountsResult::Ok) return locked;
     Totals totals;
     if (!ReadTotals(totals)) return AccountsResult::CannotOpen;
     if (!TakesCommission(price, chargeBreak)) return AccountsResult::Ok;
@@ -63,7 +81,24 @@ AccountsResult AddSaleCommission(double price, double percent, double chargeBrea
     return Rewrite(FormatScientific(commissions), totals.chargesText);
 }
 
-bool ResetAccountsFile() { return WriteLines("0", "0"); }
+std::string AccountsLockMessage(AccountsResult result) {
+    switch (result) {
+        case AccountsResult::Busy:
+            return "ACCOUNTS.KES is in use at another till: please try again";
+        case AccountsResult::NoLocks:
+            return "Cannot lock ACCOUNTS.KES: this disk keeps no locks";
+        default:
+            return {};
+    }
+}
+
+AccountsResult ResetAccountsTotals() {
+    os::FileLock lock;
+    if (const AccountsResult locked = LockAccounts(lock); locked != AccountsResult::Ok) return locked;
+    return WriteLines("0", "0") ? AccountsResult::Ok : AccountsResult::CannotCreate;
+}
+
+bool ResetAccountsFile() { return ResetAccountsTotals() == AccountsResult::Ok; }
 
 bool CreateAccountsFile() { return WriteLines("0", "0"); }
 

@@ -1,5 +1,7 @@
 // The accounts file "ACCOUNTS.KES" in the current directory: line 1 the commissions total,
 // line 2 the charges total, in pounds. Totals are only ever added to, or reset to "0"/"0".
+// Tills started in one directory share the file: every change reads, adds and rewrites it
+// while holding a lock on the file, so no till's addition is lost.
 #pragma once
 #include <optional>
 #include <string>
@@ -11,7 +13,11 @@ enum class AccountsResult {
     Ok,
     CannotOpen,    // the file could not be opened for reading; nothing changed
     CannotCreate,  // the file could not be created for writing; it keeps its old content
+    Busy,          // another till held the lock for the whole wait; nothing changed
+    NoLocks,       // the file system keeps no locks, so the file is not changed blindly
 };
+// The operator's words for Busy and NoLocks (empty for the others).
+std::string AccountsLockMessage(AccountsResult result);
 
 // Registration: reads both totals, adds the charge to the charges total and rewrites both
 // lines in the exponent form.
@@ -22,8 +28,11 @@ AccountsResult AddCharge(double charge);
 // line 2 exactly as read. At or below the break the file is not rewritten (result Ok).
 AccountsResult AddSaleCommission(double price, double percent, double chargeBreak);
 
-// Both totals zero ("0" and "0"). False when the file cannot be created.
+// Both totals zero ("0" and "0"). False when the file cannot be created, or when the lock
+// cannot be had (a reset in the middle of another till's addition would be undone by it).
 bool ResetAccountsFile();
+// The same, saying which: CannotCreate, or Busy / NoLocks for the lock.
+AccountsResult ResetAccountsTotals();
 bool CreateAccountsFile();
 
 // Both lines as texts (at most 255 characters each), for the view; nullopt when the file

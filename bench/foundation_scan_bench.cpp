@@ -12,7 +12,7 @@
 
 #include "platform/os/console.h"
 #include "platform/os/dos_path.h"
-#include "settings/load_settings.h"
+#include "shell/load_settings.h"
 
 namespace {
 

@@ -11,11 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "items/item_list_window.h"
-#include "platform/os/dos_path.h"
-#include "platform/tv/desktop.h"
-#include "platform/tv/headless_screen.h"
-#include "platform/tv/program.h"
+#include "bench/zoomed_item_list.h"
 
 namespace {
 
@@ -59,27 +55,9 @@ private:
 void BM_ZoomedListRedraw(benchmark::State& state) {
     DataDirectory data(static_cast<int>(state.range(0)));
     if (state.range(1) != 0) data.Settle();
-    ::setenv("KESBO_DRIVE_D", data.Path().c_str(), 1);
-    os::ForgetDirectoryCache();
-    const std::string filePath = "D:";
-
-    tv::THeadlessScreen screen(80, 25);
-    tv::TProgram app(screen);
-    app.init();
-    auto* window = static_cast<TItemListWindow*>(app.deskTop->insert(
-        std::make_unique<TItemListWindow>(ItemListWindowBounds(), std::string(kItemListTitle), 1, filePath)));
-    window->zoom();
-    window->list->scrollTo(0, static_cast<int>(state.range(2)));
-    app.paint();  // the first listing of the directory is read here, not in the loop
-
-    for (auto _ : state) {
-        window->drawView();
-        app.paint();
-        benchmark::DoNotOptimize(app.screenBuffer().at(1, 2));
-    }
-    state.counters["rows"] = window->list->size.y;
-    ::unsetenv("KESBO_DRIVE_D");
-    os::ForgetDirectoryCache();
+    ZoomedItemList list(data.Path(), static_cast<int>(state.range(2)));
+    for (auto _ : state) list.Redraw();
+    state.counters["rows"] = list.Rows();
 }
 BENCHMARK(BM_ZoomedListRedraw)
     ->ArgNames({"layout", "settled", "first"})

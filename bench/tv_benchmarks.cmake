@@ -1,5 +1,5 @@
 # The framework: idle CPU, drawing costs and the key-to-screen time (bench/README.md, "Framework").
-kesbo_add_benchmark(tv_draw_bench SOURCES tv_draw_bench.cpp LIBS kesbo_tv)
+kesbo_add_benchmark(tv_draw_bench SOURCES tv_draw_bench.cpp LIBS kesbo_tv_terminal)
 
 foreach(bench tv_idle_bench tv_key_latency_bench)
   kesbo_add_benchmark(${bench} SOURCES ${bench}.cpp LIBS util)

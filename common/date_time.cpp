@@ -39,7 +39,9 @@ os::Printer*& PrinterSlot() {
 
 os::Printer& ThePrinter() {
     os::Printer*& printer = PrinterSlot();
-    if (!printer) printer = new os::Printer(os::Printer::TargetFromEnvironment());
+    if (!printer)
+        printer = new os::Printer(os::Printer::TargetFromEnvironment(),
+                                  os::PrinterOptions{os::Printer::CharsetFromEnvironment()});
     return *printer;
 }
 

@@ -75,6 +75,11 @@ bool OpenForWriting(os::TextFile& file, std::string_view name) {
 
 bool FileExists(std::string_view name) { return os::EntryExists(CutText(name)); }
 
+bool PlainFileExists(std::string_view name) {
+    struct stat info {};
+    return ::stat(os::HostPath(CutText(name)).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::uint8_t CopyFile(std::string_view sourceName, std::string_view targetName) {
     const std::string sourceText = CutText(sourceName);
     const std::string targetText = CutText(targetName);

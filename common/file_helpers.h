@@ -14,6 +14,8 @@ bool OpenForReading(os::TextFile& file, std::string_view name);
 bool OpenForWriting(os::TextFile& file, std::string_view name);
 // True when a directory entry of any kind matches the name, directories included.
 bool FileExists(std::string_view name);
+// True when the name matches a plain file (or a link to one), readable or not.
+bool PlainFileExists(std::string_view name);
 
 // Copy results.
 enum : std::uint8_t {

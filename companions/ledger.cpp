@@ -71,6 +71,28 @@ std::string LowerAscii(std::string_view text) {
     return lower;
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// What makes two owners one: the name and callsign without letter case or surrounding blanks.
+std::pair<std::string, std::string> OwnerKey(const ItemRecord& record) {
+    return {LowerAscii(TrimBlanks(record.OwnerName)), LowerAscii(TrimBlanks(record.OwnerCallsign))};
+}
+
+void AddSpelling(OwnerGroup& group, const LedgerItem& item) {
+    const ItemRecord& r = item.record;
+    for (OwnerSpelling& seen : group.spellings) {
+        if (seen.name == r.OwnerName && seen.callsign == r.OwnerCallsign) {
+            seen.numbers.push_back(item.number);
+            return;
+        }
+    }
+    group.spellings.push_back({r.OwnerName, r.OwnerCallsign, {item.number}});
+}
+
 // Owners in the order a list of names is looked through: letter case ignored, then exactly.
 bool OwnerBefore(const OwnerGroup& a, const OwnerGroup& b) {
     if (a.known != b.known) return a.known;
@@ -78,6 +100,7 @@ bool OwnerBefore(const OwnerGroup& a, const OwnerGroup& b) {
            std::make_tuple(LowerAscii(b.name), LowerAscii(b.callsign), b.name, b.callsign);
 }
 
+// The items come in number order, so a group's first spelling is that of its first item.
 std::vector<OwnerGroup> GroupByOwner(std::vector<LedgerItem> items) {
     std::map<std::pair<std::string, std::string>, OwnerGroup> known;
     OwnerGroup unknown;
@@ -85,10 +108,12 @@ std::vector<OwnerGroup> GroupByOwner(std::vector<LedgerItem> items) {
     for (LedgerItem& item : items) {
         OwnerGroup* group = &unknown;
         if (item.ownerKnown) {
-            const auto key = std::make_pair(item.record.OwnerName, item.record.OwnerCallsign);
-            group = &known[key];
-            group->name = key.first;
-            group->callsign = key.second;
+            group = &known[OwnerKey(item.record)];
+            if (group->items.empty()) {
+                group->name = std::string(TrimBlanks(item.record.OwnerName));
+                group->callsign = std::string(TrimBlanks(item.record.OwnerCallsign));
+            }
+            AddSpelling(*group, item);
         }
         if (item.status == ItemStatus::Sold) group->due += item.balance;
         group->items.push_back(std::move(item));
@@ -153,8 +178,14 @@ LedgerItem ReadLedgerItem(const TConfig& config, std::string_view dataDirectory,
     return item;
 }
 
+std::optional<TillAccounts> ReadTillAccounts(std::string_view name) {
+    const auto texts = ReadAccountsTexts(name);
+    if (!texts) return std::nullopt;
+    return TillAccounts{std::string(name), ParseAmount(texts->commissions), ParseAmount(texts->charges)};
+}
+
 Ledger BuildLedger(const TConfig& config, std::string_view dataDirectory, const std::vector<std::string>& numbers,
-                   const std::optional<AccountsTexts>& accounts) {
+                   const std::vector<TillAccounts>& tills) {
     Ledger ledger;
     ledger.config = config;
     ledger.dataDirectory = std::string(dataDirectory);
@@ -162,10 +193,11 @@ Ledger BuildLedger(const TConfig& config, std::string_view dataDirectory, const 
     for (const std::string& number : numbers) items.push_back(ReadLedgerItem(config, dataDirectory, number));
     ledger.owners = GroupByOwner(std::move(items));
     ledger.totals = TotalsOf(ledger.owners, config);
-    if (accounts) {
-        ledger.accounts.readable = true;
-        ledger.accounts.commissions = ParseAmount(accounts->commissions);
-        ledger.accounts.charges = ParseAmount(accounts->charges);
+    ledger.accounts.readable = !tills.empty();
+    ledger.accounts.tills = tills;
+    for (const TillAccounts& till : tills) {
+        ledger.accounts.commissions += till.commissions;
+        ledger.accounts.charges += till.charges;
     }
     return ledger;
 }

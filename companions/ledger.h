@@ -31,11 +31,20 @@ struct LedgerItem {
     std::vector<std::string> notes;  // damage and doubts, one sentence each
 };
 
-// The items of one owner: the same name and callsign, exactly as typed.
+// One way an owner's name and callsign were typed, with the items that have it.
+struct OwnerSpelling {
+    std::string name;      // exactly as in the item files
+    std::string callsign;
+    std::vector<std::string> numbers;
+};
+
+// The items of one owner: the same name and callsign once letter case and the blanks around
+// them are set aside ("G3ABC " and "g3abc" are one owner).
 struct OwnerGroup {
     bool known = true;  // false: the items whose item file is missing or unreadable
-    std::string name;
+    std::string name;      // as the owner's first item has it, without the blanks around it
     std::string callsign;
+    std::vector<OwnerSpelling> spellings;  // every form seen, in the order of their first items
     std::vector<LedgerItem> items;  // by item number
     double due = 0;                 // the balances of the sold items
 };
@@ -51,16 +60,24 @@ struct LedgerTotals {
     int onSale = 0;
 };
 
-struct LedgerAccounts {
-    bool readable = false;
-    double commissions = 0;  // both lines as See Accounts reads them (ParseAmount)
+// The two totals of one till's accounts file, as See Accounts reads them (ParseAmount).
+struct TillAccounts {
+    std::string name;  // the file as named, a DOS path
+    double commissions = 0;
     double charges = 0;
+};
+
+struct LedgerAccounts {
+    bool readable = false;   // there are accounts to compare with
+    double commissions = 0;  // the sums over every till
+    double charges = 0;
+    std::vector<TillAccounts> tills;
 };
 
 struct Ledger {
     TConfig config;
     std::string dataDirectory;  // the DOS path the record files were read from
-    std::string accountsName = std::string(kAccountsFileName);  // the accounts file compared with
+    std::vector<std::string> accountsNames{std::string(kAccountsFileName)};  // the files compared with
     std::vector<OwnerGroup> owners;  // owners by name and callsign (letter case ignored), the unknown last
     LedgerTotals totals;
     LedgerAccounts accounts;
@@ -75,9 +92,13 @@ std::optional<std::vector<std::string>> LedgerNumbers(std::string_view dataDirec
 // stop the main program, is noted as damaged and read all the same.
 LedgerItem ReadLedgerItem(const TConfig& config, std::string_view dataDirectory, std::string_view number);
 
-// The whole ledger from the files now on the disk.
+// One till's accounts file; nullopt when it cannot be opened.
+std::optional<TillAccounts> ReadTillAccounts(std::string_view name);
+
+// The whole ledger from the files now on the disk, compared with the sum of the tills'
+// accounts (none: nothing to compare with).
 Ledger BuildLedger(const TConfig& config, std::string_view dataDirectory, const std::vector<std::string>& numbers,
-                   const std::optional<AccountsTexts>& accounts);
+                   const std::vector<TillAccounts>& tills);
 
 // True for a name (its last part) that the register uses: the settings and accounts files and
 // every record file name. The ledger never writes over one of them.
@@ -87,7 +108,9 @@ bool IsRegisterFileName(std::string_view name);
 std::vector<std::string> LedgerReport(const Ledger& ledger, const os::LocalTime& made);
 
 // The spreadsheet copy: a heading row and one row per item, UTF-8, comma separated, fields
-// quoted where they need it.
+// quoted where they need it. A typed text that a spreadsheet would take for a formula (it
+// begins with = + - @, a tab or a carriage return) gets a leading "'"; the computed amounts
+// stay numbers, negative ones included.
 std::vector<std::string> LedgerCsv(const Ledger& ledger);
 
 // The command line.
@@ -95,6 +118,7 @@ struct LedgerOptions {
     std::string out = std::string(kLedgerFileName);  // the report file
     std::optional<std::string> csv;                  // the spreadsheet copy, on request
     std::optional<std::string> archive;  // an archived event: its record files and ACCOUNTS.KES
+    std::vector<std::string> accounts;   // the tills' accounts files; none: the one ACCOUNTS.KES
     bool help = false;
 };
 // nullopt, with *error set, for a command line that is not understood.

@@ -2,11 +2,17 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "companions/ledger.h"
 #include "platform/os/console.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (AskedForInfo(args) == InfoRequest::version) {
+        os::console::WriteLine(VersionLine("ledgr", KESBO_VERSION));
+        os::console::Flush();
+        return companions::kLedgerDone;
+    }
     std::string error;
     const auto options = companions::ParseLedgerArguments(args, &error);
     if (!options) {

@@ -57,23 +57,49 @@ void AddItem(std::vector<std::string>& lines, const LedgerItem& item) {
     for (const std::string& note : item.notes) lines.push_back("         ! " + note);
 }
 
+std::string Counted(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string JoinNumbers(const std::vector<std::string>& numbers) {
+    std::string joined;
+    for (const std::string& number : numbers) joined += (joined.empty() ? "" : ", ") + number;
+    return joined;
+}
+
 std::string HandBackLine(const OwnerGroup& owner) {
-    std::string numbers;
+    std::vector<std::string> numbers;
     for (const LedgerItem& item : owner.items) {
-        if (item.status != ItemStatus::OnSale) continue;
-        if (!numbers.empty()) numbers += ", ";
-        numbers += item.number;
+        if (item.status == ItemStatus::OnSale) numbers.push_back(item.number);
     }
-    return numbers.empty() ? "         Nothing to hand back." : "         To hand back: " + numbers;
+    return numbers.empty() ? "         Nothing to hand back." : "         To hand back: " + JoinNumbers(numbers);
+}
+
+// An owner typed more than one way: every form, quoted so that the blanks show.
+void AddSpellings(std::vector<std::string>& lines, const OwnerGroup& owner) {
+    if (owner.spellings.size() < 2) return;
+    std::string lead = "         Written as: ";
+    for (const OwnerSpelling& spelling : owner.spellings) {
+        lines.push_back(lead + "\"" + spelling.name + "\" \"" + spelling.callsign + "\" (" +
+                        (spelling.numbers.size() == 1 ? "item " : "items ") + JoinNumbers(spelling.numbers) + ")");
+        lead.assign(lead.size(), ' ');
+    }
 }
 
 void AddOwner(std::vector<std::string>& lines, const OwnerGroup& owner) {
     lines.push_back(OwnerTitle(owner));
+    AddSpellings(lines, owner);
     lines.push_back(ItemRow("Item", "Description", "Status", "Asking", "Paid", "Commission", "Due"));
     for (const LedgerItem& item : owner.items) AddItem(lines, item);
     lines.push_back("         Total due to " + OwnerName(owner) + ": " + kPound + Money(owner.due));
     lines.push_back(HandBackLine(owner));
     lines.push_back("");
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : " + ") + name;
+    return joined;
 }
 
 std::vector<std::string> Heading(const Ledger& ledger, const os::LocalTime& made) {
@@ -84,7 +110,7 @@ std::vector<std::string> Heading(const Ledger& ledger, const os::LocalTime& made
         "Made " + LongDateText(DayNumber(made.year, made.month, made.day), true, true) + " at " +
             TimeText(made.hour, made.minute, made.second),
         "Item files: " + ledger.dataDirectory,
-        "Accounts:   " + ledger.accountsName,
+        "Accounts:   " + JoinNames(ledger.accountsNames),
         "Commission " + c.CommissionPercent + "% of the whole price above " + kPound + c.ChargeBreak +
             ", charge " + kPound + c.ChargePerItem + " per item registered",
         "Amounts in pounds (" + std::string(1, kPound) + ").",
@@ -108,9 +134,23 @@ std::string CompareRow(std::string_view label, double ledger, const LedgerAccoun
     return row;
 }
 
+// The whole stall's accounts are the sum of its tills': each till's two totals first.
+void AddTills(std::vector<std::string>& lines, const LedgerAccounts& accounts) {
+    if (accounts.tills.size() < 2) return;
+    lines.push_back(std::string(kWidth, '='));
+    lines.push_back(PadRight("Accounts of the tills", 50) + PadLeft("Commissions", 15) + PadLeft("Charges", 15));
+    for (const TillAccounts& till : accounts.tills) {
+        lines.push_back(PadRight("  " + till.name, 50) + PadLeft(Money(till.commissions), 15) +
+                        PadLeft(Money(till.charges), 15));
+    }
+    lines.push_back(PadRight("  All " + std::to_string(accounts.tills.size()) + " tills", 50) +
+                    PadLeft(Money(accounts.commissions), 15) + PadLeft(Money(accounts.charges), 15));
+}
+
 void AddTotals(std::vector<std::string>& lines, const Ledger& ledger) {
     const LedgerTotals& t = ledger.totals;
     const LedgerAccounts& a = ledger.accounts;
+    AddTills(lines, a);
     lines.push_back(std::string(kWidth, '='));
     std::string heading = PadRight("Totals", 36) + PadLeft("Ledger", 10);
     if (a.readable) heading += PadLeft("Accounts", 14) + PadLeft("Difference", 12);
@@ -119,7 +159,7 @@ void AddTotals(std::vector<std::string>& lines, const Ledger& ledger) {
     lines.push_back(PadRight("Balances due to owners", 36) + PadLeft(Money(t.balances), 10));
     lines.push_back(CompareRow("Commissions", t.commissions, a, a.commissions));
     const std::string charge = Money(ParseAmount(ledger.config.ChargePerItem));
-    lines.push_back(CompareRow("Charges (" + std::to_string(t.registered) + " items x " + kPound + charge + ")",
+    lines.push_back(CompareRow("Charges (" + Counted(t.registered, "item", "items") + " x " + kPound + charge + ")",
                                t.charges, a, a.charges));
     lines.push_back(CompareRow("Commissions and charges", t.commissions + t.charges, a, a.commissions + a.charges));
     lines.push_back("");
@@ -138,8 +178,20 @@ void AddTotals(std::vector<std::string>& lines, const Ledger& ledger) {
 
 // ---- The spreadsheet copy -------------------------------------------------------------------
 
-std::string CsvField(std::string_view cp437) {
-    const std::string utf8 = os::Cp437ToUtf8(cp437);
+// A cell of the spreadsheet copy: typed text, or an amount the ledger worked out.
+struct CsvCell {
+    std::string text;  // code page 437
+    bool amount = false;
+};
+
+// A spreadsheet takes a cell that begins with one of these for a formula (or the start of
+// one): "=HYPERLINK(...)" typed as a description must stay text.
+bool LooksLikeFormula(std::string_view text) {
+    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+std::string CsvField(const CsvCell& cell) {
+    const std::string utf8 = os::Cp437ToUtf8(!cell.amount && LooksLikeFormula(cell.text) ? "'" + cell.text : cell.text);
     const bool quoted = utf8.find_first_of(",\"\r\n") != std::string::npos ||
                         (!utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' '));
     if (!quoted) return utf8;
@@ -152,7 +204,7 @@ std::string CsvField(std::string_view cp437) {
     return out;
 }
 
-std::string CsvRow(const std::vector<std::string>& fields) {
+std::string CsvRow(const std::vector<CsvCell>& fields) {
     std::string row;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) row += ',';
@@ -180,15 +232,16 @@ std::vector<std::string> LedgerReport(const Ledger& ledger, const os::LocalTime&
 }
 
 std::vector<std::string> LedgerCsv(const Ledger& ledger) {
-    std::vector<std::string> lines{CsvRow({"Owner", "Callsign", "Item", "Description", "Status", "Asking price",
-                                           "Price paid", "Commission", "Balance due", "Note"})};
+    std::vector<std::string> lines{CsvRow({{"Owner"}, {"Callsign"}, {"Item"}, {"Description"}, {"Status"},
+                                           {"Asking price"}, {"Price paid"}, {"Commission"}, {"Balance due"},
+                                           {"Note"}})};
     for (const OwnerGroup& owner : ledger.owners) {
         for (const LedgerItem& item : owner.items) {
             const bool sold = item.status == ItemStatus::Sold;
-            lines.push_back(CsvRow({owner.name, owner.callsign, item.number, item.record.Description,
-                                    StatusWord(item.status), item.record.AskingPrice, sold ? Money(item.price) : "",
-                                    sold ? Money(item.commission) : "", sold ? Money(item.balance) : "",
-                                    JoinNotes(item.notes)}));
+            const auto amount = [sold](double value) { return CsvCell{sold ? Money(value) : "", true}; };
+            lines.push_back(CsvRow({{owner.name}, {owner.callsign}, {item.number, true}, {item.record.Description},
+                                    {StatusWord(item.status)}, {item.record.AskingPrice}, amount(item.price),
+                                    amount(item.commission), amount(item.balance), {JoinNotes(item.notes)}}));
         }
     }
     return lines;

@@ -1,12 +1,18 @@
 // The ledger program's command line and its run.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "common/file_helpers.h"
+#include "companions/companion_config.h"
 #include "companions/ledger.h"
+#include "companions/wipe_journal.h"
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
 #include "platform/os/cp437.h"
+#include "platform/os/dos_path.h"
 #include "platform/os/text_file.h"
 
 namespace companions {
@@ -42,6 +48,27 @@ bool IsOption(std::string_view arg, std::string_view option) {
                              arg[option.size()] == '=');
 }
 
+// The tills' files are read as they stand: none may be named twice (it would count twice) or
+// be written over by the report.
+bool CheckAccountsNames(const LedgerOptions& options, std::string* error) {
+    for (std::size_t i = 0; i < options.accounts.size(); ++i) {
+        const std::string& name = options.accounts[i];
+        for (std::size_t j = 0; j < i; ++j) {
+            if (SameTextIgnoringCase(options.accounts[j], name)) {
+                *error = name + " is named twice after --accounts";
+                return false;
+            }
+        }
+        for (const std::string* output : {&options.out, options.csv ? &*options.csv : nullptr}) {
+            if (output && SameTextIgnoringCase(*output, name)) {
+                *error = "it writes no file it reads, and " + name + " is an accounts file";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool CheckOutputNames(const LedgerOptions& options, std::string* error) {
     for (const std::string* name : {&options.out, options.csv ? &*options.csv : nullptr}) {
         if (name && IsRegisterFileName(*name)) {
@@ -49,6 +76,7 @@ bool CheckOutputNames(const LedgerOptions& options, std::string* error) {
             return false;
         }
     }
+    if (!CheckAccountsNames(options, error)) return false;
     if (options.csv && SameTextIgnoringCase(*options.csv, options.out)) {
         *error = "the report and its spreadsheet copy need two different names";
         return false;
@@ -69,15 +97,71 @@ std::string AccountsNameFor(const LedgerOptions& options) {
     return *options.archive + "\\" + std::string(kAccountsFileName);
 }
 
+// The accounts to compare with. Without --accounts, the one file (as it was in the archive, for
+// an archived event), and a file that cannot be opened leaves nothing to compare; every file
+// named with --accounts must be read, or the sum would be short. False with a message.
+bool ReadTills(const LedgerOptions& options, std::vector<TillAccounts>& tills, std::vector<std::string>& names) {
+    names = options.accounts;
+    if (names.empty()) {
+        names.push_back(AccountsNameFor(options));
+        if (auto till = ReadTillAccounts(names.front())) tills.push_back(*till);
+        return true;
+    }
+    std::vector<std::pair<dev_t, ino_t>> seen;
+    for (const std::string& name : names) {
+        auto till = ReadTillAccounts(name);
+        if (!till) {
+            Say("Cannot open the accounts file " + name + ": the stall's accounts cannot be added up.");
+            return false;
+        }
+        struct stat info {};
+        if (::stat(os::HostPath(name).c_str(), &info) == 0) {
+            const auto file = std::make_pair(info.st_dev, info.st_ino);
+            if (std::find(seen.begin(), seen.end(), file) != seen.end()) {
+                Say("The accounts file " + name + " is one named before: a till would count twice.");
+                return false;
+            }
+            seen.push_back(file);
+        }
+        tills.push_back(*till);
+    }
+    return true;
+}
+
+// Settles the numbers found: reads every file and writes the report (and its copy).
+int WriteLedger(const LedgerOptions& options, const TConfig& config, const std::string& dataDirectory,
+                const std::vector<std::string>& numbers) {
+    std::vector<TillAccounts> tills;
+    std::vector<std::string> names;
+    if (!ReadTills(options, tills, names)) return kLedgerFailed;
+    Ledger ledger = BuildLedger(config, dataDirectory, numbers, tills);
+    ledger.accountsNames = names;
+    const std::vector<std::string> report = LedgerReport(ledger, os::Now());
+    for (const std::string& line : report) Say(line);
+    if (!WriteLines(options.out, report)) {
+        Say("Cannot create " + options.out + ": the ledger is on the screen only.");
+        return kLedgerFailed;
+    }
+    if (options.csv && !WriteLines(*options.csv, LedgerCsv(ledger))) {
+        Say("Cannot create " + *options.csv + ": the ledger is in " + options.out + " only.");
+        return kLedgerFailed;
+    }
+    Say("The ledger is in " + options.out + (options.csv ? ", its spreadsheet copy in " + *options.csv : "") + ".");
+    return kLedgerDone;
+}
+
 }  // namespace
 
 std::string LedgerUsage() {
-    return "Usage: ledgr [--out FILE] [--csv FILE] [--archive DIR]\r\n"
+    return "Usage: ledgr [--out FILE] [--csv FILE] [--archive DIR] [--accounts FILE]...\r\n"
            "  Run in the installation directory. Writes the ledger to the screen and to FILE\r\n"
            "  (LEDGER.TXT when --out is not given).\r\n"
            "  --csv FILE     also writes every item as a spreadsheet row (UTF-8, commas)\r\n"
            "  --archive DIR  the ledger of an archived event: the record files and the\r\n"
-           "                 ACCOUNTS.KES that WIPER kept in DIR\r\n";
+           "                 ACCOUNTS.KES that WIPER kept in DIR\r\n"
+           "  --accounts FILE  one till's ACCOUNTS.KES; give it once for every till, and the\r\n"
+           "                 ledger compares the records with the sum of them all\r\n"
+           "  --version      shows the version\r\n";
 }
 
 std::optional<LedgerOptions> ParseLedgerArguments(const std::vector<std::string>& args, std::string* error) {
@@ -96,6 +180,10 @@ std::optional<LedgerOptions> ParseLedgerArguments(const std::vector<std::string>
             std::string value;
             if (!TakeValue(args, i, "--archive", &value, error)) return std::nullopt;
             options.archive = value;
+        } else if (IsOption(arg, "--accounts")) {
+            std::string value;
+            if (!TakeValue(args, i, "--accounts", &value, error)) return std::nullopt;
+            options.accounts.push_back(value);
         } else {
             *error = "unknown argument " + os::Utf8ToCp437(arg).value_or("?");
             return std::nullopt;
@@ -107,35 +195,24 @@ std::optional<LedgerOptions> ParseLedgerArguments(const std::vector<std::string>
 
 int RunLedger(const LedgerOptions& options) {
     TConfig config;
-    if (!ReadConfigFile(config)) {
-        Say("Cannot open KESBO.CFG: run LEDGR in the installation directory.");
+    if (!ReadWholeConfig(config, "LEDGR")) return kLedgerFailed;
+    const std::string dataDirectory = options.archive.value_or(config.FilePath);
+    if (const auto journal = FindUnfinishedWipe(dataDirectory)) {
+        // Some of the event's files are in the archive and some not: any ledger would be wrong.
+        for (const std::string& line : DescribeUnfinishedWipe(*journal, StateOf(*journal))) Say(line);
+        Say("Run WIPER to finish or undo that wipe; then the ledger can be made.");
         return kLedgerFailed;
     }
-    const std::string dataDirectory = options.archive.value_or(config.FilePath);
     const auto numbers = LedgerNumbers(dataDirectory);
     if (!numbers) {
         Say("The item file directory " + dataDirectory + " does not exist.");
         return kLedgerFailed;
     }
     if (numbers->empty()) {
-        Say("There are no item, sale or reclaim files in " + dataDirectory + ": there is nothing to settle.");
+        Say("There is nothing to settle: there are no item, sale or reclaim files in " + dataDirectory + ".");
         return kLedgerFailed;
     }
-    const std::string accountsName = AccountsNameFor(options);
-    Ledger ledger = BuildLedger(config, dataDirectory, *numbers, ReadAccountsTexts(accountsName));
-    ledger.accountsName = accountsName;
-    const std::vector<std::string> report = LedgerReport(ledger, os::Now());
-    for (const std::string& line : report) Say(line);
-    if (!WriteLines(options.out, report)) {
-        Say("Cannot create " + options.out + ": the ledger is on the screen only.");
-        return kLedgerFailed;
-    }
-    if (options.csv && !WriteLines(*options.csv, LedgerCsv(ledger))) {
-        Say("Cannot create " + *options.csv + ": the ledger is in " + options.out + " only.");
-        return kLedgerFailed;
-    }
-    Say("The ledger is in " + options.out + (options.csv ? ", its spreadsheet copy in " + *options.csv : "") + ".");
-    return kLedgerDone;
+    return WriteLedger(options, config, dataDirectory, *numbers);
 }
 
 }  // namespace companions

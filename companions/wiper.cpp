@@ -1,16 +1,15 @@
 #include "companions/wiper.h"
 
-#include <fcntl.h>
+#include <openssl/crypto.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "accounts/accounts_file.h"
 #include "common/file_helpers.h"
+#include "companions/disk_steps.h"
+#include "companions/record_names.h"
 #include "platform/os/dos_path.h"
-#include "platform/os/fatal.h"
+#include "platform/os/text_file.h"
 
 namespace companions {
 namespace {
@@ -19,157 +18,246 @@ constexpr int kHighestSuffix = 999;
 
 std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
-std::string Join(const std::string& dir, const std::string& name) { return dir + "/" + name; }
+using disk::Join;
 
-int LastError() { return os::DosErrorFromErrno(errno); }
-
-// The whole content of a file; nullopt (error set) when it cannot be read, a directory included.
-std::optional<std::string> ReadBytes(const std::string& hostPath, int& error) {
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = LastError();
-        return std::nullopt;
-    }
-    std::string bytes;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = LastError();
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return bytes;
-}
-
-// A new file holding exactly these bytes, on the disk before this returns; false (error set,
-// nothing left behind) when it cannot be made.
-bool WriteNewFile(const std::string& hostPath, const std::string& bytes, int& error) {
-    const int fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = LastError();
-        return false;
-    }
-    std::size_t put = 0;
-    bool ok = true;
-    while (ok && put < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-        } else {
-            put += static_cast<std::size_t>(n);
-        }
-    }
-    ok = ok && ::fsync(fd) == 0;
-    if (!ok) error = LastError();
-    if (::close(fd) != 0 && ok) {
-        error = LastError();
-        ok = false;
-    }
-    if (!ok) ::unlink(hostPath.c_str());
-    return ok;
-}
-
-// Puts a directory's latest renames on the disk, so that the moves are there before the
-// accounts are reset. A directory that cannot be synced is left to the system's own flushing.
-void SyncDirectory(const std::string& hostDir) {
-    const int fd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// The work of one wipe, with what it has done so far, so that it can be undone.
+// The work of one wipe, from the disk as it stands: every step looks where each file is before
+// it acts, so the same steps begin a wipe, carry on one that was stopped, or undo it.
 class Wipe {
  public:
-    explicit Wipe(const WipePlan& plan) : plan_(plan), data_(os::HostPath(plan.filePath)) {}
+    Wipe(std::string filePath, std::string archive, std::vector<std::string> entries)
+        : filePath_(std::move(filePath)),
+          archiveDos_(std::move(archive)),
+          entries_(std::move(entries)),
+          data_(os::HostPath(filePath_)) {}
 
-    WipeOutcome Run() {
+    WipeOutcome Begin() {
         if (!MakeArchive()) return outcome_;
-        if (!MoveFiles()) return Undo(WipeResult::CannotMove);
-        if (!KeepAccounts()) return Undo(WipeResult::CannotKeepAccounts);
-        if (!ResetAccountsFile()) {
-            outcome_.failed = std::string(kAccountsFileName);
-            return Undo(WipeResult::CannotResetAccounts);
+        if (!WritePlan()) {
+            ::rmdir(archive_.c_str());
+            return outcome_;
         }
+        if (!MoveFiles(true)) return Undo(WipeResult::CannotMove);
+        if (!KeepAccounts()) return Undo(WipeResult::CannotKeepAccounts);
+        if (!ResetAccounts()) return Undo(WipeResult::CannotResetAccounts);
+        return Done();
+    }
+
+    WipeOutcome Finish(bool planWhole) {
+        archive_ = os::HostPath(archiveDos_);
+        if (!planWhole && !Replan()) return outcome_;
+        if (!MoveFiles(false)) return Stopped(WipeResult::CannotMove);
+        if (!KeepAccounts()) return Stopped(WipeResult::CannotKeepAccounts);
+        if (!ResetAccounts()) return Stopped(WipeResult::CannotResetAccounts);
+        return Done();
+    }
+
+    WipeOutcome Undo(WipeResult result) {
+        if (archive_.empty()) archive_ = os::HostPath(archiveDos_);
+        outcome_.result = result;
+        RestoreAccounts();
+        MoveBack();
+        if (outcome_.strandedFiles.empty() && !outcome_.accountsKept) {
+            RemoveJournal(archiveDos_);
+            ::rmdir(archive_.c_str());
+        }
+        os::ForgetDirectoryCache();
+        return outcome_;
+    }
+
+ private:
+    std::string Copy() const { return Join(archive_, std::string(kAccountsFileName)); }
+
+    void Fail(WipeResult result, std::string failed, int error) {
+        outcome_.result = result;
+        outcome_.failed = std::move(failed);
+        outcome_.error = error;
+    }
+
+    bool MakeArchive() {
+        int error = 0;
+        if (!os::MakeDirectory(archiveDos_, error)) {
+            Fail(WipeResult::CannotMakeArchive, archiveDos_, error);
+            return false;
+        }
+        archive_ = os::HostPath(archiveDos_);
+        return true;
+    }
+
+    // The plan is on the disk, the archive's own entry too, before the first file moves.
+    bool WritePlan() {
+        int error = 0;
+        if (!WriteJournal(archiveDos_, entries_, error)) {
+            Fail(WipeResult::CannotWriteJournal, std::string(kJournalFileName), error);
+            return false;
+        }
+        disk::SyncDirectory(data_);
+        return true;
+    }
+
+    // A journal cut off while it was written: nothing had moved, so the plan is made again from
+    // the record files there now.
+    bool Replan() {
+        entries_.clear();
+        if (const auto files = ListRecordFiles(filePath_)) {
+            for (const RecordFileName& file : *files) entries_.push_back(file.entry);
+        }
+        ::unlink(Join(archive_, std::string(kJournalFileName)).c_str());
+        return WritePlan();
+    }
+
+    // Renaming keeps each file whole and in one place at every moment: it is in the item file
+    // directory or in the archive, never in both or neither. A file already in the archive (a
+    // stopped wipe's) stays; one of the same name written since in the item file directory
+    // stays there. A new wipe needs every file of its plan; a stopped one notes those gone.
+    bool MoveFiles(bool everyFile) {
+        for (const std::string& entry : entries_) {
+            if (disk::Present(Join(archive_, entry))) {
+                ++outcome_.moved;
+                continue;
+            }
+            int error = 0;
+            const auto moved = disk::MoveWithoutReplacing(Join(data_, entry), Join(archive_, entry), error);
+            if (moved == disk::MoveResult::Moved || moved == disk::MoveResult::TargetTaken) {
+                ++outcome_.moved;
+            } else if (moved == disk::MoveResult::SourceGone && !everyFile) {
+                outcome_.missing.push_back(entry);
+            } else {
+                Fail(WipeResult::CannotMove, entry, moved == disk::MoveResult::SourceGone ? 2 : error);
+                return false;
+            }
+        }
+        disk::SyncDirectory(archive_);
+        disk::SyncDirectory(data_);
+        return true;
+    }
+
+    // The copy is written under a name of its own and renamed when whole, so a copy under its
+    // real name is always the whole file.
+    bool KeepAccounts() {
+        const std::string temporary = Join(archive_, std::string(kAccountsCopyTemporary));
+        ::unlink(temporary.c_str());  // a stopped wipe's unfinished copy
+        if (disk::Present(Copy())) {
+            outcome_.accountsKept = true;
+            return true;
+        }
+        if (!FileExists(kAccountsFileName)) return true;  // nothing to keep; the reset makes a new one
+        int error = 0;
+        const auto bytes = disk::ReadBytes(os::HostPath(kAccountsFileName), error);
+        if (!bytes || !disk::WriteNewFile(temporary, *bytes, error) ||
+            disk::MoveWithoutReplacing(temporary, Copy(), error) != disk::MoveResult::Moved) {
+            ::unlink(temporary.c_str());
+            Fail(WipeResult::CannotKeepAccounts, std::string(kAccountsFileName), error);
+            return false;
+        }
+        disk::SyncDirectory(archive_);
+        outcome_.accountsKept = true;
+        return true;
+    }
+
+    // ACCOUNTS.KES as it stands beside its copy: the same (or the copy is all there is), reset
+    // already, or changed since a stopped wipe kept it.
+    bool AccountsChangedSinceKept() {
+        int error = 0;
+        const auto copy = disk::ReadBytes(Copy(), error);
+        const auto live = disk::ReadBytes(os::HostPath(kAccountsFileName), error);
+        return copy && live && *live != *copy && *live != kResetAccounts;
+    }
+
+    bool ResetAccounts() {
+        if (outcome_.accountsKept && AccountsChangedSinceKept()) {
+            outcome_.accountsChanged = true;  // the totals booked since are not thrown away
+            return true;
+        }
+        if (ResetAccountsFile()) return true;
+        Fail(WipeResult::CannotResetAccounts, std::string(kAccountsFileName), 0);
+        return false;
+    }
+
+    WipeOutcome Done() {
+        RemoveJournal(archiveDos_);
         os::ForgetDirectoryCache();
         outcome_.result = WipeResult::Done;
         return outcome_;
     }
 
- private:
-    bool MakeArchive() {
-        int error = 0;
-        if (os::MakeDirectory(plan_.archive, error)) {
-            archive_ = os::HostPath(plan_.archive);
-            return true;
-        }
-        outcome_.result = WipeResult::CannotMakeArchive;
-        outcome_.failed = plan_.archive;
-        outcome_.error = error;
-        return false;
-    }
-
-    // Renaming keeps each file whole and in one place at every moment: it is in the item file
-    // directory or in the archive, never in both or neither.
-    bool MoveFiles() {
-        for (const std::string& entry : plan_.entries) {
-            if (::rename(Join(data_, entry).c_str(), Join(archive_, entry).c_str()) != 0) {
-                outcome_.failed = entry;
-                outcome_.error = LastError();
-                return false;
-            }
-            ++outcome_.moved;
-        }
-        SyncDirectory(archive_);
-        SyncDirectory(data_);
-        return true;
-    }
-
-    bool KeepAccounts() {
-        if (!FileExists(kAccountsFileName)) return true;  // nothing to keep; the reset makes a new one
-        int error = 0;
-        const auto bytes = ReadBytes(os::HostPath(kAccountsFileName), error);
-        const std::string copy = Join(archive_, std::string(kAccountsFileName));
-        if (!bytes || !WriteNewFile(copy, *bytes, error)) {
-            outcome_.failed = std::string(kAccountsFileName);
-            outcome_.error = error;
-            return false;
-        }
-        outcome_.accountsKept = true;
-        return true;
-    }
-
-    WipeOutcome Undo(WipeResult result) {
+    // A carried-on wipe that failed stays unfinished: its journal stays for the next run.
+    WipeOutcome Stopped(WipeResult result) {
         outcome_.result = result;
-        if (outcome_.accountsKept && ::unlink(Join(archive_, std::string(kAccountsFileName)).c_str()) == 0)
-            outcome_.accountsKept = false;
-        for (std::size_t i = outcome_.moved; i-- > 0;) {
-            const std::string& entry = plan_.entries[i];
-            if (::rename(Join(archive_, entry).c_str(), Join(data_, entry).c_str()) == 0) {
-                --outcome_.moved;
-            } else {
-                outcome_.strandedFiles.insert(outcome_.strandedFiles.begin(), entry);
-            }
-        }
-        if (outcome_.moved == 0 && !outcome_.accountsKept) ::rmdir(archive_.c_str());
         os::ForgetDirectoryCache();
         return outcome_;
     }
 
-    const WipePlan& plan_;
+    // Reset (or made anew) since the copy was kept: the copy's totals go back. The copy goes
+    // unless ACCOUNTS.KES changed since, when both stay for the operator to compare.
+    void RestoreAccounts() {
+        ::unlink(Join(archive_, std::string(kAccountsCopyTemporary)).c_str());
+        int error = 0;
+        const auto copy = disk::ReadBytes(Copy(), error);
+        if (!copy) {
+            outcome_.accountsKept = disk::Present(Copy());
+            return;
+        }
+        const auto live = disk::ReadBytes(os::HostPath(kAccountsFileName), error);
+        if (!live || (*live == kResetAccounts && *copy != kResetAccounts)) {
+            os::TextFile file;
+            if (!OpenForWriting(file, kAccountsFileName)) {
+                outcome_.accountsKept = true;
+                return;
+            }
+            file.Write(*copy);
+            file.Close();
+        } else if (*live != *copy) {
+            outcome_.accountsChanged = true;
+            outcome_.accountsKept = true;
+            return;
+        }
+        outcome_.accountsKept = ::unlink(Copy().c_str()) != 0;
+        disk::SyncDirectory(archive_);
+    }
+
+    void MoveBack() {
+        outcome_.moved = 0;
+        for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
+            if (!disk::Present(Join(archive_, *entry))) continue;
+            int error = 0;
+            if (disk::MoveWithoutReplacing(Join(archive_, *entry), Join(data_, *entry), error) !=
+                disk::MoveResult::Moved) {
+                outcome_.strandedFiles.insert(outcome_.strandedFiles.begin(), *entry);
+                ++outcome_.moved;
+            }
+        }
+        disk::SyncDirectory(data_);
+        disk::SyncDirectory(archive_);
+    }
+
+    const std::string filePath_;
+    const std::string archiveDos_;
+    std::vector<std::string> entries_;
     const std::string data_;  // host directory of the record files
     std::string archive_;     // host directory of the archive, once made
     WipeOutcome outcome_;
 };
 
+// Once begun, the moves and the reset run to their end (or are undone) before a signal to stop
+// is taken: stopped half-way, some files would be in the archive and some not. (A stop that
+// cannot wait, the power or a kill, leaves the journal.)
+template <typename Step>
+WipeOutcome WithoutStops(Step step) {
+    sigset_t stops, before;
+    sigemptyset(&stops);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, signalNumber);
+    ::sigprocmask(SIG_BLOCK, &stops, &before);
+    WipeOutcome outcome = step();
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    return outcome;
+}
+
 }  // namespace
+
+void SecretText::Wipe() {
+    OPENSSL_cleanse(text_.data(), text_.capacity());
+    text_.clear();
+}
 
 std::string ArchiveBaseName(const os::LocalTime& now) {
     return "ARCHIVE-" + std::to_string(now.year) + TwoDigits(now.month) + TwoDigits(now.day) + "-" +
@@ -186,15 +274,18 @@ std::string ChooseArchiveDirectory(std::string_view filePath, const os::LocalTim
 }
 
 WipeOutcome CarryOutWipe(const WipePlan& plan) {
-    // Once begun, the moves and the reset run to their end (or are undone) before a signal to
-    // stop is taken: stopped half-way, some files would be in the archive and some not.
-    sigset_t stops, before;
-    sigemptyset(&stops);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, signalNumber);
-    ::sigprocmask(SIG_BLOCK, &stops, &before);
-    WipeOutcome outcome = Wipe(plan).Run();
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
-    return outcome;
+    return WithoutStops([&] { return Wipe(plan.filePath, plan.archive, plan.entries).Begin(); });
+}
+
+WipeOutcome FinishWipe(const WipeJournal& journal) {
+    return WithoutStops(
+        [&] { return Wipe(journal.filePath, journal.archive, journal.entries).Finish(journal.whole); });
+}
+
+WipeOutcome UndoWipe(const WipeJournal& journal) {
+    return WithoutStops([&] {
+        return Wipe(journal.filePath, journal.archive, journal.entries).Undo(WipeResult::Done);
+    });
 }
 
 }  // namespace companions

@@ -1,9 +1,18 @@
 // The wiper's conversation on the console: the password, the confirmation and the report.
-#include <string>
+#include <sys/stat.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "companions/companion_config.h"
+#include "companions/disk_steps.h"
+#include "companions/ledger.h"
 #include "companions/record_names.h"
 #include "companions/wiper.h"
+#include "items/item_files.h"
 #include "platform/os/console.h"
+#include "platform/os/dos_path.h"
 #include "settings/config.h"
 #include "settings/password.h"
 
@@ -16,6 +25,27 @@ std::string Files(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " record file" : " record files");
 }
 
+// After a finished wipe: a record file written since the stop stays, so the next number is
+// only 1 when none is left.
+void SayWhatIsLeft(const std::string& filePath) {
+    const auto left = ListRecordFiles(filePath);
+    if (!left || left->empty()) {
+        Say("The next item registered gets number 1.");
+    } else {
+        Say(Files(left->size()) + " written since the wipe began stay in " + filePath + ".");
+    }
+}
+
+void SayAccounts(const WipeOutcome& outcome) {
+    if (outcome.accountsChanged) {
+        Say("ACCOUNTS.KES is kept there, but it has changed since, so it is not reset:");
+        Say("compare it with the copy, and reset the accounts in KESBO when they are settled.");
+    } else {
+        Say(outcome.accountsKept ? "ACCOUNTS.KES is kept there, and the accounts are reset to 0."
+                                 : "There was no ACCOUNTS.KES to keep; the new one holds 0 and 0.");
+    }
+}
+
 // After a failure: whether the undo put everything back.
 int ReportUndo(const WipeOutcome& outcome, const WipePlan& plan) {
     if (outcome.strandedFiles.empty() && !outcome.accountsKept) {
@@ -25,7 +55,8 @@ int ReportUndo(const WipeOutcome& outcome, const WipePlan& plan) {
     Say("These files could not be put back and are in " + plan.archive + ":");
     for (const std::string& entry : outcome.strandedFiles) Say("  " + entry);
     if (outcome.accountsKept) Say("  ACCOUNTS.KES (a copy; the accounts themselves are unchanged)");
-    Say("Move them back into " + plan.filePath + " by hand before KESBO is used again.");
+    Say("Run WIPER again to finish or undo the wipe, or move them back into " + plan.filePath + " by hand,");
+    Say("before KESBO is used again.");
     return kWipeIncomplete;
 }
 
@@ -34,12 +65,15 @@ int Report(const WipeOutcome& outcome, const WipePlan& plan) {
     switch (outcome.result) {
         case WipeResult::Done:
             Say(Files(outcome.moved) + " moved to " + plan.archive + ".");
-            Say(outcome.accountsKept ? "ACCOUNTS.KES is kept there, and the accounts are reset to 0."
-                                     : "There was no ACCOUNTS.KES to keep; the new one holds 0 and 0.");
-            Say("The next item registered gets number 1.");
+            SayAccounts(outcome);
+            SayWhatIsLeft(plan.filePath);
             return kWipeDone;
         case WipeResult::CannotMakeArchive:
             Say("Cannot create the archive directory " + plan.archive + error + ".");
+            Say("Nothing changed.");
+            return kWipeNothingChanged;
+        case WipeResult::CannotWriteJournal:
+            Say("Cannot create the wipe's journal " + outcome.failed + " in " + plan.archive + error + ".");
             Say("Nothing changed.");
             return kWipeNothingChanged;
         case WipeResult::CannotMove:
@@ -55,18 +89,135 @@ int Report(const WipeOutcome& outcome, const WipePlan& plan) {
     return kWipeIncomplete;
 }
 
+// The password is asked for before anything is moved; the typed text is wiped once checked.
+bool PasswordIsRight(const TConfig& config) {
+    os::console::Write("Password: ");
+    SecretText typed;
+    const bool ended = !ReadPassword(typed);
+    const bool right = !ended && CheckPassword(config, typed.text());
+    typed.Wipe();
+    if (right) return true;
+    Say(ended ? "" : "Incorrect Password!");
+    Say("Nothing changed.");
+    return false;
+}
+
+// The newest modification time among the record files, with the file's name.
+std::pair<timespec, std::string> NewestRecordFile(const std::string& data, const std::vector<std::string>& entries) {
+    std::pair<timespec, std::string> newest{{0, 0}, ""};
+    for (const std::string& entry : entries) {
+        struct stat info {};
+        if (::lstat(disk::Join(data, entry).c_str(), &info) != 0) continue;
+        const timespec& t = info.st_mtim;
+        if (newest.second.empty() || t.tv_sec > newest.first.tv_sec ||
+            (t.tv_sec == newest.first.tv_sec && t.tv_nsec > newest.first.tv_nsec)) {
+            newest = {t, entry};
+        }
+    }
+    return newest;
+}
+
+bool Before(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// What the operator should know before the event is put away: the items no one has bought or
+// taken back yet, and whether the ledger was made after the last change.
+std::vector<std::string> StandingOfTheEvent(const std::string& filePath, const std::vector<std::string>& entries) {
+    std::vector<std::string> lines;
+    if (entries.empty()) return lines;
+    int onSale = 0;
+    for (const std::string& number : LedgerNumbers(filePath).value_or(std::vector<std::string>{})) {
+        if (StatusOf(filePath, number) == ItemStatus::OnSale) ++onSale;
+    }
+    lines.push_back(onSale == 0 ? "No item is still on sale: every one is sold or handed back."
+                                : std::to_string(onSale) + (onSale == 1 ? " item is" : " items are") +
+                                      " still on sale: not sold, and not yet handed back to the owner.");
+    struct stat ledger {};
+    const auto newest = NewestRecordFile(HostDirectory(filePath), entries);
+    if (::stat(os::HostPath(kLedgerFileName).c_str(), &ledger) != 0) {
+        lines.push_back("There is no LEDGER.TXT: the event has not been settled with LEDGR.");
+    } else if (Before(ledger.st_mtim, newest.first)) {
+        lines.push_back("LEDGER.TXT is older than the newest record file, " + newest.second +
+                        ": run LEDGR again to settle the event as it stands.");
+    } else {
+        lines.push_back("LEDGER.TXT was written after the last change to the record files.");
+    }
+    return lines;
+}
+
+int ReportFinish(const WipeOutcome& outcome, const WipeJournal& journal) {
+    const std::string error = " (error " + std::to_string(outcome.error) + ")";
+    switch (outcome.result) {
+        case WipeResult::Done:
+            Say("The wipe is finished: " + Files(outcome.moved) + " in " + journal.archive + ".");
+            if (!outcome.missing.empty()) Say(Files(outcome.missing.size()) + " of its plan were in neither place.");
+            SayAccounts(outcome);
+            SayWhatIsLeft(journal.filePath);
+            return kWipeDone;
+        case WipeResult::CannotMove:
+            Say("Cannot move " + outcome.failed + " into " + journal.archive + error + ".");
+            break;
+        case WipeResult::CannotKeepAccounts:
+        case WipeResult::CannotWriteJournal:
+        case WipeResult::CannotMakeArchive:
+            Say("Cannot create " + outcome.failed + " in " + journal.archive + error + ".");
+            break;
+        case WipeResult::CannotResetAccounts:
+            Say("Cannot create file ACCOUNTS.KES.");
+            break;
+    }
+    Say("The wipe is still unfinished: run WIPER again to finish or undo it.");
+    return kWipeIncomplete;
+}
+
+int ReportUndone(const WipeOutcome& outcome, const WipeJournal& journal) {
+    if (outcome.strandedFiles.empty() && !outcome.accountsKept) {
+        Say("The wipe is undone: every record file is back in " + journal.filePath + ",");
+        Say("and ACCOUNTS.KES holds what it held before the wipe.");
+        return kWipeDone;
+    }
+    if (!outcome.strandedFiles.empty()) {
+        Say("These files could not be put back (a file of the same name is there, or the move was refused)");
+        Say("and are still in " + journal.archive + ":");
+        for (const std::string& entry : outcome.strandedFiles) Say("  " + entry);
+    }
+    if (outcome.accountsChanged) {
+        Say("ACCOUNTS.KES has changed since the wipe kept it: it is left as it is, and the copy stays in");
+        Say(journal.archive + " to compare.");
+    } else if (outcome.accountsKept) {
+        Say("ACCOUNTS.KES could not be put back from its copy in " + journal.archive + ".");
+    }
+    Say("The wipe is still unfinished: sort these out, then run WIPER again.");
+    return kWipeIncomplete;
+}
+
+// A wipe stopped half-way: its state, the password, and the operator's choice.
+int CarryOn(const TConfig& config, const WipeJournal& journal) {
+    for (const std::string& line : DescribeUnfinishedWipe(journal, StateOf(journal))) Say(line);
+    if (!PasswordIsRight(config)) return kWipeNothingChanged;
+    os::console::Write("Type " + std::string(kFinishWord) + " to finish the wipe, " + std::string(kUndoWord) +
+                       " to undo it, anything else to stop: ");
+    const std::string answer = os::console::ReadLine();
+    if (answer == kFinishWord) return ReportFinish(FinishWipe(journal), journal);
+    if (answer == kUndoWord) return ReportUndone(UndoWipe(journal), journal);
+    Say("Nothing changed: the wipe is still unfinished.");
+    return kWipeNothingChanged;
+}
+
 }  // namespace
 
-std::optional<std::string> ReadPassword() {
-    std::string typed;
+bool ReadPassword(SecretText& secret) {
+    std::string& typed = secret.text();
+    typed.clear();
     for (;;) {
         const int key = os::console::ReadKey();
-        if (key < 0) return std::nullopt;
+        if (key < 0) return false;
         if (key == 0) {
-            if (os::console::ReadKey() < 0) return std::nullopt;  // an arrow or function key: ignored
+            if (os::console::ReadKey() < 0) return false;  // an arrow or function key: ignored
         } else if (key == '\r') {
             os::console::WriteLine();
-            return typed;
+            return true;
         } else if (key == 8) {
             if (!typed.empty()) {
                 typed.pop_back();
@@ -86,28 +237,20 @@ std::optional<std::string> ReadPassword() {
 int RunWiper(const os::LocalTime& now) {
     Say("WIPER: moves an event's record files into an archive and resets the accounts.");
     TConfig config;
-    if (!ReadConfigFile(config)) {
-        Say("Cannot open KESBO.CFG: run WIPER in the installation directory.");
-        return kWipeNothingChanged;
-    }
+    if (!ReadWholeConfig(config, "WIPER")) return kWipeNothingChanged;
     EnsureStoredPassword(config);  // an old file's password in the clear, as the main program takes it
     const auto files = ListRecordFiles(config.FilePath);
     if (!files) {
         Say("The item file directory " + config.FilePath + " does not exist.");
         return kWipeNothingChanged;
     }
+    if (const auto journal = FindUnfinishedWipe(config.FilePath)) return CarryOn(config, *journal);
     WipePlan plan{config.FilePath, "", {}};
     for (const RecordFileName& file : *files) plan.entries.push_back(file.entry);
-    Say("Item file directory " + config.FilePath + ": " + Files(plan.entries.size()) + ".");
-
-    os::console::Write("Password: ");
-    const auto typed = ReadPassword();
-    if (!typed || !CheckPassword(config, *typed)) {
-        Say(typed ? "Incorrect Password!" : "");
-        Say("Nothing changed.");
-        return kWipeNothingChanged;
-    }
+    Say("The item file directory " + config.FilePath + " holds " + Files(plan.entries.size()) + ".");
+    if (!PasswordIsRight(config)) return kWipeNothingChanged;
     plan.archive = ChooseArchiveDirectory(config.FilePath, now);
+    for (const std::string& line : StandingOfTheEvent(config.FilePath, plan.entries)) Say(line);
     Say("The " + Files(plan.entries.size()) + " will be moved to " + plan.archive + ",");
     Say("and ACCOUNTS.KES reset to 0 after a copy of it is kept there.");
     os::console::Write("Type " + std::string(kWipeWord) + " to go ahead, anything else to stop: ");

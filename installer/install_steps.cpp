@@ -9,9 +9,9 @@
 #include "platform/os/console.h"
 #include "platform/os/dos_path.h"
 #include "platform/os/fatal.h"
-#include "platform/os/text_file.h"
 #include "settings/default_password.h"
 #include "settings/password.h"
+#include "settings/settings.h"
 
 namespace installer {
 namespace con = os::console;
@@ -123,21 +123,17 @@ std::array<std::string, 5> SummaryLines() {
     };
 }
 
-std::array<std::string, 8> ConfigLines(std::string_view organiser, std::string_view rally,
-                                       std::string_view typedDirectory,
-                                       std::string_view storedPassword) {
-    return {
-        std::string(organiser), std::string(rally), Joined(typedDirectory, "\\DATA"),
-        std::string(storedPassword), "1", "10", "0.5", "10",
-    };
+TConfig FirstConfig(std::string_view organiser, std::string_view rally, std::string_view typedDirectory,
+                    std::string_view storedPassword) {
+    TConfig config = DefaultConfig(std::string(storedPassword));
+    config.OrganiserName = organiser;
+    config.RallyName = rally;
+    config.FilePath = Joined(typedDirectory, "\\DATA");
+    return config;
 }
 
-bool WriteConfigFile(std::string_view directory, const std::array<std::string, 8>& lines) {
-    os::TextFile file;
-    if (!OpenForWriting(file, Joined(directory, "\\KESBO.CFG"))) return false;
-    for (const std::string& line : lines) file.WriteLine(line);
-    file.Close();
-    return true;
+bool WriteConfigFile(std::string_view directory, const TConfig& config) {
+    return SaveConfigAs(Joined(directory, "\\KESBO.CFG"), config);
 }
 
 int RunInstaller(const InstallerConsole& console) {
@@ -176,8 +172,8 @@ int RunInstaller(const InstallerConsole& console) {
     con::WriteLine();
     WriteInColour(kWhite, " Use Configure to change these settings");
 
-    const auto lines = ConfigLines(organiser, rally, typedDirectory, StorePassword(DefaultPassword()));
-    if (!WriteConfigFile(directory, lines)) {
+    const TConfig config = FirstConfig(organiser, rally, typedDirectory, StorePassword(DefaultPassword()));
+    if (!WriteConfigFile(directory, config)) {
         WriteInColour(kYellow, "MAJOR ERROR: Cannot create KESBO.CFG!");
         return 0;
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/config.h"
+
 namespace installer {
 
 // Text colours of the PC console.
@@ -70,13 +72,14 @@ bool ExpandArchive(std::string_view directory, std::string_view program, std::st
 // The summary of the first settings, one line each; it never shows the password.
 std::array<std::string, 5> SummaryLines();
 
-// The eight lines of the first configuration file. `typedDirectory` is the answer as typed.
-std::array<std::string, 8> ConfigLines(std::string_view organiser, std::string_view rally,
-                                       std::string_view typedDirectory,
-                                       std::string_view storedPassword);
+// The first configuration: the answers, the item file directory `typedDirectory` (the answer
+// as typed) + "\DATA", the stored password, and the program's own defaults for the rest.
+TConfig FirstConfig(std::string_view organiser, std::string_view rally, std::string_view typedDirectory,
+                    std::string_view storedPassword);
 
-// Writes the lines to directory + "\KESBO.CFG"; false when the file cannot be created.
-bool WriteConfigFile(std::string_view directory, const std::array<std::string, 8>& lines);
+// Writes it, through the settings' own writer, to directory + "\KESBO.CFG"; false when the
+// file cannot be created.
+bool WriteConfigFile(std::string_view directory, const TConfig& config);
 
 // The whole run. Gives the exit code: 0 at every end the installer reaches by itself.
 int RunInstaller(const InstallerConsole& console);

@@ -1,5 +1,68 @@
 // kesbo-install (INSTALL.EXE on the distribution disk): copies KESBO from the disk in drive A
-// or B to the hard disk and writes a first configuration. It reads no command line.
-#include "installer/install_steps.h"
+// or B to the hard disk and writes a first configuration. It reads no command line but --help
+// and --version.
+//
+// Drives A and B are the directory it is started in, as for every program here, unless
+// KESBO_DRIVE_A or KESBO_DRIVE_B names another. Installed from the package, the program lies in
+// <prefix>/bin and the disk's files in <prefix>/share/kesbo/dist, not where the operator stands:
+// there an unset drive A or B is that directory, so the installer finds its disk from anywhere.
+#include <stdlib.h>
 
-int main() { return installer::RunInstaller(installer::SystemConsole()); }
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "common/command_line.h"
+#include "installer/install_steps.h"
+#include "platform/os/cp437.h"
+
+namespace {
+
+#ifndef _WIN32
+// The packaged distribution directory, found beside the program itself (so a package unpacked
+// under another root works as well as one installed under /usr); nullopt when there is none,
+// as in a build tree or on a distribution disk.
+std::optional<std::string> PackagedDistribution() {
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::nullopt;
+    const auto dist = (program.parent_path() / KESBO_PACKAGED_DIST).lexically_normal();
+    if (!std::filesystem::is_directory(dist, error)) return std::nullopt;
+    return dist.string();
+}
+
+// Only where the operator has not named a drive: the last argument 0 keeps a set one.
+void UseAsDrivesAandB(const std::string& dist) {
+    ::setenv("KESBO_DRIVE_A", dist.c_str(), 0);
+    ::setenv("KESBO_DRIVE_B", dist.c_str(), 0);
+}
+#else
+// On Windows there is no package: INSTALL.EXE is started from the unpacked disk itself.
+std::optional<std::string> PackagedDistribution() { return std::nullopt; }
+void UseAsDrivesAandB(const std::string&) {}
+#endif
+
+std::string Usage(const std::optional<std::string>& dist) {
+    return "Usage: kesbo-install\r\n"
+           "  Installs KESBO from the distribution disk in drive A or B into the\r\n"
+           "  directory you name (with DATA and DOCS below it) and writes a first\r\n"
+           "  KESBO.CFG there.\r\n"
+           "  Drives A and B: KESBO_DRIVE_A and KESBO_DRIVE_B, else " +
+           (dist ? os::Utf8ToCp437(*dist).value_or("?") : std::string("the current directory")) +
+           ".\r\n"
+           "  --help     this text\r\n"
+           "  --version  the version\r\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto dist = PackagedDistribution();
+    if (const auto answered =
+            AnswerCommandLine({argv + 1, argv + argc}, "INSTALL", "kesbo-install", KESBO_VERSION, Usage(dist)))
+        return *answered;
+    if (dist) UseAsDrivesAandB(*dist);
+    return installer::RunInstaller(installer::SystemConsole());
+}

@@ -87,7 +87,7 @@ bool TryReadItemRecord(os::TextFile& file, ItemRecord& record) {
     file.ReadLine(record.AskingPrice, kPriceLength);
     file.ReadLine(record.LowestPrice, kPriceLength);
     const auto payKind = ReadWholeNumber(file);
-    record.PayKind = static_cast<std::uint16_t>(payKind.value_or(0));
+    record.PayKind = static_cast<std::uint16_t>(payKind.value_or(0));  // 0: TPayKind::CashOrCheques
     return payKind.has_value();
 }
 

@@ -22,6 +22,9 @@ inline constexpr std::size_t kBuyerNameLength = 128;
 inline constexpr std::size_t kBuyerTelLength = 30;
 inline constexpr std::size_t kBuyerAddressLength = 255;
 
+// The codes of ItemRecord::PayKind, in the order of the dialog's radio buttons.
+enum class TPayKind : std::uint16_t { CashOrCheques = 0, CashOnly = 1, ChequesOnly = 2 };
+
 struct ItemRecord {
     std::string OwnerName;
     std::string OwnerAddress;
@@ -30,7 +33,7 @@ struct ItemRecord {
     std::string Description;
     std::string AskingPrice;  // as typed
     std::string LowestPrice;  // as typed
-    std::uint16_t PayKind = 0;  // 0 cash or cheques, 1 cash only, 2 cheques only
+    std::uint16_t PayKind = 0;  // a TPayKind code as read
 };
 
 struct SaleRecord {

@@ -1,6 +1,7 @@
 #include "items/item_list_window.h"
 
 #include "items/item_files.h"
+#include "platform/os/dos_path.h"
 #include "platform/tv/draw_buffer.h"
 #include "platform/tv/scroll_bar.h"
 
@@ -23,6 +24,7 @@ TItemListView::TItemListView(const tv::TRect& bounds, tv::TScrollBar* hScrollBar
 }
 
 void TItemListView::draw() {
+    const os::LookupBurst burst;  // a busy shared directory is not read whole for every row
     tv::TDrawBuffer line(size.x);
     for (int y = 0; y < size.y; ++y) {
         line.moveChar(0, ' ', kRowBlankAttr, size.x);

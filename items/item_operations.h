@@ -24,6 +24,12 @@ enum class RegisterResult : std::uint8_t {
     CannotCreateItemFile,  // nothing written; the number stays used
     CannotFindAccounts,    // nothing written; the number is given back
     CannotCreateAccounts,  // nothing written (ACCOUNTS.KES keeps its old content); number given back
+    // Only at a till (RegisterAtTill):
+    TooHigh,               // every number up to the highest was taken at other tills: nothing written
+    ItemFilesBusy,         // another till held the item files' lock too long: nothing written, number given back
+    ItemFilesNoLocks,      // the item directory keeps no locks: nothing written, number given back
+    AccountsBusy,          // the same for ACCOUNTS.KES: nothing written, number given back
+    AccountsNoLocks,
 };
 // Records item `number` (plain decimal text) with the details of `record`: the charge per item
 // goes onto the charges total of ACCOUNTS.KES, a SoldFile left from an earlier use of the number
@@ -44,6 +50,40 @@ std::vector<std::string> ItemTicketLines(std::string_view number, const ItemReco
 // "Date:" + the long date of today + " Time:" + the time now.
 std::string TicketDateLine();
 
+// ---- Several tills -------------------------------------------------------------------------
+// Two or more tills may work on one item directory (a network share, or two programs started
+// in one directory). Each claims numbers and writes records while it holds the lock of
+// KESBO.LCK in the item directory, and creates a new item file in one step that fails when the
+// name is there already. A till tells its own records from those of other tills by what it
+// has seen: every record file in the directory when it started, and every one it wrote since,
+// by identity (a file written again is another file). A record file it has not seen was made
+// at another till. Alone, a till has seen everything, so it behaves exactly as it always did:
+// a number set back in Configure is registered again over its old item file.
+inline constexpr std::string_view kItemLockName = "KESBO.LCK";
+
+// Records what the item directory holds at start: called once, after the start-up scan, with
+// the LastItemNumber it found. An item file numbered above it appeared after the scan, so it
+// counts as another till's. A directory met later (a new FilePath) is taken as it is at first use.
+void NoteRecordsAtStart(std::string_view filePath, std::int16_t lastItemNumber);
+// After this till wrote a record file by other means (an edit), it is this till's own.
+void NoteOwnRecord(std::string_view filePath, ItemFileKind kind, std::string_view number);
+// True when the record file exists and this till has not seen it as it is now.
+bool MadeAtAnotherTill(std::string_view filePath, ItemFileKind kind, std::string_view number);
+
+// The number New Item offers: `wanted`, or the first after it whose item file no other till
+// has taken since this till last looked.
+std::int16_t NextNumberForTill(std::string_view filePath, std::int16_t wanted);
+
+struct TillRegistration {
+    RegisterResult result = RegisterResult::Registered;
+    std::int16_t number = 0;  // the number registered, or the one the failure concerns
+};
+// RegisterItem under the item files' lock: when another till took `wanted` meanwhile, the item
+// goes under the next number free at every till (the result's number differs from `wanted`).
+TillRegistration RegisterAtTill(const TConfig& config, std::int16_t wanted, const ItemRecord& record);
+// "Item 6 was taken at another till: registered as 7".
+std::string MovedNumberMessage(std::int16_t wanted, std::int16_t registered);
+
 // ---- Sale -----------------------------------------------------------------------------------
 enum class SaleResult : std::uint8_t {
     Recorded,              // SoldFile written; commission added when the price is above the break
@@ -51,16 +91,34 @@ enum class SaleResult : std::uint8_t {
     CannotCreateSoldFile,  // nothing written
     CannotOpenAccounts,    // the SoldFile stays; no commission recorded
     CannotCreateAccounts,  // the SoldFile stays; ACCOUNTS.KES keeps its old content
+    // Only at a till (SellAtTill):
+    SoldElsewhere,         // another till sold it meanwhile: its SoldFile stays, nothing written
+    ItemFilesBusy,         // nothing written
+    ItemFilesNoLocks,      // nothing written
+    AccountsBusy,          // the SoldFile stays; no commission recorded
+    AccountsNoLocks,       // the same
 };
 // Records the sale of `sale.ItemNumber` (the text as typed) in its SoldFile and adds the
 // commission to the commissions total; ACCOUNTS.KES is rewritten only when commission is taken.
 SaleResult RecordSale(const TConfig& config, const SaleRecord& sale);
+// RecordSale under the item files' lock. A sale made at another till is never replaced; the
+// commission is added under the accounts' lock.
+SaleResult SellAtTill(const TConfig& config, const SaleRecord& sale);
 // The message for a failure (empty for Recorded).
 std::string SaleMessage(SaleResult result, std::string_view number);
 
 // ---- Reclaim --------------------------------------------------------------------------------
-enum class ReclaimResult : std::uint8_t { Reclaimed, CannotCreate };
+enum class ReclaimResult : std::uint8_t {
+    Reclaimed,
+    CannotCreate,
+    // Only at a till (ReclaimAtTill):
+    ReclaimedElsewhere,  // another till reclaimed it meanwhile: its ReclaimFile stays
+    ItemFilesBusy,
+    ItemFilesNoLocks,
+};
 // Writes "Reclaimed at " + the time of day as the ReclaimFile of the typed number, whatever its
 // status (registered or not, sold or not); an earlier ReclaimFile is replaced.
 ReclaimResult RecordReclaim(const TConfig& config, std::string_view number);
-std::string ReclaimMessage(ReclaimResult result);
+// RecordReclaim under the item files' lock; a reclaim made at another till is not replaced.
+ReclaimResult ReclaimAtTill(const TConfig& config, std::string_view number);
+std::string ReclaimMessage(ReclaimResult result, std::string_view number = {});

@@ -7,9 +7,14 @@
 
 namespace {
 
-constexpr std::uint16_t kPrintingOff = 1;
 constexpr int kReady = 0;
 constexpr int kBusy = 3;
+
+// Ready or busy: a busy printer is written to all the same.
+bool TakesLines(LinePrinter& printer) {
+    const int status = PrinterStatusFromByte(printer.StatusByte());
+    return status == kReady || status == kBusy;
+}
 
 }  // namespace
 
@@ -25,12 +30,20 @@ int MarginOf(std::string_view margin) {
 
 FeedResult PrintNextLine(PrintQueue& queue, const TConfig& config, const TPrinterConfig& printerConfig,
                          LinePrinter& printer) {
-    if (!queue.Waiting() || config.UsePrinter == kPrintingOff) return FeedResult::Nothing;
-    const int status = PrinterStatusFromByte(printer.StatusByte());
-    if (status != kReady && status != kBusy) return FeedResult::NotReady;
-    const std::string line = queue.TakeNextLine();
+    if (PrintingSwitchedOff(config)) return FeedResult::Nothing;
+    const bool lineWaiting = queue.Waiting();
+    if (!lineWaiting && !printer.Holding()) return FeedResult::Nothing;
+    // The status query also sends on what the printer holds; the queue's lines come after.
+    if (!TakesLines(printer)) return FeedResult::NotReady;
+    if (!lineWaiting) return printer.Holding() ? FeedResult::Busy : FeedResult::Printed;
     const auto margin = static_cast<std::int16_t>(MarginOf(printerConfig.Margin));
-    printer.WriteLine(CutText(RepeatText(" ", margin) + line, PrintQueue::kLineLength));
+    if (!printer.TakeLine(CutText(RepeatText(" ", margin) + queue.NextLine(), PrintQueue::kLineLength))) {
+        // The line stays at the head of the queue. Asked again, a printer that failed on it
+        // reads as not ready; one that only has no room yet reads as busy.
+        return TakesLines(printer) ? FeedResult::Busy : FeedResult::NotReady;
+    }
+    queue.DropNextLine();
+    if (!queue.Waiting()) printer.EndJob();
     return FeedResult::Printed;
 }
 

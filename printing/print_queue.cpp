@@ -33,9 +33,16 @@ void PrintQueue::QueueLine(std::string_view text) {
 
 bool PrintQueue::Waiting() const { return readIndex_ < writeIndex_ || wrapped_; }
 
+const std::string& PrintQueue::NextLine() const { return slots_[static_cast<std::size_t>(readIndex_)]; }
+
 std::string PrintQueue::TakeNextLine() {
+    std::string line = NextLine();
+    DropNextLine();
+    return line;
+}
+
+void PrintQueue::DropNextLine() {
     ++readIndex_;
-    std::string line = slots_[static_cast<std::size_t>(readIndex_ - 1)];
     if (readIndex_ == kSlots) {
         readIndex_ = 0;
         wrapped_ = false;
@@ -44,7 +51,6 @@ std::string PrintQueue::TakeNextLine() {
         Store(overflow_.front());
         overflow_.pop_front();
     }
-    return line;
 }
 
 void PrintQueue::Clear() {

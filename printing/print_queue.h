@@ -1,5 +1,6 @@
 // The lines waiting for the printer. Everything the program prints is queued here and goes
-// out one line per idle turn, so no operation waits for the printer.
+// out one line per idle turn, so no operation waits for the printer. A line stays at the head
+// until the printer has taken it.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -24,6 +25,10 @@ class PrintQueue {
 
     // Takes the oldest waiting line. Only when Waiting().
     std::string TakeNextLine();
+    // The oldest waiting line, left in place; and dropping it once it is printed. Only when
+    // Waiting().
+    const std::string& NextLine() const;
+    void DropNextLine();
 
     // Empties the queue: both indices 0, not wrapped.
     void Clear();

@@ -16,7 +16,7 @@ struct TConfig {
     std::string RallyName;          // at most 255
     std::string FilePath;           // item file directory, no trailing backslash; "C:" by default
     std::string Password;           // the stored form, never the password itself
-    std::uint16_t UsePrinter = 0;   // 1 = printing off; anything else prints
+    std::uint16_t UsePrinter = 0;   // a TPrinterUse code as read; see PrintingSwitchedOff
     std::string CommissionPercent;  // as typed, at most 3 characters
     std::string ChargePerItem;      // as typed, at most 5
     std::string ChargeBreak;        // as typed, at most 5
@@ -26,6 +26,21 @@ struct TPrinterConfig {
     std::uint16_t FormFeed = 0;  // 0 = end every document with a form feed
     std::string Margin;          // left margin as typed, at most 5 characters
 };
+
+// The codes of UsePrinter: the Configure choices "Yes" and "No". The field keeps whatever
+// number the file holds, so it may hold neither.
+enum class TPrinterUse : std::uint16_t { On = 0, Off = 1 };
+
+// Two questions on purpose, which differ only for a number neither choice writes (a file
+// edited by hand): the printer feed and the questionnaire hold back only when printing was
+// switched off, so such a file still prints what is queued; the offers to print (the receipt
+// button of the sale view, the ticket after an edit) are made only when it was switched on.
+inline bool PrintingSwitchedOff(const TConfig& config) {
+    return config.UsePrinter == static_cast<std::uint16_t>(TPrinterUse::Off);
+}
+inline bool PrintingSwitchedOn(const TConfig& config) {
+    return config.UsePrinter == static_cast<std::uint16_t>(TPrinterUse::On);
+}
 
 inline constexpr std::size_t kCommissionPercentLength = 3;
 inline constexpr std::size_t kChargeLength = 5;
@@ -38,6 +53,8 @@ bool ReadConfigFile(TConfig& config);
 void ReadConfig(os::TextFile& file, TConfig& config);
 // Writes the eight lines; false when "KESBO.CFG" cannot be created (nothing written).
 bool SaveConfig(const TConfig& config);
+// The same for a "KESBO.CFG" elsewhere (fileName a DOS or host path): the installer's.
+bool SaveConfigAs(std::string_view fileName, const TConfig& config);
 void WriteConfig(os::TextFile& file, const TConfig& config);
 
 // The same for "PRINTER.CFG": line 1 a whole number, line 2 the margin text.

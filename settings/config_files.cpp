@@ -49,9 +49,11 @@ void WriteConfig(os::TextFile& file, const TConfig& config) {
     file.WriteLine(config.ChargeBreak);
 }
 
-bool SaveConfig(const TConfig& config) {
+bool SaveConfig(const TConfig& config) { return SaveConfigAs(kConfigFileName, config); }
+
+bool SaveConfigAs(std::string_view fileName, const TConfig& config) {
     os::TextFile file;
-    if (!OpenForWriting(file, kConfigFileName)) return false;
+    if (!OpenForWriting(file, fileName)) return false;
     WriteConfig(file, config);
     file.Close();
     return true;

@@ -13,6 +13,11 @@ constexpr std::string_view kTag = "PBKDF2-SHA256";
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kDigestBytes = 32;
 constexpr std::size_t kMaxCountDigits = 9;
+// Counts this program could have written, with room either side. A hand-edited count far
+// outside would hold the terminal for minutes at each check (or do no work at all): such a
+// form is damaged and matches nothing, at once.
+constexpr int kFewestIterations = 1000;
+constexpr int kMostIterations = 10000000;
 
 using Digest = std::array<unsigned char, kDigestBytes>;
 
@@ -111,7 +116,7 @@ std::string StorePassword(std::string_view password) {
 
 bool CheckPassword(std::string_view stored, std::string_view typed) {
     const auto form = ParseStoredForm(stored);
-    if (!form) return false;
+    if (!form || form->iterations < kFewestIterations || form->iterations > kMostIterations) return false;
     Digest digest{};
     if (!Derive(typed, form->salt.data(), form->salt.size(), form->iterations, digest)) return false;
     const bool same = password_crypto::SameBytes(digest.data(), form->digest.data(), digest.size());

@@ -20,6 +20,6 @@ TPasswordDialog::TPasswordDialog() : tv::TDialog(tv::TRect(20, 3, 60, 22), " Con
     okButton = make<tv::TButton>(tv::TRect(10, 16, 30, 18), " ~O~K ", tv::cmOK, tv::bfDefault);
 }
 
-std::string TPasswordDialog::oldPassword() const { return oldLine->value(); }
+std::string_view TPasswordDialog::oldPassword() const { return oldLine->typed(); }
 
-std::string TPasswordDialog::newPassword() const { return newLine->value(); }
+std::string_view TPasswordDialog::newPassword() const { return newLine->typed(); }

@@ -2,7 +2,7 @@
 // 40 x 19 at column 20, row 3 of the desktop; both lines start empty and the focus starts on
 // " ~O~K ". Esc and the close icon cancel.
 #pragma once
-#include <string>
+#include <string_view>
 
 #include "platform/tv/dialog.h"
 
@@ -15,9 +15,10 @@ class TPasswordDialog : public tv::TDialog {
 public:
     TPasswordDialog();
 
-    // The texts exactly as typed.
-    std::string oldPassword() const;
-    std::string newPassword() const;
+    // The texts exactly as typed, without a copy: valid while the dialog lives. The lines
+    // overwrite them when the dialog goes.
+    std::string_view oldPassword() const;
+    std::string_view newPassword() const;
 
     tv::TPasswordLine* oldLine = nullptr;
     tv::TPasswordLine* newLine = nullptr;

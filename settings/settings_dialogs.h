@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/tv/dialog.h"
-#include "settings/load_settings.h"
+#include "settings/settings.h"
 
 namespace tv {
 class TButton;

@@ -6,6 +6,7 @@
 
 #include "items/intake_dialogs.h"
 #include "items/item_operations.h"
+#include "shell/commands.h"
 #include "shell/rally_app.h"
 
 namespace {
@@ -21,7 +22,9 @@ std::int16_t Stepped(std::int16_t value, int step) { return static_cast<std::int
 
 void TRallyApp::NewItem() {
     std::int16_t& last = State().settings.lastItemNumber;
-    last = Stepped(last, +1);
+    // Numbers taken at other tills since this one last looked are passed over before the
+    // number is shown; alone, the next number is always the one after LastItemNumber.
+    last = NextNumberForTill(State().settings.config.FilePath, Stepped(last, +1));
     const std::int16_t n = last;
     const std::string number = std::to_string(n);
 
@@ -37,21 +40,31 @@ void TRallyApp::NewItem() {
     // A refused number stays used: the next New Item offers the one after it.
     if (ItemNumberTooHigh(n)) return;
 
-    State().itemRecord = dialog->record();
+    const ItemRecord record = dialog->record();
+    State().itemRecord = record;
     dialog.reset();
-    const RegisterResult result = RegisterItem(State().settings.config, number, State().itemRecord);
-    if (result != RegisterResult::Registered) {
-        if (GivesNumberBack(result)) last = Stepped(last, -1);
-        ShowMessage(RegisterMessage(result, number));
+    const TillRegistration done = RegisterAtTill(State().settings.config, n, record);
+    // A number taken at another till while the dialog was open moves this item on: the counter
+    // follows, and the ticket carries the number in the file.
+    if (done.number != n) last = done.number;
+    const std::string registered = std::to_string(done.number);
+    if (done.result != RegisterResult::Registered) {
+        if (GivesNumberBack(done.result)) last = Stepped(last, -1);
+        ShowMessage(RegisterMessage(done.result, registered));
         return;
     }
-    PrintItemTicket(number);
+    PrintItemTicket(registered, record);
+    if (done.number != n) ShowMessage(MovedNumberMessage(n, done.number));
 }
 
-void TRallyApp::PrintItemTicket(std::string_view itemNumber) {
-    const TSettings& settings = State().settings;
-    for (const std::string& line : ItemTicketLines(itemNumber, State().itemRecord, settings.config, settings.printer)) {
-        State().printQueue.QueueLine(line);
+void TRallyApp::PrintItemTicket(std::string_view itemNumber, const ItemRecord& record) {
+    commands::PrintItemTicket(State().settings, State().printQueue, itemNumber, record);
+}
+
+void commands::PrintItemTicket(const TSettings& settings, PrintQueue& queue, std::string_view itemNumber,
+                               const ItemRecord& record) {
+    for (const std::string& line : ItemTicketLines(itemNumber, record, settings.config, settings.printer)) {
+        queue.QueueLine(line);
     }
 }
 
@@ -62,7 +75,7 @@ void TRallyApp::SellItem() {
     dialog.reset();
 
     const SaleRecord& sale = State().saleRecord;
-    const SaleResult result = RecordSale(State().settings.config, sale);
+    const SaleResult result = SellAtTill(State().settings.config, sale);
     if (result == SaleResult::Recorded) return;
     ShowMessage(SaleMessage(result, sale.ItemNumber));
     if (result == SaleResult::NoItem) {
@@ -79,6 +92,6 @@ void TRallyApp::ReclaimItem() {
     const std::string number = dialog->itemNumber();
     dialog.reset();
 
-    const ReclaimResult result = RecordReclaim(State().settings.config, number);
-    if (result != ReclaimResult::Reclaimed) ShowMessage(ReclaimMessage(result));
+    const ReclaimResult result = ReclaimAtTill(State().settings.config, number);
+    if (result != ReclaimResult::Reclaimed) ShowMessage(ReclaimMessage(result, number));
 }

@@ -7,7 +7,9 @@
 #include "accounts/accounts_file.h"
 #include "items/item_list_window.h"
 #include "platform/tv/desktop.h"
+#include "platform/tv/password_line.h"
 #include "settings/password.h"
+#include "shell/commands.h"
 #include "shell/rally_app.h"
 
 void TRallyApp::OpenItemListWindow() {
@@ -21,31 +23,39 @@ void TRallyApp::OpenItemListWindow() {
     deskTop->insert(std::move(window));
 }
 
-void TRallyApp::ShowAccounts() {
+namespace commands {
+
+void ShowAccounts(TCommandHost& host) {
     const auto texts = ReadAccountsTexts();
     if (!texts) {
-        ShowMessage(kCannotOpenAccounts);
+        host.ShowMessage(kCannotOpenAccounts);
         return;
     }
     auto dialog = std::make_unique<TAccountsDialog>(AmountsOf(*texts));
-    RunDialog(*dialog);
+    host.RunDialog(*dialog);
 }
 
-void TRallyApp::ResetAccounts() {
+void ResetAccounts(TCommandHost& host, const TConfig& config) {
     auto dialog = std::make_unique<TResetAccountsDialog>();
-    if (RunDialog(*dialog) == tv::cmCancel) return;
-    const bool passwordRight = CheckPassword(State().settings.config, dialog->password());
+    if (host.RunDialog(*dialog) == tv::cmCancel) return;
+    const bool passwordRight = CheckPassword(config, dialog->passwordLine->typed());
     dialog.reset();
 
     if (!passwordRight) {
-        ShowMessage(kIncorrectPassword);
-        flushScreen();  // the box has gone before the tone sounds
-        ErrorBeep();
+        host.ShowMessage(kIncorrectPassword);
+        host.RefuseWithTones(1);  // once the box has gone
         return;
     }
-    if (!ResetAccountsFile()) {
-        ShowMessage(kCannotCreateAccounts);
+    const AccountsResult reset = ResetAccountsTotals();
+    if (reset == AccountsResult::Busy || reset == AccountsResult::NoLocks) {
+        host.ShowMessage(AccountsLockMessage(reset));
         return;
     }
-    ShowMessage(kAccountsReset);
+    if (reset != AccountsResult::Ok) {
+        host.ShowMessage(kCannotCreateAccounts);
+        return;
+    }
+    host.ShowMessage(kAccountsReset);
 }
+
+}  // namespace commands

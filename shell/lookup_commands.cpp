@@ -8,104 +8,96 @@
 #include "items/lookup_dialogs.h"
 #include "items/lookup_operations.h"
 #include "platform/os/text_file.h"
+#include "platform/tv/password_line.h"
 #include "settings/password.h"
 #include "settings/password_dialog.h"
-#include "shell/rally_app.h"
+#include "shell/commands.h"
 
-namespace {
+namespace commands {
 
-bool PrintingOn(const TConfig& config) { return config.UsePrinter == 0; }
-
-}  // namespace
-
-void TRallyApp::EditOrCheckItem() {
-    TRallyState& state = State();
+void EditOrCheckItem(TCommandHost& host, TRallyState& state) {
     const TConfig& config = state.settings.config;
 
     auto request = std::make_unique<TItemRequestDialog>(state.EditMode);
-    if (RunDialog(*request) == tv::cmCancel) return;
+    if (host.RunDialog(*request) == tv::cmCancel) return;
     const std::string number = request->itemNumber();
-    const bool passwordRight = !state.EditMode || CheckPassword(config, request->password());
+    const bool passwordRight = !state.EditMode || CheckPassword(config, request->passwordLine->typed());
     request.reset();
 
     if (!passwordRight) {
-        flushScreen();  // the request has gone before the tone sounds
-        // Two tones back to back: one long tone tells this refusal from the others.
-        ErrorBeep();
-        ErrorBeep();
-        ShowMessage("Incorrect Password! (EDIT DISABLED)");
+        // Two tones back to back, once the request has gone: one long tone tells this refusal
+        // from the others.
+        host.RefuseWithTones(2);
+        host.ShowMessage("Incorrect Password! (EDIT DISABLED)");
         state.EditMode = false;  // the rest of this run is a check
     }
 
     os::TextFile itemFile;
     if (!OpenItemFileForReading(itemFile, config.FilePath, ItemFileKind::Item, number)) {
-        flushScreen();
-        ErrorBeep();
-        ShowMessage("Item Doesn't Exist!");
+        host.RefuseWithTones(1);
+        host.ShowMessage("Item Doesn't Exist!");
         return;
     }
-    if (RecordFileExists(config.FilePath, ItemFileKind::Reclaim, number)) ShowMessage("This Item has been Reclaimed");
+    if (RecordFileExists(config.FilePath, ItemFileKind::Reclaim, number))
+        host.ShowMessage("This Item has been Reclaimed");
     ReadItemRecord(itemFile, state.itemRecord);
     itemFile.Close();
 
     const bool offerSale = !state.EditMode && RecordFileExists(config.FilePath, ItemFileKind::Sold, number);
     auto info = std::make_unique<TItemInfoDialog>(state.EditMode, offerSale);
     info->load(state.itemRecord);
-    const std::uint16_t command = RunDialog(*info);
+    const std::uint16_t command = host.RunDialog(*info);
     if (command != tv::cmCancel && state.EditMode) {
         state.itemRecord = info->record();
         info.reset();
         const RewriteResult result = RewriteItemFile(config, number, state.itemRecord, TimeText());
         if (result != RewriteResult::Rewritten) {
-            ShowMessage(RewriteMessage(result, number));
-        } else if (PrintingOn(config)) {
-            PrintItemTicket(number);
+            host.ShowMessage(RewriteMessage(result, number));
+        } else if (PrintingSwitchedOn(config)) {
+            PrintItemTicket(state.settings, state.printQueue, number, state.itemRecord);
         }
     }
     info.reset();
-    if (command == tv::cmYes) ShowSale(number);
+    if (command == tv::cmYes) ShowSale(host, state, number);
 }
 
-void TRallyApp::ShowSale(std::string_view itemNumber) {
-    TRallyState& state = State();
+void ShowSale(TCommandHost& host, TRallyState& state, std::string_view itemNumber) {
     const TConfig& config = state.settings.config;
 
-    auto dialog = std::make_unique<TSaleViewDialog>(PrintingOn(config));
+    auto dialog = std::make_unique<TSaleViewDialog>(PrintingSwitchedOn(config));
     if (!ReadSaleForView(config, itemNumber, state.saleRecord)) {
         dialog.reset();
-        flushScreen();
-        ErrorBeep();
+        host.RefuseWithTones(1);
         // Without its file there is no sale to show; say so rather than show an empty one.
-        ShowMessage(CannotOpenSaleMessage(itemNumber));
+        host.ShowMessage(CannotOpenSaleMessage(itemNumber));
         return;
     }
     dialog->addFigures(FiguresOfSale(state.saleRecord.BuyingPrice, config));
     dialog->load(state.saleRecord);
-    const bool receipt = RunDialog(*dialog) == tv::cmYes;
+    const bool receipt = host.RunDialog(*dialog) == tv::cmYes;
     dialog.reset();
     if (!receipt) return;
     for (const std::string& line : ReceiptLines(state.saleRecord, config, state.settings.printer))
         state.printQueue.QueueLine(line);
 }
 
-void TRallyApp::ChangePassword() {
-    TConfig& config = State().settings.config;
-
+void ChangePassword(TCommandHost& host, TConfig& config) {
     auto dialog = std::make_unique<TPasswordDialog>();
-    if (RunDialog(*dialog) == tv::cmCancel) return;
+    if (host.RunDialog(*dialog) == tv::cmCancel) return;
     const bool oldRight = CheckPassword(config, dialog->oldPassword());
     const std::string newStored = oldRight ? StorePassword(dialog->newPassword()) : std::string();
     dialog.reset();
 
     if (!oldRight) {
-        ShowMessage("Incorrect Password");
+        host.ShowMessage("Incorrect Password");
         return;
     }
     // In force at once, for the rest of the run, whether or not the file can be written.
     config.Password = newStored;
     if (!SaveConfig(config)) {
-        ShowMessage("Cannot create password file");
-        flushScreen();  // the box has gone before the tone sounds
-        ErrorBeep();
+        host.ShowMessage("Cannot create password file");
+        host.RefuseWithTones(1);  // once the box has gone
     }
 }
+
+}  // namespace commands

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "common/date_time.h"
+#include "items/item_operations.h"
+#include "platform/os/program.h"
 #include "platform/tv/event.h"
 #include "platform/tv/memory.h"
 #include "platform/tv/host_screen.h"
-#include "settings/load_settings.h"
+#include "shell/load_settings.h"
 #include "shell/rally_app.h"
 
 namespace {
@@ -23,10 +25,14 @@ TRallyState& RunState() {
 }  // namespace
 
 int main() {
+    os::ForbidCoreDumps();  // a typed password may be in memory at any moment
     // The printer is taken first so that a target given by KESBO_PRINTER is fixed for the run.
     os::Printer& printer = ThePrinter();
     TRallyState& state = RunState();
     if (!LoadSettings(state.settings, state.printQueue)) return 0;
+    // What the item directory holds now is this till's to reuse; what appears later is
+    // another till's (several tills may share the directory).
+    NoteRecordsAtStart(state.settings.config.FilePath, state.settings.lastItemNumber);
 
     std::string error;
     std::unique_ptr<tv::TScreenBackend> screen = tv::openHostScreen(&error);

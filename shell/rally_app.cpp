@@ -1,9 +1,10 @@
 // The application object: the command table, the idle printer feed and memory watch, the end
-// of the program, and the two services every operation talks to the operator with.
+// of the program, and the services every operation talks to the operator with.
 #include "shell/rally_app.h"
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "common/file_helpers.h"
 #include "platform/os/console.h"
@@ -15,16 +16,17 @@
 #include "platform/tv/static_text.h"
 #include "platform/tv/status_line.h"
 #include "printing/print_feed.h"
-#include "settings/load_settings.h"
+#include "shell/commands.h"
+#include "shell/load_settings.h"
 
 namespace {
 
 // How often the idle step asks a printer that is not ready again: often enough that printing
 // resumes at once when it comes back, seldom enough to cost nothing.
 constexpr int kNotReadyPollMs = 250;
-
-// UsePrinter 1 switches printing off; every other value prints.
-constexpr std::uint16_t kPrintingOff = 1;
+// How soon a busy printer (a full pipe or printer buffer) is offered its line again: a slow
+// printer is kept fed, and a fast reader empties a whole pipe-full in less time.
+constexpr int kBusyPollMs = 10;
 
 constexpr int kErrorToneHz = 700;
 constexpr int kErrorToneMs = 250;
@@ -106,6 +108,7 @@ void TRallyApp::FeedPrinter() {
     const FeedResult fed =
         PrintNextLine(state_.printQueue, state_.settings.config, state_.settings.printer, printer_);
     printerWaiting_ = fed == FeedResult::NotReady;
+    printerBusy_ = fed == FeedResult::Busy;
     // At most one reminder per wait for input: a dialog that drops the reminder would
     // otherwise get a new one at once, again and again, and never read a key. While the box
     // is open it stands for the reminder itself.
@@ -116,13 +119,16 @@ void TRallyApp::FeedPrinter() {
 }
 
 // The loop asks this just before it waits for input. Block while nothing is due; feed a ready
-// printer as fast as it takes lines; ask a printer that is not ready a few times a second.
+// printer as fast as it takes lines, a busy one as soon as it may have room; ask a printer that
+// is not ready a few times a second.
 int TRallyApp::idleTimeoutMs() {
     mayRemind_ = true;
     mayRepostQuit_ = true;
     if (hasPendingEvents()) return 0;
-    if (!state_.printQueue.Waiting() || state_.settings.config.UsePrinter == kPrintingOff) return -1;
-    return printerWaiting_ ? kNotReadyPollMs : 0;
+    const bool printing = state_.printQueue.Waiting() || printer_.Holding();
+    if (!printing || PrintingSwitchedOff(state_.settings.config)) return -1;
+    if (printerWaiting_) return kNotReadyPollMs;
+    return printerBusy_ ? kBusyPollMs : 0;
 }
 
 // Raised once: while its box is open the idle step still sees low memory, and after it the
@@ -179,6 +185,24 @@ std::uint16_t TRallyApp::RunDialog(tv::TDialog& dialog) {
     }
     return deskTop->execView(&dialog);
 }
+
+void TRallyApp::RefuseWithTones(int tones, std::chrono::milliseconds pause) {
+    flushScreen();
+    for (int tone = 0; tone < tones; ++tone) {
+        if (tone > 0) std::this_thread::sleep_for(pause);
+        ErrorBeep();
+    }
+}
+
+// The operations that stand on TCommandHost alone, with the state each one needs.
+void TRallyApp::EditOrCheckItem() { commands::EditOrCheckItem(*this, state_); }
+void TRallyApp::ShowSale(std::string_view itemNumber) { commands::ShowSale(*this, state_, itemNumber); }
+void TRallyApp::ChangePassword() { commands::ChangePassword(*this, state_.settings.config); }
+void TRallyApp::ShowAccounts() { commands::ShowAccounts(*this); }
+void TRallyApp::ResetAccounts() { commands::ResetAccounts(*this, state_.settings.config); }
+void TRallyApp::Configure() { commands::Configure(*this, state_.settings); }
+void TRallyApp::PrinterSetup() { commands::PrinterSetup(*this, state_.settings); }
+void TRallyApp::PrintQuestionnaire() { commands::PrintQuestionnaire(*this, state_.settings, state_.printQueue); }
 
 void TRallyApp::TileWindows() { deskTop->tile(deskTop->getExtent()); }
 

@@ -1,6 +1,7 @@
 // The application object: start, the command table, the idle printer feed, the message box and
-// every command of the menus. Each operation is one straight sequence of steps around one modal
-// dialog; its file and money work is a plain function in the subsystem that owns it.
+// a member for every command of the menus (most of them call a function of shell/commands.h).
+// Each operation is one straight sequence of steps around one modal dialog; its file and money
+// work is a plain function in the subsystem that owns it.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "platform/os/printer.h"
 #include "platform/tv/program.h"
+#include "shell/command_host.h"
 #include "shell/rally_state.h"
 
 namespace tv {
@@ -40,7 +42,10 @@ enum : std::uint16_t {
     cmExit = 301,
 };
 
-class TRallyApp : public tv::TApplication {
+// The application: it routes each command number to its operation. The operations that need no
+// more than TCommandHost are plain functions (shell/commands.h); its members of the same names
+// call them with the state each one needs.
+class TRallyApp : public tv::TApplication, public TCommandHost {
 public:
     TRallyApp(tv::TScreenBackend& screen, TRallyState& state, os::Printer& printer);
     ~TRallyApp() override;
@@ -55,11 +60,10 @@ public:
     os::Printer& Printer() { return printer_; }
 
     // Services every operation uses.
-    void ShowMessage(std::string_view text);
+    void ShowMessage(std::string_view text) override;
     void ErrorBeep();
-    // Runs a dialog modally over the desktop; the command that ended it (cmCancel when it could
-    // not be run).
-    std::uint16_t RunDialog(tv::TDialog& dialog);
+    std::uint16_t RunDialog(tv::TDialog& dialog) override;
+    void RefuseWithTones(int tones, std::chrono::milliseconds pause = std::chrono::milliseconds(0)) override;
     void SetToneForTesting(std::function<void()> tone) { tone_ = std::move(tone); }
     // What ends the program after SaveAndExit has saved and cleared the screen: by default the
     // terminal is given back and the process exits. Tests put a hook here.
@@ -77,7 +81,8 @@ public:
 
     // Items (item_commands.cpp).
     void NewItem();
-    void PrintItemTicket(std::string_view itemNumber);
+    // The two-part ticket of the item `record` (as just registered or edited) under its number.
+    void PrintItemTicket(std::string_view itemNumber, const ItemRecord& record);
     void SellItem();
     void ReclaimItem();
 
@@ -114,6 +119,7 @@ private:
     bool printerNotReadyShown_ = false;   // its box is open
     bool mayRemind_ = true;               // no reminder posted since the last wait for input
     bool printerWaiting_ = false;         // the last feed found the printer not ready
+    bool printerBusy_ = false;            // the last feed found no room for the line yet
 };
 
 // The menu tree and the status line of the program, as the menu bar and status line get them.

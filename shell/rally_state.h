@@ -5,7 +5,7 @@
 
 #include "items/item_files.h"
 #include "printing/print_queue.h"
-#include "settings/load_settings.h"
+#include "settings/settings.h"
 
 struct TRallyState {
     TSettings settings;          // KESBO.CFG, PRINTER.CFG and LastItemNumber

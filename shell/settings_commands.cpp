@@ -4,50 +4,44 @@
 #include "printing/questionnaire.h"
 #include "settings/config.h"
 #include "settings/settings_dialogs.h"
-#include "shell/rally_app.h"
+#include "shell/commands.h"
 
-namespace {
+namespace commands {
 
-// UsePrinter 1 switches printing off.
-constexpr std::uint16_t kPrintingOff = 1;
-
-}  // namespace
-
-void TRallyApp::Configure() {
-    TSettings& settings = State().settings;
+void Configure(TCommandHost& host, TSettings& settings) {
     auto dialog = std::make_unique<TConfigureDialog>();
     dialog->setData(ConfigureDataOf(settings));
-    if (RunDialog(*dialog) == tv::cmCancel) return;
+    if (host.RunDialog(*dialog) == tv::cmCancel) return;
     // In force from here on, whether or not the file can be written.
     TakeConfigureData(dialog->data(), settings);
     dialog.reset();
-    if (!SaveConfig(settings.config)) ShowMessage("Cannot create file KESBO.CFG");
+    if (!SaveConfig(settings.config)) host.ShowMessage("Cannot create file KESBO.CFG");
 }
 
-void TRallyApp::PrinterSetup() {
-    TSettings& settings = State().settings;
+void PrinterSetup(TCommandHost& host, TSettings& settings) {
     auto dialog = std::make_unique<TPrinterDialog>();
     dialog->setData(settings.printer);
-    if (RunDialog(*dialog) == tv::cmCancel) return;
+    if (host.RunDialog(*dialog) == tv::cmCancel) return;
     settings.printer = dialog->data();
     dialog.reset();
-    if (!SavePrinterConfig(settings.printer)) ShowMessage("Cannot create file PRINTER.CFG");
+    if (!SavePrinterConfig(settings.printer)) host.ShowMessage("Cannot create file PRINTER.CFG");
 }
 
-void TRallyApp::PrintQuestionnaire() {
-    const TSettings& settings = State().settings;
-    if (settings.config.UsePrinter == kPrintingOff) {
-        ShowMessage(kPrinterNotSelectedMessage);
+void PrintQuestionnaire(TCommandHost& host, const TSettings& settings, PrintQueue& queue) {
+    if (PrintingSwitchedOff(settings.config)) {
+        host.ShowMessage(kPrinterNotSelectedMessage);
         return;
     }
     auto dialog = std::make_unique<TQuestionnaireDialog>();
-    if (RunDialog(*dialog) == tv::cmCancel) return;
+    if (host.RunDialog(*dialog) == tv::cmCancel) return;
     const std::int16_t copies = CopyCountOf(dialog->countText());
     dialog.reset();
     // The file is opened afresh for every copy, so a missing one is reported once per copy.
     for (int copy = 1; copy <= copies; ++copy) {
-        if (!QueueQuestionnaireCopy(settings.config, settings.printer, State().printQueue)) {
-            ShowMessage(kNoQuestionnaireMessage);
+        if (!QueueQuestionnaireCopy(settings.config, settings.printer, queue)) {
+            host.ShowMessage(kNoQuestionnaireMessage);
         }
     }
 }
+
+}  // namespace commands

@@ -8,6 +8,7 @@
 
 #include "accounts/amounts.h"
 #include "platform/os/tests/shown_bytes.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"1E", 0}, ParseCase{"1E+", 0}, ParseCase{"E2", 0}, ParseCase{"+", 0},
                     ParseCase{"-", 0}, ParseCase{"1.2.3", 0}, ParseCase{"\t5", 0}, ParseCase{"0x10", 0},
                     ParseCase{"inf", 0}, ParseCase{"nan", 0}, ParseCase{"1e400", 0}, ParseCase{"-1e400", 0},
-                    ParseCase{"1e-400", 0}));
+                    ParseCase{"1e-400", 0}),
+    [](const auto& info) { return testutil::CaseName(info.param.text); });
 
 TEST(ParseNumber, TellsNumbersFromOtherTexts) {
     EXPECT_EQ(ParseNumber("0"), 0.0);
@@ -79,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ScientificCase{9.99999999995, " 1.0000000000E+01"},
                     ScientificCase{0.0999999999995, " 1.0000000000E-01"},
                     ScientificCase{123456789012.5, " 1.2345678901E+11"},
-                    ScientificCase{1e-5, " 1.0000000000E-05"}, ScientificCase{3e99, " 3.0000000000E+99"}));
+                    ScientificCase{1e-5, " 1.0000000000E-05"}, ScientificCase{3e99, " 3.0000000000E+99"}),
+    [](const auto& info) { return testutil::CaseName(info.param.x); });
 
 TEST(FormatScientific, ExponentsOfThreeDigitsKeepThemAll) {
     EXPECT_EQ(FormatScientific(1e100), " 1.0000000000E+100");
@@ -129,7 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
                     FixedCase{2.5, 0, 0, "3"}, FixedCase{3.5, 5, 0, "    4"}, FixedCase{0.4, 1, 0, "0"},
                     FixedCase{0.5, 1, 0, "1"}, FixedCase{1.23456, 1, 4, "1.2346"},
                     FixedCase{123.0, 2, 1, "123.0"}, FixedCase{1e20, 0, 2, "100000000000000000000.00"},
-                    FixedCase{2.5, 7, -1, "      3"}));
+                    FixedCase{2.5, 7, -1, "      3"}),
+    [](const auto& info) {
+        return testutil::CaseName({testutil::CaseName(info.param.x), testutil::CaseName(info.param.width), testutil::CaseName(info.param.decimals)});
+    });
 
 // The figures the sale view works out: a percentage of a price, multiplied first.
 TEST(FormatFixed, ShowsCommissionsComputedFromTypedTexts) {

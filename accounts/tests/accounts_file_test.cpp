@@ -5,7 +5,7 @@
 
 #include "accounts/accounts_file.h"
 #include "accounts/amounts.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ class AccountsFile : public testing::Test {
     std::string Bytes() const { return ReadBytes(File()); }
 
     testutil::TempDir dir_;
-    testutil::ScopedChdir inside_{dir_.Path()};
+    testutil::ScopedChdir inside_{dir_.path()};
 };
 
 TEST_F(AccountsFile, CreatedAndResetFilesHoldTwoZeros) {

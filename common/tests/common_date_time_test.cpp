@@ -5,7 +5,7 @@
 
 #include "common/date_time.h"
 #include "platform/os/clock.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

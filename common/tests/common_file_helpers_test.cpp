@@ -8,7 +8,7 @@
 #include "common/file_helpers.h"
 #include "platform/os/console.h"
 #include "platform/os/dos_path.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ class CopyFileTest : public ::testing::Test {
  protected:
     void SetUp() override {
         os::ForgetDirectoryCache();
-        os::SetStartDirectory(dir.Path());
+        os::SetStartDirectory(dir.path());
         os::console::SetOutputForTesting(&screen);
         os::console::SetWidthForTesting(80);
         os::console::SetCursorForTesting(1, kRow);
@@ -214,7 +214,7 @@ class FileHelpersTest : public ::testing::Test {
  protected:
     void SetUp() override {
         os::ForgetDirectoryCache();
-        os::SetStartDirectory(dir.Path());
+        os::SetStartDirectory(dir.path());
     }
     TempDir dir;
     testutil::ScopedEnv noDriveC{"KESBO_DRIVE_C", nullptr};
@@ -265,7 +265,7 @@ TEST_F(FileHelpersTest, RunProgramOfAMissingPathIs2AndDrawsNothing) {
 TEST_F(FileHelpersTest, RunProgramOfAScriptIs0) {
     WriteBytes(dir / "SAMPLS.EXE", "#!/bin/sh\ntouch unpacked.txt\n");
     ::chmod((dir / "SAMPLS.EXE").c_str(), 0755);
-    testutil::ScopedChdir here(dir.Path());
+    testutil::ScopedChdir here(dir.path());
     EXPECT_EQ(RunProgram("C:\\sampls.exe", ""), 0);
     EXPECT_TRUE(std::filesystem::exists(dir / "unpacked.txt"));
 }

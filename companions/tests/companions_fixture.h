@@ -17,19 +17,14 @@
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
 #include "platform/os/dos_path.h"
+#include "tests/support/temp_dir.h"
 
 namespace companions_test {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using testutil::ReadBytes;
+using testutil::WriteBytes;
 
 // Lines joined with CR LF after each, as every text file of the program holds them.
 inline std::string DosText(const std::vector<std::string>& lines) {
@@ -67,9 +62,7 @@ class CompanionsTest : public ::testing::Test {
     }
 
     void SetUp() override {
-        char pattern[] = "/tmp/kesbo-companions-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        ASSERT_FALSE(root_.empty());
         startDir_ = fs::current_path();
         fs::current_path(root_);
         os::SetStartDirectory(root_.string());
@@ -86,8 +79,6 @@ class CompanionsTest : public ::testing::Test {
         unsetenv("KESBO_DRIVE_C");
         fs::current_path(startDir_);
         os::ForgetDirectoryCache();
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
 
     fs::path Data() const { return driveC_ / "DATA"; }
@@ -120,7 +111,8 @@ class CompanionsTest : public ::testing::Test {
         WriteBytes(Data() / ("REC" + number + ".INF"), DosText({"Reclaimed at  2:10:00 p.m."}));
     }
 
-    fs::path root_;     // the installation directory, the current directory of every test
+    testutil::TempDir dir_{"kesbo-companions"};
+    fs::path root_ = dir_.path();  // the installation directory, the current directory of every test
     fs::path driveC_;   // what drive C stands for
     fs::path startDir_;
     std::string screen_;    // what the programs wrote on the console

@@ -14,6 +14,7 @@ struct ArgsCase {
     std::string out;
     std::string csv;      // "" = none
     std::string archive;  // "" = none
+    std::vector<std::string> accounts = {};
 };
 
 // Shown in the test list by its name.
@@ -33,6 +34,7 @@ TEST_P(LedgerArgumentsTest, OptionsAndRefusedNames) {
     EXPECT_EQ(options->out, c.out);
     EXPECT_EQ(options->csv.value_or(""), c.csv);
     EXPECT_EQ(options->archive.value_or(""), c.archive);
+    EXPECT_EQ(options->accounts, c.accounts);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,7 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{"PrinterFile", {"--csv", "PRINTER.CFG"}, false, "", "", ""},
                       ArgsCase{"ItemFile", {"--out", "C:\\DATA\\ITEM3.INF"}, false, "", "", ""},
                       ArgsCase{"SoldFileLowerCase", {"--csv", "data/sold7.inf"}, false, "", "", ""},
-                      ArgsCase{"SameNameTwice", {"--out", "a.txt", "--csv", "A.TXT"}, false, "", "", ""}),
+                      ArgsCase{"SameNameTwice", {"--out", "a.txt", "--csv", "A.TXT"}, false, "", "", ""},
+                      // One accounts file for each till, in the order given.
+                      ArgsCase{"Tills", {"--accounts", "ACCOUNTS.KES", "--accounts=D:\\TILL2\\ACCOUNTS.KES"}, true,
+                               "LEDGER.TXT", "", "", {"ACCOUNTS.KES", "D:\\TILL2\\ACCOUNTS.KES"}},
+                      ArgsCase{"TillWithoutName", {"--accounts"}, false, "", "", ""},
+                      ArgsCase{"TillTwice", {"--accounts", "T2.KES", "--accounts", "t2.kes"}, false, "", "", ""},
+                      ArgsCase{"ReportOverATill", {"--accounts", "T2.KES", "--out", "T2.KES"}, false, "", "", ""},
+                      ArgsCase{"CopyOverATill", {"--csv", "t2.kes", "--accounts", "T2.KES"}, false, "", "", ""}),
     [](const auto& info) { return info.param.name; });
 
 TEST(LedgerArgumentsHelpTest, HelpIsUnderstood) {
@@ -62,7 +71,8 @@ TEST(LedgerArgumentsHelpTest, HelpIsUnderstood) {
     const auto options = ParseLedgerArguments({"--help"}, &error);
     ASSERT_TRUE(options);
     EXPECT_TRUE(options->help);
-    EXPECT_NE(companions::LedgerUsage().find("ledgr [--out FILE] [--csv FILE] [--archive DIR]"), std::string::npos);
+    EXPECT_NE(companions::LedgerUsage().find("ledgr [--out FILE] [--csv FILE] [--archive DIR] [--accounts FILE]..."),
+              std::string::npos);
 }
 
 }  // namespace

@@ -262,7 +262,7 @@ TEST_F(LedgerTest, AMissingOrEmptyItemFileDirectoryEndsWithCodeOne) {
     WriteBytes(Data() / "ITEM012.INF", DosText({"not a plain number"}));
     fs::create_directories(Data() / "ITEM5.INF");
     EXPECT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerFailed);
-    EXPECT_NE(screen_.find("There are no item, sale or reclaim files in C:\\DATA: there is nothing to settle.\r\n"),
+    EXPECT_NE(screen_.find("There is nothing to settle: there are no item, sale or reclaim files in C:\\DATA.\r\n"),
               std::string::npos)
         << screen_;
     EXPECT_FALSE(fs::exists(root_ / "LEDGER.TXT"));
@@ -363,20 +363,226 @@ TEST_F(LedgerTest, ItemNumbersArePlainDecimalsInNumberOrder) {
     EXPECT_FALSE(companions::LedgerNumbers("C:\\NOWHERE"));
 }
 
-TEST_F(LedgerTest, OwnersAreGroupedByNameAndCallsignExactlyAsTyped) {
+TEST_F(LedgerTest, OwnersAreGroupedIgnoringLetterCaseAndSurroundingBlanks) {
     WriteConfig();
-    WriteItem("1", "John Smith", "G4ABC", "a");
-    WriteItem("2", "john smith", "G4ABC", "b");
-    WriteItem("3", "John Smith", "G4ABD", "c");
-    WriteItem("4", "John Smith", "G4ABC", "d");
+    WriteItem("1", "John Smith", "G3ABC ", "a");
+    WriteItem("2", "john smith", "g3abc", "b");
+    WriteItem("3", "John Smith", "G3ABD", "c");
+    WriteItem("4", " JOHN SMITH\t", "G3ABC", "d");
+    WriteItem("5", "John Smith", "G3ABC ", "e");
+    WriteItem("6", "John  Smith", "G3ABC", "f");  // a blank inside is part of the name
     TConfig config;
     ASSERT_TRUE(ReadConfigFile(config));
-    const Ledger ledger = BuildLedger(config, "C:\\DATA", {"1", "2", "3", "4"}, std::nullopt);
-    ASSERT_EQ(ledger.owners.size(), 3u);
+    const Ledger ledger = BuildLedger(config, "C:\\DATA", {"1", "2", "3", "4", "5", "6"}, {});
     std::vector<std::pair<std::string, std::size_t>> groups;
     for (const auto& owner : ledger.owners) groups.emplace_back(owner.name + "/" + owner.callsign, owner.items.size());
     EXPECT_EQ(groups, (std::vector<std::pair<std::string, std::size_t>>{
-                          {"John Smith/G4ABC", 2}, {"john smith/G4ABC", 1}, {"John Smith/G4ABD", 1}}));
+                          {"John  Smith/G3ABC", 1}, {"John Smith/G3ABC", 4}, {"John Smith/G3ABD", 1}}));
+
+    const auto lines = companions::LedgerReport(ledger, kEventEnd);
+    const auto title = std::find(lines.begin(), lines.end(), "Owner: John Smith  G3ABC");
+    ASSERT_NE(title, lines.end());
+    ASSERT_LT(std::distance(lines.begin(), title) + 3, static_cast<long>(lines.size()));
+    EXPECT_EQ(*(title + 1), "         Written as: \"John Smith\" \"G3ABC \" (items 1, 5)");
+    EXPECT_EQ(*(title + 2), "                     \"john smith\" \"g3abc\" (item 2)");
+    EXPECT_EQ(*(title + 3), "                     \" JOHN SMITH\t\" \"G3ABC\" (item 4)");
+    // An owner typed one way only has no such list.
+    const auto single = std::find(lines.begin(), lines.end(), "Owner: John Smith  G3ABD");
+    ASSERT_NE(single, lines.end());
+    EXPECT_EQ((single + 1)->find("Written as"), std::string::npos);
+}
+
+TEST_F(LedgerTest, OneOwnersPayoutIsOneTotalWhateverTheSpelling) {
+    WriteConfig();
+    WriteItem("1", "G3ABC ", "", "Rig");
+    WriteSold("1", "50");
+    WriteItem("2", "g3abc", "", "Key");
+    WriteSold("2", "20");
+    LedgerOptions options;
+    options.csv = "ledger.csv";
+    ASSERT_EQ(RunLedger(options), companions::kLedgerDone) << screen_;
+    const auto lines = Report();
+    EXPECT_TRUE(HasLine(lines, "         Total due to G3ABC: " + kPound + "63.00"));
+    // The spreadsheet names the owner as the report does, so that it groups the same way.
+    const auto rows = DosLines(ReadBytes(root_ / "ledger.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(CsvFields(rows[1])[0], "G3ABC");
+    EXPECT_EQ(CsvFields(rows[2])[0], "G3ABC");
+}
+
+TEST_F(LedgerTest, OneItemRegisteredIsOneItemInTheCharges) {
+    WriteConfig();
+    WriteItem("1", "John Smith", "G4ABC", "Rig");
+    ASSERT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerDone) << screen_;
+    EXPECT_EQ(FiguresAfter(Report(), "Charges (1 item x " + kPound + "0.50)"), std::vector<std::string>{"0.50"});
+}
+
+// ---- Typed text that a spreadsheet would run --------------------------------------------------
+
+struct FormulaCase {
+    const char* name;
+    std::string typed;  // typed as the description, and as the owner's name
+    std::string cell;   // the cell as a spreadsheet reads it (quotes undone)
+};
+
+void PrintTo(const FormulaCase& c, std::ostream* out) { *out << c.name; }
+
+class LedgerCsvFormulaTest : public LedgerTest, public ::testing::WithParamInterface<FormulaCase> {};
+
+TEST_P(LedgerCsvFormulaTest, TypedTextNeverBecomesAFormula) {
+    const FormulaCase& c = GetParam();
+    WriteConfig();
+    WriteItem("1", c.typed, "G4ABC", c.typed);
+    LedgerOptions options;
+    options.csv = "ledger.csv";
+    ASSERT_EQ(RunLedger(options), companions::kLedgerDone) << screen_;
+    const auto rows = DosLines(ReadBytes(root_ / "ledger.csv"));
+    ASSERT_EQ(rows.size(), 2u);
+    const auto fields = CsvFields(rows[1]);
+    ASSERT_EQ(fields.size(), 10u) << rows[1];
+    EXPECT_EQ(fields[0], c.cell) << "owner";
+    EXPECT_EQ(fields[3], c.cell) << "description";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, LedgerCsvFormulaTest,
+    ::testing::Values(FormulaCase{"Equals", "=HYPERLINK(\"x\")", "'=HYPERLINK(\"x\")"},
+                      FormulaCase{"Pipe", "=cmd|calc", "'=cmd|calc"},
+                      FormulaCase{"Plus", "+1+1", "'+1+1"},
+                      FormulaCase{"Minus", "-5", "'-5"},
+                      FormulaCase{"At", "@SUM(1)", "'@SUM(1)"},
+                      FormulaCase{"Plain", "Rig 1=2", "Rig 1=2"},
+                      FormulaCase{"Digits", "12", "12"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A record file cannot hold a carriage return inside a line, and the spreadsheet copy shows a
+// tab as the PC's character for it, yet both still get the mark when a description begins with
+// them.
+TEST(LedgerCsvControlsTest, ATabOrCarriageReturnFirstIsMarkedToo) {
+    Ledger ledger;
+    for (const char* description : {"\t=1", "\r=1"}) {
+        companions::LedgerItem item;
+        item.number = "1";
+        item.ownerKnown = true;
+        item.record.Description = description;
+        ledger.owners.push_back({true, "Owner", "", {}, {item}, 0});
+    }
+    const auto rows = companions::LedgerCsv(ledger);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(CsvFields(rows[1])[3], "'\xE2\x97\x8B=1");
+    EXPECT_EQ(CsvFields(rows[2])[3], "'\xE2\x99\xAA=1");
+}
+
+TEST_F(LedgerTest, AmountsTheLedgerWorkedOutStayNumbersWhenNegative) {
+    WriteConfig();
+    WriteItem("1", "John Smith", "G4ABC", "Rig", "-20");
+    WriteSold("1", "-5");
+    LedgerOptions options;
+    options.csv = "ledger.csv";
+    ASSERT_EQ(RunLedger(options), companions::kLedgerDone) << screen_;
+    const auto rows = DosLines(ReadBytes(root_ / "ledger.csv"));
+    ASSERT_EQ(rows.size(), 2u);
+    // The asking price is text as typed; the price paid, commission and balance are worked out.
+    EXPECT_EQ(rows[1], "John Smith,G4ABC,1,Rig,sold,'-20,-5.00,0.00,-5.00,");
+}
+
+// ---- The accounts of several tills ------------------------------------------------------------
+
+class LedgerTillsTest : public LedgerTest {
+ protected:
+    // Three items registered at two tills, one sold at each: 0.50 a registration, 10 % above 10.
+    void WriteStall() {
+        WriteConfig();
+        WriteItem("1", "John Smith", "G4ABC", "Rig");
+        WriteSold("1", "50");
+        WriteItem("2", "Mary Jones", "G0XYZ", "Key");
+        WriteSold("2", "20");
+        WriteItem("3", "Mary Jones", "G0XYZ", "Antenna");
+        fs::create_directories(root_ / "TILL2");
+        WriteAccounts(" 5.0000000000E+00", " 1.0000000000E+00");
+        WriteBytes(root_ / "TILL2" / "ACCOUNTS.KES", DosText({" 2.0000000000E+00", " 5.0000000000E-01"}));
+    }
+
+    LedgerOptions Tills(std::vector<std::string> names) {
+        LedgerOptions options;
+        options.accounts = std::move(names);
+        return options;
+    }
+};
+
+TEST_F(LedgerTillsTest, TheRecordsAreComparedWithTheSumOfEveryTill) {
+    WriteStall();
+    ASSERT_EQ(RunLedger(Tills({"ACCOUNTS.KES", "TILL2\\ACCOUNTS.KES"})), companions::kLedgerDone) << screen_;
+    const auto lines = Report();
+    EXPECT_TRUE(HasLine(lines, "Accounts:   ACCOUNTS.KES + TILL2\\ACCOUNTS.KES"));
+    EXPECT_EQ(FiguresAfter(lines, "  ACCOUNTS.KES"), (std::vector<std::string>{"5.00", "1.00"}));
+    EXPECT_EQ(FiguresAfter(lines, "  TILL2\\ACCOUNTS.KES"), (std::vector<std::string>{"2.00", "0.50"}));
+    EXPECT_EQ(FiguresAfter(lines, "  All 2 tills"), (std::vector<std::string>{"7.00", "1.50"}));
+    EXPECT_EQ(FiguresAfter(lines, "Commissions  "), (std::vector<std::string>{"7.00", "7.00"}));
+    EXPECT_EQ(FiguresAfter(lines, "Charges (3 items x " + kPound + "0.50)"),
+              (std::vector<std::string>{"1.50", "1.50"}));
+    EXPECT_TRUE(HasLine(lines, "The accounts agree with the ledger."));
+}
+
+TEST_F(LedgerTillsTest, ATillLeftOutShowsAsADifference) {
+    WriteStall();
+    ASSERT_EQ(RunLedger(Tills({"ACCOUNTS.KES"})), companions::kLedgerDone) << screen_;
+    const auto lines = Report();
+    EXPECT_EQ(FiguresAfter(lines, "Commissions  "), (std::vector<std::string>{"7.00", "5.00", "-2.00"}));
+    EXPECT_TRUE(HasLine(lines, "The accounts disagree with the ledger; the Difference is Accounts less Ledger."));
+    for (const auto& line : lines) EXPECT_EQ(line.find("All 1 tills"), std::string::npos) << line;
+}
+
+TEST_F(LedgerTillsTest, ANamedFileThatCannotBeReadOrIsNamedTwiceWritesNothing) {
+    WriteStall();
+    fs::create_directories(root_ / "TILL3" / "ACCOUNTS.KES");  // a directory, no file
+    const auto before = Snapshot(root_);
+    struct Refusal {
+        std::vector<std::string> names;
+        std::string message;
+    };
+    for (const Refusal& r : std::vector<Refusal>{
+             {{"ACCOUNTS.KES", "TILL3\\ACCOUNTS.KES"},
+              "Cannot open the accounts file TILL3\\ACCOUNTS.KES: the stall's accounts cannot be added up.\r\n"},
+             {{"ACCOUNTS.KES", "TILL9\\ACCOUNTS.KES"},
+              "Cannot open the accounts file TILL9\\ACCOUNTS.KES: the stall's accounts cannot be added up.\r\n"},
+             {{"TILL2\\ACCOUNTS.KES", "C:\\TILL2\\accounts.kes"},
+              "The accounts file C:\\TILL2\\accounts.kes is one named before: a till would count twice.\r\n"}}) {
+        screen_.clear();
+        EXPECT_EQ(RunLedger(Tills(r.names)), companions::kLedgerFailed) << r.message;
+        EXPECT_NE(screen_.find(r.message), std::string::npos) << screen_;
+        EXPECT_EQ(Snapshot(root_), before) << r.message;
+    }
+}
+
+// ---- A damaged configuration ------------------------------------------------------------------
+
+TEST_F(LedgerTest, AConfigurationShortOfItsEightLinesIsRefusedBeforeAnythingIsRead) {
+    WriteEvent();
+    const std::string whole = ReadBytes(root_ / "KESBO.CFG");
+    const auto lines = DosLines(whole);
+    ASSERT_EQ(lines.size(), 8u);
+    for (std::size_t kept : {0u, 1u, 4u, 7u}) {
+        WriteBytes(root_ / "KESBO.CFG", DosText(std::vector<std::string>(lines.begin(), lines.begin() + kept)));
+        const auto before = Snapshot(root_);
+        screen_.clear();
+        EXPECT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerFailed) << kept;
+        EXPECT_EQ(screen_, "KESBO.CFG is damaged: it holds " + std::to_string(kept) +
+                               " of its 8 lines, so nothing was done.\r\n");
+        EXPECT_EQ(Snapshot(root_), before);
+    }
+    // The eighth line without its line end is still a line.
+    WriteBytes(root_ / "KESBO.CFG", whole.substr(0, whole.size() - 2));
+    EXPECT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerDone) << screen_;
+}
+
+TEST_F(LedgerTest, TheItemPathOfADriveAloneReadsWithOneColon) {
+    WriteBytes(root_ / "KESBO.CFG", DosText({"Jo", "Hamfest", "C:", "SECRET", "1", "10", "0.5", "10"}));
+    EXPECT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerFailed);
+    EXPECT_NE(screen_.find("There is nothing to settle: there are no item, sale or reclaim files in C:.\r\n"),
+              std::string::npos)
+        << screen_;
+    EXPECT_EQ(screen_.find("::"), std::string::npos) << screen_;
 }
 
 }  // namespace

@@ -3,16 +3,20 @@
 // and a failure at any step leaves every file where it was.
 #include <gtest/gtest.h>
 
+#include "companions/ledger.h"
+#include "companions/record_names.h"
 #include "companions/tests/companions_fixture.h"
 #include "companions/wiper.h"
+#include "platform/os/tests/dos_lines.h"
 #include "printing/print_queue.h"
-#include "settings/load_settings.h"
 #include "settings/password.h"
+#include "shell/load_settings.h"
 
 namespace companions_test {
 namespace {
 
 using companions::RunWiper;
+using testutil::DosLines;
 
 const std::string kArchive = "ARCHIVE-20240601-173000";
 
@@ -184,6 +188,264 @@ TEST_F(WiperTest, AnAccountsFileThatCannotBeCopiedPutsEveryFileBack) {
     EXPECT_NE(screen_.find("Every file is back where it was: nothing changed.\r\n"), std::string::npos);
 }
 
+// ---- What the operator is told before the confirmation ---------------------------------------
+
+TEST_F(WiperTest, TheConfirmationFollowsTheItemsOnSaleAndTheLedgersAge) {
+    struct Case {
+        const char* name;
+        int ledgerAge;  // seconds before the newest record file; 0 = no ledger; < 0 = after it
+        std::string ledgerLine;
+    };
+    const std::string older = "LEDGER.TXT is older than the newest record file, ITEM12.INF: run LEDGR again to "
+                              "settle the event as it stands.\r\n";
+    for (const Case& c : {Case{"NoLedger", 0, "There is no LEDGER.TXT: the event has not been settled with LEDGR.\r\n"},
+                          Case{"OlderLedger", 60, older},
+                          Case{"NewerLedger", -60, "LEDGER.TXT was written after the last change to the record "
+                                                   "files.\r\n"}}) {
+        WriteEvent();
+        const auto newest = fs::last_write_time(Data() / "ITEM12.INF") + std::chrono::hours(1);
+        fs::last_write_time(Data() / "ITEM12.INF", newest);
+        fs::remove(root_ / "LEDGER.TXT");
+        if (c.ledgerAge != 0) {
+            WriteBytes(root_ / "LEDGER.TXT", "ledger\r\n");
+            fs::last_write_time(root_ / "LEDGER.TXT", newest - std::chrono::seconds(c.ledgerAge));
+        }
+        screen_.clear();
+        EXPECT_EQ(Wipe("SECRET\nno\n"), companions::kWipeNothingChanged) << c.name;
+        // Items 12 (no sale or reclaim file) and 7 (a lower-case name) are neither sold nor reclaimed.
+        const std::string told = "2 items are still on sale: not sold, and not yet handed back to the owner.\r\n" +
+                                 c.ledgerLine;
+        const std::size_t at = screen_.find(told);
+        EXPECT_NE(at, std::string::npos) << c.name << "\n" << screen_;
+        EXPECT_LT(at, screen_.find("Type WIPE to go ahead")) << c.name;
+        fs::remove_all(Data());
+        fs::create_directories(Data());
+    }
+}
+
+TEST_F(WiperTest, NoItemOnSaleIsSaidSo) {
+    WriteConfig();
+    WriteItem("1", "John Smith", "G4ABC", "Rig");
+    WriteSold("1", "50");
+    WriteItem("2", "John Smith", "G4ABC", "Key");
+    WriteReclaim("2");
+    EXPECT_EQ(Wipe("SECRET\nno\n"), companions::kWipeNothingChanged);
+    EXPECT_NE(screen_.find("No item is still on sale: every one is sold or handed back.\r\n"), std::string::npos)
+        << screen_;
+}
+
+TEST_F(WiperTest, AConfigurationShortOfItsEightLinesIsRefusedBeforeThePassword) {
+    WriteEvent();
+    const auto lines = DosLines(ReadBytes(root_ / "KESBO.CFG"));
+    for (std::size_t kept : {0u, 3u, 7u}) {
+        WriteBytes(root_ / "KESBO.CFG", DosText(std::vector<std::string>(lines.begin(), lines.begin() + kept)));
+        const auto before = Snapshot(root_);
+        screen_.clear();
+        EXPECT_EQ(Wipe("SECRET\nWIPE\n"), companions::kWipeNothingChanged) << kept;
+        EXPECT_NE(screen_.find("KESBO.CFG is damaged: it holds " + std::to_string(kept) +
+                               " of its 8 lines, so nothing was done.\r\n"),
+                  std::string::npos)
+            << screen_;
+        EXPECT_EQ(screen_.find("Password"), std::string::npos);
+        EXPECT_EQ(Snapshot(root_), before);
+    }
+}
+
+TEST_F(WiperTest, TheItemPathOfADriveAloneReadsWithOneColon) {
+    WriteBytes(root_ / "KESBO.CFG", DosText({"Jo", "Hamfest", "C:", "SECRET", "1", "10", "0.5", "10"}));
+    WriteBytes(root_ / "ITEM1.INF", DosText({"h", "h", "Owner", "", "", "", "Rig", "20", "15", "0"}));
+    EXPECT_EQ(Wipe("SECRET\nno\n"), companions::kWipeNothingChanged);
+    EXPECT_NE(screen_.find("The item file directory C: holds 1 record file.\r\n"), std::string::npos) << screen_;
+    EXPECT_EQ(screen_.find("::"), std::string::npos) << screen_;
+}
+
+// ---- A wipe that was stopped half-way -------------------------------------------------------
+// The disk as a stopped wipe leaves it: the archive with the journal of the plan, the first
+// files of the plan moved into it, and the accounts as far as they got.
+
+class WiperStoppedTest : public WiperTest {
+ protected:
+    enum class Accounts { NotKept, Kept, Reset };
+
+    void Stop(std::size_t moved, Accounts accounts) {
+        WriteEvent();
+        before_ = Snapshot(root_);
+        const auto files = companions::ListRecordFiles("C:\\DATA");
+        ASSERT_TRUE(files);
+        for (const auto& file : *files) plan_.push_back(file.entry);
+        fs::create_directories(Archive());
+        int error = 0;
+        ASSERT_TRUE(companions::WriteJournal("C:\\DATA\\" + kArchive, plan_, error));
+        for (std::size_t i = 0; i < moved; ++i) fs::rename(Data() / plan_[i], Archive() / plan_[i]);
+        if (accounts != Accounts::NotKept) fs::copy_file(root_ / "ACCOUNTS.KES", Archive() / "ACCOUNTS.KES");
+        if (accounts == Accounts::Reset) WriteAccounts("0", "0");
+    }
+
+    fs::path Archive() const { return Data() / kArchive; }
+
+    // Every record file of the plan in one place only, byte for byte as before the wipe.
+    void ExpectAllIn(const fs::path& where) {
+        const fs::path other = where == Data() ? Archive() : Data();
+        for (const auto& entry : plan_) {
+            EXPECT_EQ(ReadBytes(where / entry), before_.at("DATA/" + entry)) << entry;
+            EXPECT_FALSE(fs::exists(other / entry)) << entry;
+        }
+    }
+
+    std::vector<std::string> plan_;
+    std::map<std::string, std::string> before_;
+};
+
+TEST_F(WiperStoppedTest, TheStateIsShownAndFinishingPutsTheRestAway) {
+    Stop(3, Accounts::NotKept);
+    ASSERT_EQ(Wipe("SECRET\nFINISH\n"), companions::kWipeDone) << screen_;
+    EXPECT_NE(screen_.find("A wipe into C:\\DATA\\" + kArchive + " was stopped half-way:\r\n"
+                           "  3 of its 8 record files are in the archive, 5 still in C:\\DATA.\r\n"
+                           "  ACCOUNTS.KES is not yet kept in the archive, and not reset.\r\n"
+                           "Password: ******\r\n"
+                           "Type FINISH to finish the wipe, UNDO to undo it, anything else to stop: "),
+              std::string::npos)
+        << screen_;
+    EXPECT_NE(screen_.find("The wipe is finished: 8 record files in C:\\DATA\\" + kArchive + ".\r\n"
+                           "ACCOUNTS.KES is kept there, and the accounts are reset to 0.\r\n"
+                           "The next item registered gets number 1.\r\n"),
+              std::string::npos)
+        << screen_;
+    ExpectAllIn(Archive());
+    EXPECT_EQ(ReadBytes(Archive() / "ACCOUNTS.KES"), before_.at("ACCOUNTS.KES"));
+    EXPECT_EQ(ReadBytes(root_ / "ACCOUNTS.KES"), "0\r\n0\r\n");
+    EXPECT_FALSE(fs::exists(Archive() / "WIPER.JNL"));
+    EXPECT_EQ(LastItemNumberAtStart(), 0);
+}
+
+TEST_F(WiperStoppedTest, UndoingPutsEveryFileAndTheAccountsBack) {
+    for (Accounts accounts : {Accounts::NotKept, Accounts::Kept, Accounts::Reset}) {
+        const std::size_t moved = accounts == Accounts::NotKept ? 4 : 8;
+        Stop(moved, accounts);
+        screen_.clear();
+        ASSERT_EQ(Wipe("SECRET\nUNDO\n"), companions::kWipeDone) << screen_;
+        EXPECT_NE(screen_.find("The wipe is undone: every record file is back in C:\\DATA,\r\n"), std::string::npos)
+            << screen_;
+        EXPECT_EQ(Snapshot(root_), before_) << "the archive directory goes too";
+        fs::remove_all(Data());
+        fs::create_directories(Data());
+        plan_.clear();
+    }
+}
+
+TEST_F(WiperStoppedTest, EachStageOfTheAccountsIsNamed) {
+    struct Case {
+        Accounts accounts;
+        std::string line;
+    };
+    for (const Case& c : {Case{Accounts::Kept, "  ACCOUNTS.KES is kept in the archive, and not yet reset.\r\n"},
+                          Case{Accounts::Reset, "  ACCOUNTS.KES is kept in the archive, and reset to 0.\r\n"}}) {
+        Stop(8, c.accounts);
+        screen_.clear();
+        EXPECT_EQ(Wipe("SECRET\nno\n"), companions::kWipeNothingChanged);
+        EXPECT_NE(screen_.find("  8 of its 8 record files are in the archive, 0 still in C:\\DATA.\r\n" + c.line),
+                  std::string::npos)
+            << screen_;
+        EXPECT_NE(screen_.find("Nothing changed: the wipe is still unfinished.\r\n"), std::string::npos);
+        EXPECT_TRUE(fs::exists(Archive() / "WIPER.JNL"));
+        fs::remove_all(Data());
+        fs::create_directories(Data());
+        plan_.clear();
+    }
+}
+
+TEST_F(WiperStoppedTest, AWrongPasswordOrAnotherAnswerChangesNothing) {
+    Stop(2, Accounts::NotKept);
+    const auto stopped = Snapshot(root_);
+    EXPECT_EQ(Wipe("secret\nFINISH\n"), companions::kWipeNothingChanged);
+    EXPECT_EQ(Wipe("SECRET\nfinish\n"), companions::kWipeNothingChanged);
+    EXPECT_EQ(Snapshot(root_), stopped);
+}
+
+TEST_F(WiperStoppedTest, AFileWrittenAgainSinceStaysWhereItIs) {
+    Stop(3, Accounts::NotKept);
+    WriteItem("1", "New Owner", "", "the next event's item 1");  // ITEM1.INF was moved before the stop
+    ASSERT_EQ(std::find(plan_.begin(), plan_.begin() + 3, "ITEM1.INF") - plan_.begin() < 3, true);
+    const std::string fresh = ReadBytes(Data() / "ITEM1.INF");
+    ASSERT_EQ(Wipe("SECRET\nUNDO\n"), companions::kWipeIncomplete) << screen_;
+    EXPECT_NE(screen_.find("  1 of them was written again in C:\\DATA since: those stay there.\r\n"),
+              std::string::npos)
+        << screen_;
+    EXPECT_NE(screen_.find("are still in C:\\DATA\\" + kArchive + ":\r\n  ITEM1.INF\r\n"), std::string::npos);
+    EXPECT_EQ(ReadBytes(Data() / "ITEM1.INF"), fresh) << "never written over";
+    EXPECT_EQ(ReadBytes(Archive() / "ITEM1.INF"), before_.at("DATA/ITEM1.INF"));
+    EXPECT_TRUE(fs::exists(Archive() / "WIPER.JNL")) << "still unfinished";
+
+    screen_.clear();
+    ASSERT_EQ(Wipe("SECRET\nFINISH\n"), companions::kWipeDone) << screen_;
+    EXPECT_EQ(ReadBytes(Data() / "ITEM1.INF"), fresh);
+    EXPECT_EQ(ReadBytes(Archive() / "ITEM1.INF"), before_.at("DATA/ITEM1.INF"));
+    EXPECT_NE(screen_.find("1 record file written since the wipe began stay in C:\\DATA.\r\n"), std::string::npos)
+        << screen_;
+}
+
+TEST_F(WiperStoppedTest, AccountsChangedSinceTheCopyAreNeverThrownAway) {
+    Stop(8, Accounts::Kept);
+    WriteAccounts(" 1.0000000000E+00", " 5.0000000000E-01");  // booked after the stop
+    ASSERT_EQ(Wipe("SECRET\nFINISH\n"), companions::kWipeDone) << screen_;
+    EXPECT_NE(screen_.find("  ACCOUNTS.KES is kept in the archive, but has changed since: it is left as it is.\r\n"),
+              std::string::npos)
+        << screen_;
+    EXPECT_EQ(ReadBytes(root_ / "ACCOUNTS.KES"), DosText({" 1.0000000000E+00", " 5.0000000000E-01"}));
+    EXPECT_EQ(ReadBytes(Archive() / "ACCOUNTS.KES"), before_.at("ACCOUNTS.KES"));
+}
+
+TEST_F(WiperStoppedTest, AJournalCutOffBeforeItsEndMeansNothingMoved) {
+    WriteEvent();
+    before_ = Snapshot(root_);
+    fs::create_directories(Archive());
+    WriteBytes(Archive() / "WIPER.JNL", "WIPER journal: the record files of this wipe\r\n8\r\nITEM1.INF\r\nSO");
+    ASSERT_EQ(Wipe("SECRET\nno\n"), companions::kWipeNothingChanged);
+    EXPECT_NE(screen_.find("  it stopped while writing its plan, before any file was moved.\r\n"), std::string::npos)
+        << screen_;
+    ASSERT_EQ(Wipe("SECRET\nUNDO\n"), companions::kWipeDone) << screen_;
+    EXPECT_EQ(Snapshot(root_), before_);
+
+    fs::create_directories(Archive());
+    WriteBytes(Archive() / "WIPER.JNL", "WIPER journal: the rec");
+    ASSERT_EQ(Wipe("SECRET\nFINISH\n"), companions::kWipeDone) << screen_;
+    EXPECT_EQ(RecordFiles(Snapshot(root_)), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(ReadBytes(Archive() / "ITEM12.INF"), before_.at("DATA/ITEM12.INF"));
+}
+
+TEST_F(WiperStoppedTest, TheLedgerRefusesAHalfWipedDirectoryWithItsState) {
+    Stop(5, Accounts::NotKept);
+    const auto stopped = Snapshot(root_);
+    EXPECT_EQ(companions::RunLedger(companions::LedgerOptions{}), companions::kLedgerFailed);
+    EXPECT_NE(screen_.find("A wipe into C:\\DATA\\" + kArchive + " was stopped half-way:\r\n"
+                           "  5 of its 8 record files are in the archive, 3 still in C:\\DATA.\r\n"
+                           "  ACCOUNTS.KES is not yet kept in the archive, and not reset.\r\n"
+                           "Run WIPER to finish or undo that wipe; then the ledger can be made.\r\n"),
+              std::string::npos)
+        << screen_;
+    // The archive named directly is refused the same way.
+    companions::LedgerOptions archived;
+    archived.archive = "C:\\DATA\\" + kArchive;
+    EXPECT_EQ(companions::RunLedger(archived), companions::kLedgerFailed);
+    EXPECT_EQ(Snapshot(root_), stopped);
+}
+
+TEST(WiperJournalTest, NamesWithLineEndsOrPercentSignsComeBackAsTheyWere) {
+    char pattern[] = "/tmp/kesbo-journal-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    fs::create_directories(dir + "/ARCHIVE-1");
+    const std::vector<std::string> names{"ITEM1.INF", "REC\r\n.INF", "REC%41.INF", "SOLD\x01.INF"};
+    int error = 0;
+    ASSERT_TRUE(companions::WriteJournal(dir + "/ARCHIVE-1", names, error));
+    const auto journal = companions::FindUnfinishedWipe(dir);
+    ASSERT_TRUE(journal);
+    EXPECT_TRUE(journal->whole);
+    EXPECT_EQ(journal->entries, names);
+    EXPECT_EQ(journal->archive, dir + "\\ARCHIVE-1");
+    fs::remove_all(dir);
+}
+
 // ---- Names the operating system refuses -----------------------------------------------------
 // A path can be at most 4095 bytes long. With the item file directory deep enough, a name in it
 // fits while a longer one in the archive below it does not: a real refusal at a chosen step.
@@ -217,6 +479,18 @@ TEST_F(WiperDeepTest, AnArchiveDirectoryThatCannotBeCreatedLeavesEveryFileWhereI
     EXPECT_NE(screen_.find("Nothing changed.\r\n"), std::string::npos);
 }
 
+TEST_F(WiperDeepTest, AJournalThatCannotBeWrittenLeavesEveryFileWhereItWas) {
+    // The archive's own name fits, the journal's name in it is one character too long.
+    PlaceDataAt(kLongestPath - 1 - kArchive.size() - 1 - std::string("WIPER.JNL").size() + 1);
+    WriteEvent();
+    const auto before = Snapshot(root_);
+    EXPECT_EQ(Wipe("SECRET\nWIPE\n"), companions::kWipeNothingChanged);
+    EXPECT_EQ(Snapshot(root_), before) << "the archive directory is gone again";
+    EXPECT_NE(screen_.find("Cannot create the wipe's journal WIPER.JNL in C:\\DATA\\" + kArchive), std::string::npos)
+        << screen_;
+    EXPECT_NE(screen_.find("Nothing changed.\r\n"), std::string::npos);
+}
+
 TEST_F(WiperDeepTest, AFileThatCannotBeMovedBringsTheOthersBack) {
     // ITEM1.INF fits into the archive, ITEM12.INF (one character longer) does not.
     PlaceDataAt(kLongestPath - 1 - kArchive.size() - 1 - std::string("ITEM1.INF").size());
@@ -244,7 +518,9 @@ class WiperPasswordTest : public CompanionsTest, public ::testing::WithParamInte
 TEST_P(WiperPasswordTest, TypedWithoutBeingShown) {
     const PasswordCase& c = GetParam();
     keyboard_ = c.keys;
-    EXPECT_EQ(companions::ReadPassword(), c.typed);
+    companions::SecretText typed;
+    const bool ended = companions::ReadPassword(typed);
+    EXPECT_EQ(ended ? std::optional<std::string>(typed.text()) : std::nullopt, c.typed);
     EXPECT_EQ(screen_, c.echo);
 }
 

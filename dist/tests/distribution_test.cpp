@@ -16,9 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
+
+using testutil::ReadBytes;
+using testutil::TempDir;
+using testutil::WriteBytes;
 
 const fs::path kDist = KESBO_DIST_DIR;
 
@@ -27,15 +33,6 @@ std::vector<std::string> DistNames() {
     std::stringstream list(KESBO_DIST_NAMES);
     for (std::string name; std::getline(list, name, ',');) names.push_back(name);
     return names;
-}
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // The lines of a text file that must end every line with CR LF; a failure names the line.
@@ -65,22 +62,6 @@ void ExpectPrintableLines(const std::vector<std::string>& lines, const std::stri
         }
     }
 }
-
-class TempDir {
- public:
-    TempDir() {
-        char pattern[] = "/tmp/kesbo-dist-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
- private:
-    fs::path path_;
-};
 
 // Runs an archive with `dir` as its current directory, the way the installer starts it, and
 // gives its exit status; its own messages go to a log beside the directory (so `dir` is always
@@ -140,7 +121,7 @@ TEST(Distribution, QuestionnaireIsPrintableCodePage437Text) {
 
 TEST(Distribution, HandbookArchiveExpandsTheHandbookIntoTheCurrentDirectory) {
     TempDir work;
-    const fs::path docs = work.path() / "DOCS";
+    const fs::path docs = fs::path(work.path()) / "DOCS";
     fs::create_directory(docs);
     const std::set<std::string> distBefore = Entries(kDist);
 
@@ -164,7 +145,7 @@ TEST(Distribution, HandbookArchiveExpandsTheHandbookIntoTheCurrentDirectory) {
 
 TEST(Distribution, SamplesLeaveALiveDataDirectoryAsItWas) {
     TempDir work;
-    const fs::path data = work.path() / "DATA";
+    const fs::path data = fs::path(work.path()) / "DATA";
     fs::create_directory(data);
     const std::map<std::string, std::string> live = {
         {"ITEM5.INF", "Bring and Buy at Live\r\nITEM NUMBER5 Time:9:00:00 a.m.\r\nOwner\r\n"},
@@ -199,7 +180,7 @@ TEST(Distribution, SamplesLeaveALiveDataDirectoryAsItWas) {
 
 TEST(Distribution, SampleRecordsHaveTheRecordLayouts) {
     TempDir work;
-    const fs::path data = work.path() / "DATA";
+    const fs::path data = fs::path(work.path()) / "DATA";
     fs::create_directory(data);
     ASSERT_EQ(Expand(kDist / "SAMPLS.EXE", data), 0);
     const fs::path samples = data / "SAMPLES";

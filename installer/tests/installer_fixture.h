@@ -17,18 +17,17 @@
 #include "installer/install_steps.h"
 #include "platform/os/console.h"
 #include "platform/os/dos_path.h"
+#include "tests/support/temp_dir.h"
 
 namespace installer_test {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testutil::ReadBytes;
 
+// The disk's files get the permission bits a copy must keep.
 inline void WriteBytes(const fs::path& path, const std::string& bytes, unsigned mode = 0644) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    testutil::WriteBytes(path, bytes);
     chmod(path.c_str(), mode);
 }
 
@@ -61,9 +60,7 @@ struct ScriptedConsole {
 class InstallerTest : public ::testing::Test {
  protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kesbo-installer-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        ASSERT_FALSE(root_.empty());
         floppy_ = root_ / "floppy";
         disk_ = root_ / "c";
         work_ = root_ / "work";
@@ -85,8 +82,6 @@ class InstallerTest : public ::testing::Test {
         fs::current_path(startDir_);
         unsetenv("KESBO_DRIVE_A");
         unsetenv("KESBO_DRIVE_C");
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
 
     // The six files of the distribution disk. The two archives are small scripts that leave a
@@ -119,7 +114,9 @@ class InstallerTest : public ::testing::Test {
         return text;
     }
 
-    fs::path root_, floppy_, disk_, work_, startDir_;
+    testutil::TempDir dir_{"kesbo-installer"};
+    fs::path root_ = dir_.path();
+    fs::path floppy_, disk_, work_, startDir_;
     std::string screen_;
 };
 

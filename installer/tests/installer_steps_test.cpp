@@ -9,7 +9,7 @@ namespace installer_test {
 namespace {
 
 using installer::AskSourceDrive;
-using installer::ConfigLines;
+using installer::FirstConfig;
 using installer::MakeInstallDirectories;
 
 std::size_t Count(const std::string& text, const std::string& what) {
@@ -175,20 +175,20 @@ TEST_F(InstallerSteps, DriveBIsItsOwnDirectory) {
 TEST_F(InstallerSteps, ConfigurationHoldsTheAnswersAndTheDefaults) {
     fs::create_directories(disk_ / "KESBO");
     const std::string stored = StorePassword(DefaultPassword());
-    ASSERT_TRUE(installer::WriteConfigFile("C:\\KESBO", ConfigLines("G. Organiser", "Oldtown Rally", "c:\\Kesbo", stored)));
+    ASSERT_TRUE(installer::WriteConfigFile("C:\\KESBO", FirstConfig("G. Organiser", "Oldtown Rally", "c:\\Kesbo", stored)));
     EXPECT_EQ(ReadBytes(disk_ / "KESBO" / "KESBO.CFG"),
               "G. Organiser\r\nOldtown Rally\r\nc:\\Kesbo\\DATA\r\n" + stored + "\r\n1\r\n10\r\n0.5\r\n10\r\n");
 }
 
 TEST_F(InstallerSteps, EmptyAnswersGiveEmptyLines) {
     fs::create_directories(disk_ / "KESBO");
-    ASSERT_TRUE(installer::WriteConfigFile("C:\\KESBO", ConfigLines("", "", "C:\\KESBO", "stored")));
+    ASSERT_TRUE(installer::WriteConfigFile("C:\\KESBO", FirstConfig("", "", "C:\\KESBO", "stored")));
     EXPECT_EQ(ReadBytes(disk_ / "KESBO" / "KESBO.CFG"), "\r\n\r\nC:\\KESBO\\DATA\r\nstored\r\n1\r\n10\r\n0.5\r\n10\r\n");
 }
 
 TEST_F(InstallerSteps, ADirectoryInThePlaceOfTheConfigurationIsReported) {
     fs::create_directories(disk_ / "KESBO" / "KESBO.CFG");
-    EXPECT_FALSE(installer::WriteConfigFile("C:\\KESBO", ConfigLines("a", "b", "C:\\KESBO", "stored")));
+    EXPECT_FALSE(installer::WriteConfigFile("C:\\KESBO", FirstConfig("a", "b", "C:\\KESBO", "stored")));
     EXPECT_TRUE(fs::is_directory(disk_ / "KESBO" / "KESBO.CFG"));
 }
 

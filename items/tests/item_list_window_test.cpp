@@ -8,12 +8,12 @@
 
 #include "items/item_list_window.h"
 #include "platform/os/dos_path.h"
-#include "platform/os/tests/temp_dir.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/dialog.h"
 #include "platform/tv/frame.h"
 #include "platform/tv/scroll_bar.h"
 #include "platform/tv/tests/tv_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ using tv::THeadlessScreen;
 class DataDir {
 public:
     ~DataDir() { os::ForgetDirectoryCache(); }
-    const std::string& path() const { return dir_.Path(); }
+    const std::string& path() const { return dir_.path(); }
     // Creates a record file: "ITEM", "SOLD" or "REC" and the number.
     void Put(const std::string& kind, int number) const {
         testutil::WriteBytes(dir_ / (kind + std::to_string(number) + ".INF"), "x\r\n");

@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/date_time.h"
 #include "platform/os/clock.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/case_names.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ constexpr const char* kFreshAccounts = "0\r\n0\r\n";
 // item files in DATA below it, the clock at 2:05 p.m. on 9 March 2024.
 class StallFiles : public testing::Test {
  protected:
-    StallFiles() : chdir_(dir_.Path()) {
+    StallFiles() : chdir_(dir_.path()) {
         std::filesystem::create_directory(Data(""));
         WriteBytes(dir_ / "ACCOUNTS.KES", kFreshAccounts);
         os::SetClockForTesting(os::LocalTime{2024, 3, 9, 14, 5, 0});
@@ -41,10 +43,12 @@ class StallFiles : public testing::Test {
     std::string Data(const std::string& name) const { return dir_ / ("DATA/" + name); }
     std::string Accounts() const { return ReadBytes(dir_ / "ACCOUNTS.KES"); }
     void SetAccounts(const std::string& bytes) const { WriteBytes(dir_ / "ACCOUNTS.KES", bytes); }
-    // ACCOUNTS.KES reads as empty but cannot be replaced: a device stands in its place.
-    void MakeAccountsUnwritable() const {
-        std::filesystem::remove(dir_ / "ACCOUNTS.KES");
-        std::filesystem::create_symlink("/dev/null", dir_ / "ACCOUNTS.KES");
+    // ACCOUNTS.KES can be read but not replaced: the stall runs as an ordinary user who may
+    // write the item files but not the directory of the accounts file.
+    void MakeAccountsUnwritable() {
+        ::chmod(dir_.path().c_str(), 0755);
+        ASSERT_EQ(::chown(Data("").c_str(), testutil::kNobody, testutil::kNobody), 0);
+        unprivileged_.emplace();
     }
     bool IsFile(const std::string& path) const { return std::filesystem::is_regular_file(path); }
     void Register(const std::string& number, const ItemRecord& record = {}) {
@@ -54,6 +58,7 @@ class StallFiles : public testing::Test {
     testutil::TempDir dir_;
     testutil::ScopedChdir chdir_;
     TConfig config_;
+    std::optional<testutil::ScopedUnprivileged> unprivileged_;  // ends before dir_ is removed
 };
 
 ItemRecord EveryFieldTyped() {
@@ -128,7 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
                                " 1.2500000000E+01\r\n 3.5000000000E+00\r\n"},
                     // The commissions total is read as a number, whatever blanks surround it.
                     ChargeCase{"1", "  2.5  \r\n4\r\n", " 2.5000000000E+00\r\n 5.0000000000E+00\r\n"},
-                    ChargeCase{"0.5", "", " 0.0000000000E+00\r\n 5.0000000000E-01\r\n"}));
+                    ChargeCase{"0.5", "", " 0.0000000000E+00\r\n 5.0000000000E-01\r\n"}),
+    [](const auto& info) {
+        return testutil::CaseName({testutil::CaseName(info.param.chargePerItem), testutil::CaseName(info.param.before)});
+    });
 
 TEST_F(StallFiles, RegisteringANumberDeletesItsOldSoldFileAndKeepsItsReclaimFile) {
     WriteBytes(Data("SOLD30.INF"), "old sale\r\n");
@@ -357,7 +365,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommissionCase{"20 ", "10", "0\r\n0\r\n", nullptr},
         CommissionCase{"twenty", "10", "0\r\n0\r\n", nullptr},
         CommissionCase{"\x9C" "20", "10", "0\r\n0\r\n", nullptr},
-        CommissionCase{"9.99", "10", "0\r\n0\r\n", nullptr}));
+        CommissionCase{"9.99", "10", "0\r\n0\r\n", nullptr}),
+    [](const auto& info) {
+        return testutil::CaseName({testutil::CaseName(info.param.price), testutil::CaseName(info.param.percent), testutil::CaseName(info.param.before)});
+    });
 
 TEST_F(StallFiles, SellingTwiceAddsTheCommissionTwiceAndKeepsTheSecondBuyer) {
     Register("5");
@@ -457,10 +468,10 @@ TEST_F(StallFiles, AReclaimFileThatCannotBeCreatedIsReported) {
     EXPECT_EQ(ReclaimMessage(ReclaimResult::CannotCreate), "Cannot create reclaimed file!");
     EXPECT_EQ(ReclaimMessage(ReclaimResult::Reclaimed), "");
     // A number that would lead out of the directory names no file at all.
-    const auto entries = Entries(dir_.Path());
+    const auto entries = Entries(dir_.path());
     EXPECT_EQ(RecordReclaim(config_, "..\\X"), ReclaimResult::CannotCreate);
     EXPECT_EQ(RecordReclaim(config_, "../X"), ReclaimResult::CannotCreate);
-    EXPECT_EQ(Entries(dir_.Path()), entries);
+    EXPECT_EQ(Entries(dir_.path()), entries);
     std::filesystem::remove_all(Data(""));
     EXPECT_EQ(RecordReclaim(config_, "7"), ReclaimResult::CannotCreate);
 }

@@ -9,8 +9,9 @@
 
 #include "items/item_files.h"
 #include "platform/os/tests/shown_bytes.h"
-#include "platform/os/tests/temp_dir.h"
 #include "platform/os/text_file.h"
+#include "tests/support/case_names.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -27,6 +28,11 @@ struct NameCase {
 void PrintTo(const NameCase& c, std::ostream* os) {
     static constexpr const char* kKinds[] = {"item", "sold", "reclaim"};
     *os << kKinds[static_cast<int>(c.kind)] << ' ' << Shown(c.number);
+}
+
+std::string KindName(ItemFileKind kind) {
+    static constexpr const char* kKinds[] = {"Item", "Sold", "Reclaim"};
+    return kKinds[static_cast<int>(kind)];
 }
 
 class ItemFileNames : public testing::TestWithParam<NameCase> {};
@@ -54,7 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"C:", ItemFileKind::Reclaim, "D:1", std::nullopt},
                     NameCase{"C:", ItemFileKind::Item, "1\t", std::nullopt},
                     NameCase{"C:", ItemFileKind::Item, "1\r", std::nullopt},
-                    NameCase{"C:", ItemFileKind::Item, "\x7F", std::nullopt}));
+                    NameCase{"C:", ItemFileKind::Item, "\x7F", std::nullopt}),
+    [](const auto& info) {
+        return testutil::CaseName(
+            {testutil::CaseName(info.param.path), KindName(info.param.kind), testutil::CaseName(info.param.number)});
+    });
 
 TEST(ItemFileName, ACharacterBelowBlankAnywhereNamesNoFile) {
     EXPECT_FALSE(ItemFileName("C:", ItemFileKind::Item, std::string_view("1\0" "2", 3)));
@@ -71,7 +81,7 @@ class ItemFiles : public testing::Test {
     void Touch(const std::string& name) const { WriteBytes(Path(name), "x\r\n"); }
 
     testutil::TempDir dir_;
-    const std::string filePath_ = dir_.Path();
+    const std::string filePath_ = dir_.path();
 };
 
 ItemRecord SampleItem() {
@@ -241,7 +251,7 @@ TEST_F(ItemFiles, ANumberThatWouldLeaveTheDirectoryOpensAndCreatesNothing) {
     }
     EXPECT_EQ(ReadBytes(Path("ITEMx.INF")), "outside\r\n");
     EXPECT_TRUE(testutil::Entries(data).empty());
-    EXPECT_EQ(testutil::Entries(dir_.Path()), (std::vector<std::string>{"DATA", "ITEMx.INF"}));
+    EXPECT_EQ(testutil::Entries(dir_.path()), (std::vector<std::string>{"DATA", "ITEMx.INF"}));
 }
 
 TEST_F(ItemFiles, ALeadingZeroDoesNotFindTheItem) {

@@ -15,6 +15,7 @@
 #include "platform/tv/program.h"
 #include "platform/tv/radio_buttons.h"
 #include "platform/tv/static_text.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -171,7 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
                     InfoCase{true, true, {"button 5,20,15,22 ' ~O~K ' 10 default"}},
                     InfoCase{false, false, {"button 5,20,15,22 ' ~G~O ' 11 default"}},
                     InfoCase{false, true,
-                             {"button 5,20,15,22 ' ~G~O ' 11 default", "button 18,20,32,22 ' ~S~ee Sale ' 12"}}));
+                             {"button 5,20,15,22 ' ~G~O ' 11 default", "button 18,20,32,22 ' ~S~ee Sale ' 12"}}),
+    [](const auto& info) {
+        return std::string(info.param.editMode ? "Edit" : "Check") + (info.param.offerSale ? "OfferingTheSale" : "");
+    });
 
 ItemRecord SampleItem() {
     ItemRecord r;

@@ -7,7 +7,8 @@
 
 #include "accounts/amounts.h"
 #include "items/lookup_operations.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/case_names.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -54,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                     FigureCase{"five", "10", "0", "five", "0"},
                     FigureCase{"", "10", "10", "", "0"},
                     FigureCase{"50", "", "10", "  50.00", "   0.00"},
-                    FigureCase{"50", "10", "x", "  45.00", "   5.00"}));
+                    FigureCase{"50", "10", "x", "  45.00", "   5.00"}),
+    [](const auto& info) {
+        return testutil::CaseName({testutil::CaseName(info.param.price), testutil::CaseName(info.param.percent), testutil::CaseName(info.param.chargeBreak)});
+    });
 
 // Any price in pence and any usual percentage: the two figures shown make up the price.
 TEST(SaleFigures, AlwaysAddUpToThePrice) {
@@ -147,7 +151,7 @@ TEST_F(Receipt, CutsLongLinesAt255) {
 class LookupFiles : public testing::Test {
 protected:
     LookupFiles() {
-        config.FilePath = dir.Path();
+        config.FilePath = dir.path();
         config.RallyName = "Spring Rally";
     }
     std::string File(const std::string& name) const { return dir / name; }
@@ -182,9 +186,9 @@ TEST_F(LookupFiles, RewriteWritesTheTenLinesWithTheTimeOfTheEdit) {
 TEST_F(LookupFiles, RewriteThatCannotCreateWritesNothing) {
     config.FilePath = dir / "missing";
     EXPECT_EQ(RewriteItemFile(config, "12", ItemRecord{}, " 2:05:00 p.m."), RewriteResult::CannotCreate);
-    config.FilePath = dir.Path();
+    config.FilePath = dir.path();
     EXPECT_EQ(RewriteItemFile(config, "../12", ItemRecord{}, " 2:05:00 p.m."), RewriteResult::CannotCreate);
-    EXPECT_TRUE(testutil::Entries(dir.Path()).empty());
+    EXPECT_TRUE(testutil::Entries(dir.path()).empty());
     EXPECT_EQ(RewriteMessage(RewriteResult::CannotCreate, "12"), "DISK ERROR: Cannot create file ITEM12.INF");
     EXPECT_EQ(RewriteMessage(RewriteResult::Rewritten, "12"), "");
 }

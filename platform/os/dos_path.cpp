@@ -1,11 +1,14 @@
 #include "platform/os/dos_path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -50,6 +53,8 @@ struct Listing {
     ino_t inode = 0;
     timespec modified{};
     bool settled = false;  // false: read too soon after a change to trust the time stamp
+    std::chrono::steady_clock::time_point readAt{};
+    std::chrono::steady_clock::duration readCost{};
     std::vector<std::string> names;
     std::unordered_set<std::string> exact;
     std::unordered_map<std::string, std::string> byLowerName;  // first entry of each folded name
@@ -82,6 +87,7 @@ bool IsSettled(const timespec& modified) {
 
 bool ReadListing(const std::string& dir, const struct stat& info, Listing& listing) {
     const bool settled = IsSettled(info.st_mtim);  // judged before reading: later is too late
+    const auto started = std::chrono::steady_clock::now();
     DIR* handle = ::opendir(dir.c_str());
     if (!handle) return false;
     listing = Listing{};
@@ -97,7 +103,31 @@ bool ReadListing(const std::string& dir, const struct stat& info, Listing& listi
         listing.names.push_back(std::move(name));
     }
     ::closedir(handle);
+    listing.readAt = std::chrono::steady_clock::now();
+    listing.readCost = listing.readAt - started;
     return true;
+}
+
+// A directory that another till keeps changing (a file every few milliseconds) would be read
+// whole at nearly every look-up of a burst such as a redraw of the item list. Inside a burst,
+// between two readings of a listing at least this much time passes, and at least fifty times
+// what the last reading cost, so reading costs no more than a small share of the time whatever
+// the directory's size. Meanwhile the old listing is not trusted on its own: each name asked
+// for is checked on the disk, which keeps every answer current; only a name that appeared
+// meanwhile in another letter case waits for the next reading.
+constexpr auto kLeastRereadPause = std::chrono::milliseconds(200);
+constexpr int kRereadCostFactor = 50;
+
+int& BurstDepth() {
+    static int depth = 0;
+    return depth;
+}
+
+bool ReadTooRecently(const Listing& listing) {
+    if (BurstDepth() == 0) return false;
+    const auto pause = std::max<std::chrono::steady_clock::duration>(kLeastRereadPause,
+                                                                      listing.readCost * kRereadCostFactor);
+    return std::chrono::steady_clock::now() - listing.readAt < pause;
 }
 
 // The listing of a host directory, read again when the directory changed or when an unsettled
@@ -112,6 +142,11 @@ const Listing* ListingOf(const std::string& dir) {
         const bool unchanged = l.device == info.st_dev && l.inode == info.st_ino &&
                                Nanoseconds(l.modified) == Nanoseconds(info.st_mtim);
         if (unchanged && (l.settled || !IsSettled(l.modified))) return &l;
+        const bool sameDirectory = l.device == info.st_dev && l.inode == info.st_ino;
+        if (!unchanged && sameDirectory && ReadTooRecently(l)) {
+            found->second.settled = false;
+            return &found->second;
+        }
     } else {
         found = cache.emplace(dir, Listing{}).first;
     }
@@ -247,6 +282,9 @@ bool ParentExists(const std::string& hostPath) {
 
 }  // namespace
 
+LookupBurst::LookupBurst() { ++BurstDepth(); }
+LookupBurst::~LookupBurst() { --BurstDepth(); }
+
 void SetStartDirectory(std::string hostDir) { StartDirectory() = std::move(hostDir); }
 
 void ForgetDirectoryCache() { Cache().clear(); }
@@ -315,6 +353,82 @@ bool RemoveFile(std::string_view dosPath, int& error) {
     }
     if (::unlink(path.c_str()) != 0) return Fail(error, ParentExists(path) ? 2 : 3);
     Forget(path);
+    error = 0;
+    return true;
+}
+
+std::optional<FileIdentity> IdentityOf(std::string_view dosPath) {
+    const std::string path = HostPath(dosPath);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+    FileIdentity identity;
+    identity.device = static_cast<std::uint64_t>(info.st_dev);
+    identity.file = static_cast<std::uint64_t>(info.st_ino);
+    identity.size = static_cast<std::int64_t>(info.st_size);
+    identity.modifiedNs = Nanoseconds(info.st_mtim);
+    identity.regular = S_ISREG(info.st_mode);
+    return identity;
+}
+
+std::vector<std::string> EntryNames(std::string_view dosDirectory) {
+    std::vector<std::string> names;
+    DIR* handle = ::opendir(HostPath(dosDirectory).c_str());
+    if (!handle) return names;
+    while (const dirent* entry = ::readdir(handle)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(handle);
+    return names;
+}
+
+namespace {
+
+bool NoHardLinks(int error) {
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+
+// The new name reaches the disk before the operation goes on (as the writers do for theirs).
+void SyncDirectoryOf(const std::string& hostPath) {
+    const auto slash = hostPath.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : hostPath.substr(0, slash));
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+PlaceResult PlaceNewFile(std::string_view stagingPath, std::string_view targetPath, int& error) {
+    const std::string staging = HostPath(stagingPath);
+    const std::string target = HostPath(targetPath);
+    error = 0;
+    if (::link(staging.c_str(), target.c_str()) == 0) {
+        ::unlink(staging.c_str());
+        SyncDirectoryOf(target);
+        return PlaceResult::Placed;
+    }
+    if (errno == EEXIST) return PlaceResult::TargetExists;
+    if (!NoHardLinks(errno)) {
+        error = DosErrorFromErrno(errno);
+        return PlaceResult::Failed;
+    }
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) == 0) return PlaceResult::TargetExists;
+    if (::rename(staging.c_str(), target.c_str()) != 0) {
+        error = DosErrorFromErrno(errno);
+        return PlaceResult::Failed;
+    }
+    SyncDirectoryOf(target);
+    return PlaceResult::Placed;
+}
+
+bool ReplaceWithFile(std::string_view stagingPath, std::string_view targetPath, int& error) {
+    const std::string staging = HostPath(stagingPath);
+    const std::string target = HostPath(targetPath);
+    if (::rename(staging.c_str(), target.c_str()) != 0) return Fail(error, 2);
+    SyncDirectoryOf(target);
     error = 0;
     return true;
 }

@@ -3,8 +3,11 @@
 // case-insensitive one among the existing entries; a component that does not exist keeps
 // the name as given, so new files get exactly the name the program chose.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace os {
 
@@ -19,6 +22,16 @@ std::string HostPath(std::string_view dosPath);
 // directory at first use.
 void SetStartDirectory(std::string hostDir);
 
+// While one lives, look-ups belong to one burst (a redraw of many rows): a directory that keeps
+// changing is not read whole again for each of them, its names are checked one by one instead.
+class LookupBurst {
+public:
+    LookupBurst();
+    ~LookupBurst();
+    LookupBurst(const LookupBurst&) = delete;
+    LookupBurst& operator=(const LookupBurst&) = delete;
+};
+
 // True when a directory entry of any kind (file, directory, ...) matches the name.
 bool EntryExists(std::string_view dosPath);
 
@@ -29,6 +42,32 @@ bool RemoveFile(std::string_view dosPath, int& error);
 
 // True when both host paths name one existing file, however spelt ("DATA/../X", a link).
 bool SameFileOnDisk(const std::string& hostA, const std::string& hostB);
+
+// What tells one version of a file from another: a file written again (replaced through a
+// new file, as every writer here does) gets a new identity even when its bytes are the same.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;  // inode, or the file index on Windows
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    bool regular = false;  // a plain file, not a directory or anything else
+    bool operator==(const FileIdentity&) const = default;
+};
+// nullopt when no entry matches the name.
+std::optional<FileIdentity> IdentityOf(std::string_view dosPath);
+
+// The names in a directory as it is now (read afresh, not from the cache); empty when it
+// cannot be read.
+std::vector<std::string> EntryNames(std::string_view dosDirectory);
+
+enum class PlaceResult { Placed, TargetExists, Failed };
+// Gives the finished file `stagingPath` the name `targetPath` only when no entry of that name
+// exists, in one step that no other process can come between (a hard link, then the staging
+// name removed). Where the file system has no hard links it falls back to a rename after a
+// check, which the callers' lock makes safe among tills. On Failed, error is set.
+PlaceResult PlaceNewFile(std::string_view stagingPath, std::string_view targetPath, int& error);
+// Gives the finished file `stagingPath` the name `targetPath`, replacing any file of that name.
+bool ReplaceWithFile(std::string_view stagingPath, std::string_view targetPath, int& error);
 
 // Forgets every cached listing (tests; after the program changes directory trees wholesale).
 void ForgetDirectoryCache();

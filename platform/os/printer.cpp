@@ -1,41 +1,52 @@
+// The printer on a POSIX host: every descriptor is non-blocking, a "|command" is a child on a
+// pipe, and a broken pipe shows as a failed write (SIGPIPE is held back around the write).
 #include "platform/os/printer.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
-#include "platform/os/fatal.h"
-
-extern char** environ;
+#include "platform/os/cp437.h"
+#include "platform/os/program.h"
 
 namespace os {
 namespace {
 
 constexpr std::uint8_t kReady = 0x90;    // selected, not busy
+constexpr std::uint8_t kBusy = 0x10;     // selected, busy
 constexpr std::uint8_t kOffLine = 0x00;  // not selected
 
-bool WriteAll(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put == 0) errno = EIO;
-        if (put <= 0) return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
+std::int64_t NowMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-// Starts "sh -c command" reading from a new pipe; the write end, or -1.
-int StartPipe(const std::string& command, int& childPid) {
+// The environment of this program less what a printer command has no business reading.
+std::vector<char*> CommandEnvironment(std::vector<std::string>& entries) {
+    entries = ChildEnvironment();
+    std::vector<char*> env;
+    for (std::string& entry : entries) env.push_back(entry.data());
+    env.push_back(nullptr);
+    return env;
+}
+
+// Starts "sh -c command" reading from a new pipe; the non-blocking write end, or -1.
+int StartPipe(const std::string& command, pid_t& childPid) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
     posix_spawn_file_actions_t actions;
@@ -50,11 +61,16 @@ int StartPipe(const std::string& command, int& childPid) {
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGQUIT);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    std::vector<std::string> entries;
+    std::vector<char*> env = CommandEnvironment(entries);
     pid_t pid = -1;
-    const int failed = ::posix_spawn(&pid, "/bin/sh", &actions, &attr,
-                                     const_cast<char* const*>(argv), environ);
+    const int failed =
+        ::posix_spawn(&pid, "/bin/sh", &actions, &attr, const_cast<char* const*>(argv), env.data());
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[0]);
@@ -62,13 +78,192 @@ int StartPipe(const std::string& command, int& childPid) {
         ::close(ends[1]);
         return -1;
     }
-    // A command that ends early must show as a write error, not kill the program.
-    std::signal(SIGPIPE, SIG_IGN);
+    ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK);
     childPid = pid;
     return ends[1];
 }
 
+// write() with SIGPIPE held back: a reader that has gone gives EPIPE, never the signal that
+// would end the program. A signal already pending before the write is left alone.
+ssize_t WriteQuietly(int fd, const char* data, std::size_t size) {
+    sigset_t pipeOnly, old, pending;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    sigpending(&pending);
+    const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
+    ::pthread_sigmask(SIG_BLOCK, &pipeOnly, &old);
+    ssize_t put;
+    do {
+        put = ::write(fd, data, size);
+    } while (put < 0 && errno == EINTR);
+    const int saved = errno;
+    if (put < 0 && saved == EPIPE && !wasPending) {
+        const timespec now{};
+        while (::sigtimedwait(&pipeOnly, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = saved;
+    return put;
+}
+
 }  // namespace
+
+struct Printer::Host {
+    enum class Kind { Device, File, Pipe };
+    enum class Write { Done, WouldBlock, Failed };
+
+    Kind kind = Kind::File;
+    int fd = -1;
+    pid_t child = -1;
+    std::vector<pid_t> leaving;  // commands whose input is closed, reaped once they end
+    bool pipeLike = false;       // a pipe or FIFO: what its reader left unread can be told
+    bool character = false;      // a character device: it may have a status register
+    int capacity = 0;            // of the pipe or FIFO
+    std::string rest;            // taken but not passed on yet; goes out before anything else
+    std::string passed;          // the latest bytes passed to a pipe or FIFO
+    bool failed = false;         // the last write failed: report off line once
+    bool jobEnding = false;      // the command's input closes once it has read everything
+    std::string lineEnd;         // the CR LF of a form feed, sent only if the job goes on
+    std::int64_t blockedSince = -1;
+
+    bool Open(const std::string& target);
+    void Close(bool waitForCommand);
+    bool CommandEnded();
+    Write Push(std::string_view bytes, std::size_t& done);
+    bool Flush(std::int64_t now);
+    void Remember(std::string_view bytes);
+    void Fail();
+    void TakeBackUnread();
+    int Unread() const;
+    bool Writable() const;
+    void ReapLeaving();
+};
+
+bool Printer::Host::Open(const std::string& target) {
+    switch (kind) {
+        case Kind::Pipe:
+            fd = StartPipe(target.substr(1), child);
+            break;
+        case Kind::Device:
+            // A line printer that is off line can only be opened without blocking, and it must
+            // be open for its status to be asked.
+            fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            break;
+        case Kind::File:
+            // A FIFO that nobody reads yet gives ENXIO here: off line until a reader comes.
+            fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+            break;
+    }
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool known = ::fstat(fd, &info) == 0;
+    pipeLike = known && S_ISFIFO(info.st_mode);
+    character = known && S_ISCHR(info.st_mode);
+    capacity = pipeLike ? ::fcntl(fd, F_GETPIPE_SZ) : 0;
+    passed.clear();
+    blockedSince = -1;
+    return true;
+}
+
+void Printer::Host::Close(bool waitForCommand) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    jobEnding = false;
+    if (child > 0) leaving.push_back(child);
+    child = -1;
+    if (!waitForCommand) {
+        ReapLeaving();
+        return;
+    }
+    // The commands finish their output once they see the end of their input.
+    for (pid_t pid : leaving) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    leaving.clear();
+}
+
+void Printer::Host::ReapLeaving() {
+    std::erase_if(leaving, [](pid_t pid) {
+        int status = 0;
+        return ::waitpid(pid, &status, WNOHANG) != 0;
+    });
+}
+
+bool Printer::Host::CommandEnded() {
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, WNOHANG) == child;
+}
+
+// Bytes in the pipe or FIFO that its reader has not read yet.
+int Printer::Host::Unread() const {
+    int unread = 0;
+    if (!pipeLike || fd < 0 || ::ioctl(fd, FIONREAD, &unread) != 0) return 0;
+    return unread;
+}
+
+// The bytes the reader never read are still in the pipe; they go again, to the next reader,
+// from the start of the line it was reading, so that the next reader gets whole lines.
+void Printer::Host::TakeBackUnread() {
+    const int unread = Unread();
+    if (unread <= 0) return;
+    std::size_t from = passed.size() - std::min(static_cast<std::size_t>(unread), passed.size());
+    const std::size_t lineStart = from == 0 ? std::string::npos : passed.rfind('\n', from - 1);
+    if (lineStart != std::string::npos) from = lineStart + 1;
+    rest.insert(0, passed, from);
+    passed.clear();
+}
+
+void Printer::Host::Fail() {
+    TakeBackUnread();
+    Close(false);
+    failed = true;
+}
+
+// Writes as much as the target takes now; `done` counts the bytes written. A failure is only
+// reported: the caller keeps what is left and then gives the target up (Fail).
+Printer::Host::Write Printer::Host::Push(std::string_view bytes, std::size_t& done) {
+    done = 0;
+    while (done < bytes.size()) {
+        const char* from = bytes.data() + done;
+        const std::size_t size = bytes.size() - done;
+        const ssize_t put = pipeLike || character ? WriteQuietly(fd, from, size) : ::write(fd, from, size);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Write::WouldBlock;
+        if (put <= 0) return Write::Failed;
+        done += static_cast<std::size_t>(put);
+        blockedSince = -1;
+        if (pipeLike) Remember(std::string_view(from, static_cast<std::size_t>(put)));
+    }
+    return Write::Done;
+}
+
+// Only the last pipe-full passed can still be unread; trimmed now and then, not at every line.
+void Printer::Host::Remember(std::string_view bytes) {
+    passed.append(bytes);
+    const std::size_t keep = static_cast<std::size_t>(capacity > 0 ? capacity : 1 << 20);
+    if (passed.size() > 2 * keep) passed.erase(0, passed.size() - keep);
+}
+
+// Sends what was taken but not passed on yet; true when nothing is left.
+bool Printer::Host::Flush(std::int64_t now) {
+    if (rest.empty()) return true;
+    std::size_t done = 0;
+    const Write result = Push(rest, done);
+    rest.erase(0, done);
+    if (result == Write::Failed) Fail();
+    if (result == Write::WouldBlock && blockedSince < 0) blockedSince = now;
+    return result == Write::Done;
+}
+
+bool Printer::Host::Writable() const {
+    if (!pipeLike && !character) return true;
+    pollfd out{fd, POLLOUT, 0};
+    // A pipe whose reader has gone reads as writable: the write then fails and says so.
+    return ::poll(&out, 1, 0) == 1 && (out.revents & (POLLOUT | POLLERR | POLLHUP));
+}
 
 std::uint8_t BiosStatusFromLinuxRegister(int reg) {
     // The BIOS hands over the port's status register with the error and acknowledge lines
@@ -79,82 +274,104 @@ std::uint8_t BiosStatusFromLinuxRegister(int reg) {
     return static_cast<std::uint8_t>((reg & 0xF8) ^ 0x48);
 }
 
-Printer::Printer(std::string target) : target_(target.empty() ? "/dev/lp0" : std::move(target)) {
+std::string PrinterLineBytes(std::string_view line, PrinterCharset charset) {
+    std::string bytes = charset == PrinterCharset::Utf8 ? Cp437ToUtf8KeepControls(line) : std::string(line);
+    bytes += "\r\n";
+    return bytes;
+}
+
+Printer::Printer(std::string target, PrinterOptions options)
+    : target_(target.empty() ? "/dev/lp0" : std::move(target)), options_(options), host_(std::make_unique<Host>()) {
     if (target_[0] == '|') {
-        kind_ = Kind::Pipe;
+        host_->kind = Host::Kind::Pipe;
     } else if (target_.rfind("/dev/", 0) == 0) {
-        kind_ = Kind::Device;
+        host_->kind = Host::Kind::Device;
     }
 }
 
-Printer::~Printer() { CloseTarget(); }
+Printer::~Printer() { host_->Close(true); }
 
 std::string Printer::TargetFromEnvironment() {
     const char* value = std::getenv("KESBO_PRINTER");
     return (value && *value) ? std::string(value) : std::string("/dev/lp0");
 }
 
-void Printer::CloseTarget() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (childPid_ > 0) {
-        // The command finishes its output once it sees the end of its input.
-        int status = 0;
-        while (::waitpid(childPid_, &status, 0) < 0 && errno == EINTR) {
-        }
-        childPid_ = -1;
+PrinterCharset Printer::CharsetFromEnvironment() {
+    const char* value = std::getenv("KESBO_PRINTER_CHARSET");
+    if (!value) return PrinterCharset::Cp437;
+    std::string name;
+    for (const char* c = value; *c; ++c) {
+        if (*c != '-' && *c != '_') name += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
     }
-}
-
-bool Printer::EnsureOpen() {
-    if (kind_ == Kind::Pipe && fd_ >= 0 && childPid_ > 0) {
-        // A command that has ended takes nothing more; start it again for the next line.
-        int status = 0;
-        if (::waitpid(childPid_, &status, WNOHANG) == childPid_) {
-            childPid_ = -1;
-            CloseTarget();
-        }
-    }
-    if (fd_ >= 0) return true;
-    switch (kind_) {
-        case Kind::Pipe:
-            fd_ = StartPipe(target_.substr(1), childPid_);
-            break;
-        case Kind::Device:
-            // Without O_NONBLOCK the line printer driver refuses to open a printer that is off
-            // line; we want it open so that its status can be asked. Writes then block again:
-            // a line waits until the printer has taken it.
-            fd_ = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-            if (fd_ >= 0) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-            break;
-        case Kind::File:
-            fd_ = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-            break;
-    }
-    return fd_ >= 0;
+    return name == "utf8" ? PrinterCharset::Utf8 : PrinterCharset::Cp437;
 }
 
 std::uint8_t Printer::StatusByte() {
-    if (!EnsureOpen()) return kOffLine;
-    struct stat info {};
-    if (kind_ == Kind::Pipe || ::fstat(fd_, &info) != 0 || !S_ISCHR(info.st_mode)) return kReady;
-    int reg = 0;
-    if (::ioctl(fd_, LPGETSTATUS, &reg) != 0) {
-        // A character device without a printer status (a serial adapter, /dev/null) takes
-        // lines whenever they come.
+    Host& h = *host_;
+    h.ReapLeaving();
+    if (h.failed) {
+        // Reported once; the target is opened again (a command started again) at the next query.
+        h.failed = false;
+        return kOffLine;
+    }
+    if (h.CommandEnded()) {
+        h.child = -1;
+        h.Fail();
+        h.failed = false;
+        return kOffLine;
+    }
+    if (h.fd < 0 && !h.Open(target_)) return kOffLine;
+    const std::int64_t now = NowMs();
+    if (!h.Flush(now) || !h.Writable()) {
+        if (h.fd < 0) {
+            h.failed = false;  // this query is the report
+            return kOffLine;
+        }
+        if (h.blockedSince < 0) h.blockedSince = now;
+        return now - h.blockedSince >= options_.stallMs ? kOffLine : kBusy;
+    }
+    h.blockedSince = -1;
+    if (h.jobEnding && h.Unread() == 0) {
+        // Every line is read: the end of its input lets the command finish the job.
+        h.Close(false);
         return kReady;
     }
-    return BiosStatusFromLinuxRegister(reg);
+    int reg = 0;
+    // A character device without a printer status (a serial adapter, /dev/null) takes lines
+    // whenever they come.
+    if (h.character && ::ioctl(h.fd, LPGETSTATUS, &reg) == 0) return BiosStatusFromLinuxRegister(reg);
+    return kReady;
 }
 
-void Printer::WriteLine(std::string_view bytes) {
-    std::string line(bytes);
-    line += "\r\n";
-    if (!EnsureOpen() || !WriteAll(fd_, line)) {
-        const int number = DosErrorFromErrno(errno);
-        CloseTarget();
-        FatalFileError(number == 100 ? 101 : number);
+bool Printer::Holding() const { return !host_->rest.empty() || host_->jobEnding || host_->Unread() > 0; }
+
+void Printer::EndJob() {
+    if (host_->kind != Host::Kind::Pipe) return;
+    host_->lineEnd.clear();
+    if (host_->fd >= 0) host_->jobEnding = true;
+}
+
+bool Printer::WriteLine(std::string_view bytes) {
+    Host& h = *host_;
+    if (h.fd < 0 && !h.failed && !h.Open(target_)) return false;
+    if (h.fd < 0 || !h.rest.empty()) return false;
+    h.jobEnding = false;  // more lines: the job goes on
+    std::string line = h.lineEnd + PrinterLineBytes(bytes, options_.charset);
+    // A spooler's text filter (CUPS) starts a page for anything after a form feed, so a job
+    // that ends in one would end in an empty sheet: a command printing UTF-8 gets the line end
+    // of a form feed only when another line follows in the same job.
+    const bool endsInFormFeed = !bytes.empty() && bytes.back() == '\x0C';
+    const bool holdLineEnd = endsInFormFeed && h.kind == Host::Kind::Pipe && options_.charset == PrinterCharset::Utf8;
+    if (holdLineEnd) line.resize(line.size() - 2);
+    std::size_t done = 0;
+    const Host::Write result = h.Push(line, done);
+    if (done > 0) {
+        h.rest.append(line, done);
+        h.lineEnd = holdLineEnd ? "\r\n" : "";
     }
+    if (result == Host::Write::Failed) h.Fail();
+    if (result == Host::Write::WouldBlock && done == 0 && h.blockedSince < 0) h.blockedSince = NowMs();
+    return done > 0;
 }
 
 }  // namespace os

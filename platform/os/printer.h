@@ -1,43 +1,91 @@
 // The first parallel printer, "LPT1". KESBO_PRINTER names where its lines go: a device
 // (/dev/lp0, /dev/usb/lp0), a plain file (lines are appended), or "|command" (lines are piped
 // to sh -c command).
+//
+// The printer never makes the program wait. Every open and every write is tried without
+// blocking, and the outcome shows in the status byte, where the print feed looks:
+// - a target that cannot be opened (missing directory, a FIFO nobody reads yet, a printer
+//   switched off) reads as off line; it is opened again at the next status query;
+// - a target that would have to wait for room (a full pipe, a printer's full buffer) reads as
+//   busy, and as off line once it has taken nothing for a stall time (three seconds), so the
+//   operator hears of a printer that has stopped;
+// - a write that fails (the reader of a pipe has gone, a full disk, an I/O error) reads as off
+//   line at the next query; a failure is never fatal;
+// - a "|command" that has ended reads as off line once and is started again at the next query.
+// WriteLine hands over one line: either the printer takes it (and then every byte of it goes
+// out once, before any later line: a part that could not go yet is kept and sent first), or
+// it takes none of it and the caller offers the same line again later. What a pipe's or
+// FIFO's reader never read before it went is sent again to the next one, starting with the
+// whole of a line it left half read, so nothing the printer took is lost, and each reader gets
+// whole lines.
+//
+// The charset: code page 437 bytes by default (what a raw parallel or USB printer expects);
+// KESBO_PRINTER_CHARSET=utf-8 sends each line as UTF-8 (a CUPS text queue, a file read in an
+// editor). Control bytes (form feed, CR LF) pass through either way; only a "|command" given
+// UTF-8 (a CUPS text queue) gets the CR LF after a form feed once another line of the same job
+// follows, so that a job ending in a form feed ends without an empty page.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace os {
 
+enum class PrinterCharset { Cp437, Utf8 };
+
+struct PrinterOptions {
+    PrinterCharset charset = PrinterCharset::Cp437;
+    // How long a printer may take nothing before it reads as off line rather than busy.
+    int stallMs = 3000;
+};
+
 class Printer {
  public:
-    explicit Printer(std::string target);  // empty -> "/dev/lp0"
+    explicit Printer(std::string target, PrinterOptions options = {});  // empty -> "/dev/lp0"
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
+    // Closes the target; a command is given the end of its input and waited for, so that it
+    // finishes its output.
     ~Printer();
 
     // KESBO_PRINTER, else "/dev/lp0".
     static std::string TargetFromEnvironment();
+    // KESBO_PRINTER_CHARSET: "utf-8" (any case, with or without the dash) gives UTF-8; unset or
+    // anything else gives code page 437.
+    static PrinterCharset CharsetFromEnvironment();
 
     // The status in the form of the PC BIOS byte: 0x10 selected, 0x80 not busy, 0x20 out of
-    // paper, 0x08 error. An open file or pipe reads as ready (0x90); a target that cannot be
-    // opened reads as 0x00 (not selected: off line) and opening is tried again at the next query.
+    // paper, 0x08 error. Ready is 0x90, busy 0x10, off line 0x00. A device with a status
+    // register (LPGETSTATUS) reports its own while it takes lines.
     std::uint8_t StatusByte();
 
-    // bytes + CR LF, whole; a failure is a fatal file error.
-    void WriteLine(std::string_view bytes);
+    // Offers one line (CR LF is added); true when the printer has taken it, false when it took
+    // none of it. Never waits, never fails fatally.
+    bool WriteLine(std::string_view bytes);
+
+    // The end of a job (the queue has run dry): a "|command" gets the end of its input once it
+    // has read every line, so a spooler such as lp sends the job to the printer; the next line
+    // starts the command again. Other targets stay open.
+    void EndJob();
+
+    // True while the printer holds bytes it took but could not pass on yet (the rest of a
+    // line, what a reader that went left unread), while a pipe's reader has not read all it
+    // was given (it may still end without), or while a job's end waits for its command to read
+    // the last line: keep asking the status, which sends them on and ends the job.
+    bool Holding() const;
 
     const std::string& Target() const { return target_; }
 
  private:
-    enum class Kind { Device, File, Pipe };
-    bool EnsureOpen();
-    void CloseTarget();
-
+    struct Host;
     std::string target_;
-    Kind kind_ = Kind::File;
-    int fd_ = -1;
-    int childPid_ = -1;
+    PrinterOptions options_;
+    std::unique_ptr<Host> host_;
 };
+
+// The bytes that go out for one line: the line in the charset, then CR LF.
+std::string PrinterLineBytes(std::string_view line, PrinterCharset charset);
 
 // Converts the Linux LPGETSTATUS register into the BIOS byte. The register carries the port's
 // raw status lines: 0x08 nERROR (low = error), 0x10 SELECT, 0x20 PAPER OUT, 0x40 nACK, 0x80 BUSY

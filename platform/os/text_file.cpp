@@ -1,11 +1,16 @@
 #include "platform/os/text_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <set>
+#include <string_view>
+#include <vector>
 #include <utility>
 
 #include "platform/os/dos_path.h"
@@ -59,8 +64,63 @@ bool CanLinkAnonymousFiles() {
     return can && !namedTemporariesOnly;
 }
 
+// Hidden temporary names say which writer made them: ".kesbo-tmp-<pid>@<host>.XXXXXX". The
+// host matters because two tills may share one directory over the network, where the other
+// till's process numbers mean nothing here.
+constexpr std::string_view kTemporaryPrefix = ".kesbo-tmp-";
+constexpr std::size_t kUniqueLength = 6;  // the XXXXXX that mkstemp fills in
+
+const std::string& HostTag() {
+    static const std::string tag = [] {
+        char name[256] = {};
+        if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return std::string("localhost");
+        std::string text(name);
+        for (char& c : text) {
+            if (c == '/' || static_cast<unsigned char>(c) <= ' ') c = '_';
+        }
+        return text;
+    }();
+    return tag;
+}
+
 std::string TemporaryPattern(const std::string& dir) {
-    return (dir == "/" ? std::string("/") : dir + "/") + ".kesbo-tmp-XXXXXX";
+    return (dir == "/" ? std::string("/") : dir + "/") + std::string(kTemporaryPrefix) +
+           std::to_string(::getpid()) + "@" + HostTag() + ".XXXXXX";
+}
+
+// The process number in a temporary name made on this host; 0 for any other name.
+pid_t WriterOf(std::string_view name) {
+    if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return 0;
+    name.remove_prefix(kTemporaryPrefix.size());
+    long pid = 0;
+    std::size_t i = 0;
+    for (; i < name.size() && i < 10 && name[i] >= '0' && name[i] <= '9'; ++i) pid = pid * 10 + (name[i] - '0');
+    if (i == 0 || pid <= 0 || pid > INT_MAX) return 0;
+    name.remove_prefix(i);
+    const std::string host = "@" + HostTag() + ".";
+    if (name.size() != host.size() + kUniqueLength || name.substr(0, host.size()) != host) return 0;
+    return static_cast<pid_t>(pid);
+}
+
+bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// A writer killed half way may have left its hidden file. Only names this program makes, made
+// on this host by a process that no longer exists, are removed: another till writing into the
+// same directory right now keeps its file.
+void RemoveStaleTemporaries(const std::string& dir) {
+    DIR* listing = ::opendir(dir.c_str());
+    if (!listing) return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(listing)) {
+        const pid_t writer = WriterOf(entry->d_name);
+        if (writer == 0) continue;
+        const std::string path = dir == "/" ? "/" + std::string(entry->d_name) : dir + "/" + entry->d_name;
+        // Our own number on a file we are not writing: an earlier run that had the same number.
+        const bool gone = writer == ::getpid() ? OpenTemporaries().count(path) == 0 : ProcessIsGone(writer);
+        if (gone) stale.push_back(path);
+    }
+    ::closedir(listing);
+    for (const auto& path : stale) ::unlink(path.c_str());
 }
 
 // The file a writer fills. Where the file system allows it the file has no name until it is
@@ -101,13 +161,20 @@ bool NameAnonymous(int fd, const std::string& dir, std::string& temp) {
 bool TextFile::OpenRead(std::string_view dosName) {
     if (IsOpen()) Close();
     const std::string path = HostPath(dosName);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    // Only a plain file is a text file. A FIFO would block the open or the first read, a device
+    // such as /dev/zero would never end, a directory cannot be read: each is a file that cannot
+    // be opened. The open itself never waits (O_NONBLOCK), and the kind is checked on what was
+    // opened, so a name swapped between the look and the open changes nothing.
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return false;
     }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     Reset();
     fd_ = fd;
     return true;
@@ -123,6 +190,7 @@ bool TextFile::OpenWrite(std::string_view dosName) {
         mode = info.st_mode & 07777;
     }
     const std::string dir = DirectoryOf(target);
+    RemoveStaleTemporaries(dir);
     std::string temp;
     const int fd = CreateTemporary(dir, temp);
     if (fd < 0) return false;

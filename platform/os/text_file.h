@@ -1,6 +1,11 @@
 // A text file opened, read or written whole, and closed within one operation.
 // Writers never patch the old file: they write a temporary file beside it and rename it over
 // the target at Close(), after fsync, so a crash or a full disk leaves the old file whole.
+// A writer killed half way may leave a hidden temporary file; its name carries the writer's
+// process number and host, and the next writer of that directory on the same host removes it
+// once that process is gone.
+// Readers open only plain files, and never wait in the open: a FIFO, a device or a directory
+// in place of a text file is a file that cannot be opened.
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -18,7 +23,8 @@ class TextFile {
     TextFile& operator=(TextFile&& other) noexcept;
     ~TextFile();  // a writer still open commits like Close()
 
-    // False when the file cannot be opened (nothing raised). A directory cannot be opened.
+    // False when the file cannot be opened (nothing raised): missing, unreadable, or not a plain
+    // file (a directory, a FIFO, a device, a link to one of those).
     bool OpenRead(std::string_view dosName);
     // Creates a temporary file in the target's directory; false when that fails (a directory
     // stands where the file should be, or the directory is missing).

@@ -1,5 +1,7 @@
 #include "platform/tv/program.h"
 
+#include <chrono>
+
 #include "platform/tv/desktop.h"
 #include "platform/tv/dialog.h"
 #include "platform/tv/memory.h"
@@ -60,15 +62,8 @@ void TProgram::getEvent(TEvent& event) {
         if (!pending_.empty()) {
             event = pending_.front();
             pending_.pop_front();
-        } else {
-            idle();
-            if (!pending_.empty()) continue;
-            flushScreen();
-            if (!screen_.waitEvent(event, idleTimeoutMs())) continue;
-            if (event.what == evResize) {
-                resizeScreen();
-                continue;
-            }
+        } else if (!idleThenWait(event)) {
+            continue;
         }
         dirty_ = true;
         // The status line's keys work everywhere, also while a dialog is modal.
@@ -82,6 +77,28 @@ void TProgram::getEvent(TEvent& event) {
             if (event.what == evNothing) continue;
         }
         return;
+    }
+}
+
+// A turn without a pending event. While the application has work due at once (idleTimeoutMs()
+// 0, a print job), its idle step runs again and again for a slice of a few milliseconds with a
+// look at the input after each step: a key is read at once, and the work is not slowed by a
+// flush per step. The flush comes once, after the first step; again at the end of the slice
+// only when an idle step changed the screen.
+bool TProgram::idleThenWait(TEvent& event) {
+    const auto sliceEnd = std::chrono::steady_clock::now() + kIdleSlice;
+    for (bool first = true;; first = false) {
+        idle();
+        if (!pending_.empty()) return false;
+        const int timeout = idleTimeoutMs();
+        const bool sliceOver = timeout != 0 || std::chrono::steady_clock::now() >= sliceEnd;
+        if (first || (sliceOver && dirty_)) flushScreen();
+        if (screen_.waitEvent(event, timeout)) {
+            if (event.what != evResize) return true;
+            resizeScreen();
+            return false;
+        }
+        if (sliceOver) return false;
     }
 }
 

@@ -8,11 +8,15 @@
 // One turn of getEvent: a queued event (putEvent) is handed out first. Otherwise idle() runs,
 // the whole tree is painted again if anything changed, the buffer is flushed once, and the
 // program waits up to idleTimeoutMs() for input (-1: without limit). When the time runs out the
-// turn repeats (so idle() runs again); so idle() runs once before every wait. A resize is
+// turn repeats (so idle() runs again); so idle() runs once before every wait. While
+// idleTimeoutMs() is 0 (work due at once), idle() runs again after each look at the input, for
+// a slice of a few milliseconds, before the buffer is flushed: every key is read between two
+// idle steps, and a long job is not slowed by a flush per step. A resize is
 // handled inside getEvent: the menu bar, desktop and status line follow the new size, dialogs
 // keep their places. Keys and clicks on the status line are offered to it first, also while a
 // dialog is modal.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -110,6 +114,9 @@ protected:
     virtual TRect deskTopBounds(TPoint screenSize) const;
 
 private:
+    static constexpr std::chrono::milliseconds kIdleSlice{5};
+
+    bool idleThenWait(TEvent& event);
     void resizeScreen();
     void selectWindowNumber(int number);
     bool placeCursor();

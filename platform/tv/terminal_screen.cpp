@@ -263,7 +263,7 @@ void TTerminalScreen::placeCursor(TPoint cursor, bool visible) {
 
 bool TTerminalScreen::waitEvent(TEvent& event, int timeoutMs) {
     std::int64_t deadline = timeoutMs < 0 ? -1 : nowMs() + timeoutMs;
-    for (;;) {
+    for (bool looked = false;; looked = true) {
         std::int64_t now = nowMs();
         if (resizePending_) {
             resizePending_ = false;
@@ -272,7 +272,9 @@ bool TTerminalScreen::waitEvent(TEvent& event, int timeoutMs) {
             return true;
         }
         if (takeInput(event, now) || mouseAutoDue(now, event)) return true;
-        if (deadline >= 0 && now >= deadline) return false;
+        // The terminal is looked at once at least, also with no time to wait: keys typed while
+        // the program keeps busy between waits (a long print job) are read at every turn.
+        if (looked && deadline >= 0 && now >= deadline) return false;
 
         pollfd fds[2] = {{inputGone_ ? -1 : impl_->inFd, POLLIN, 0}, {impl_->wake[0], POLLIN, 0}};
         int ready = ::poll(fds, 2, pollTimeout(now, deadline));

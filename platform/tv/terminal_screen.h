@@ -9,7 +9,8 @@
 // signal is raised again with its default action).
 //
 // Waiting is one poll() on the terminal and a self-pipe that the SIGWINCH handler writes to, so
-// a program blocked in waitEvent uses no CPU.
+// a program blocked in waitEvent uses no CPU. Every call looks at the terminal, also with a
+// zero timeout, so a program that keeps busy between waits still reads each key at once.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "platform/os/printer.h"
-#include "platform/os/tests/temp_dir.h"
 #include "printing/print_feed.h"
 #include "printing/print_queue.h"
+#include "tests/support/case_names.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -136,7 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
                     MarginCase{"3 ", "text", "text"}, MarginCase{"3a", "text", "text"},
                     MarginCase{"300", "text", std::string(255, ' ')},
                     MarginCase{"99999", "text", std::string(255, ' ')},
-                    MarginCase{"250", "abcdefgh", std::string(250, ' ') + "abcde"}));
+                    MarginCase{"250", "abcdefgh", std::string(250, ' ') + "abcde"}),
+    [](const auto& info) {
+        return testutil::CaseName({testutil::CaseName(info.param.margin), testutil::CaseName(info.param.line)});
+    });
 
 TEST(MarginOf, IsAWholeNumberOrNothing) {
     EXPECT_EQ(MarginOf("12"), 12);
@@ -170,6 +174,117 @@ TEST(FeedToAFile, APrinterThatCannotBeOpenedIsNotReady) {
     queue.QueueLine("waits");
     EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::NotReady);
     EXPECT_TRUE(queue.Waiting());
+}
+
+// A printer with room for a set number of lines, then none, and a status that says why.
+class FillingPrinter : public LinePrinter {
+ public:
+    std::uint8_t StatusByte() override { return failed ? 0x00 : room > 0 ? 0x90 : 0x10; }
+    bool TakeLine(std::string_view bytes) override {
+        if (room == 0) return false;
+        --room;
+        lines.emplace_back(bytes);
+        return true;
+    }
+
+    int room = 0;
+    bool failed = false;
+    std::vector<std::string> lines;
+};
+
+// The feed against the printers below, each of which refuses or holds lines its own way.
+class FeedToAFullPrinter : public testing::Test {
+ protected:
+    FeedResult Turn(LinePrinter& printer) { return PrintNextLine(queue_, config_, printerConfig_, printer); }
+    void PrintAll(LinePrinter& printer) {
+        while (Turn(printer) == FeedResult::Printed) {
+        }
+    }
+
+    PrintQueue queue_;
+    TConfig config_;
+    TPrinterConfig printerConfig_{0, "0"};
+};
+
+// A line the printer cannot take stays at the head of the queue: busy while there is no room,
+// not ready when the printer failed on it, and printed once, in order, when room comes.
+TEST_F(FeedToAFullPrinter, KeepsTheLineUntilThePrinterTakesIt) {
+    printerConfig_.Margin = "1";
+    FillingPrinter printer;
+    for (const char* line : {"a", "b", "c"}) queue_.QueueLine(line);
+    printer.room = 1;
+    EXPECT_EQ(Turn(printer), FeedResult::Printed);
+    EXPECT_EQ(Turn(printer), FeedResult::Busy);
+    EXPECT_EQ(Turn(printer), FeedResult::Busy);
+    printer.failed = true;
+    EXPECT_EQ(Turn(printer), FeedResult::NotReady);
+    EXPECT_EQ(queue_.WaitingCount(), 2u);
+    printer.failed = false;
+    printer.room = 5;
+    PrintAll(printer);
+    EXPECT_EQ(printer.lines, (std::vector<std::string>{" a", " b", " c"}));
+}
+
+// A refusal read back as off line: the write failed (a broken pipe, a full disk).
+class FailingPrinter : public FillingPrinter {
+ public:
+    bool TakeLine(std::string_view) override {
+        failed = true;
+        return false;
+    }
+};
+
+TEST_F(FeedToAFullPrinter, APrinterThatFailsOnTheLineIsNotReady) {
+    FailingPrinter printer;
+    printer.room = 1;
+    queue_.QueueLine("kept");
+    EXPECT_EQ(Turn(printer), FeedResult::NotReady);
+    EXPECT_EQ(queue_.NextLine(), "kept");
+}
+
+// A printer still holding bytes it took: each status query sends a part of them.
+class HoldingPrinter : public FillingPrinter {
+ public:
+    std::uint8_t StatusByte() override {
+        ++statusQueries;
+        if (held > 0) --held;
+        return 0x90;
+    }
+    bool Holding() override { return held > 0; }
+
+    int held = 0;
+    int statusQueries = 0;
+};
+
+TEST_F(FeedToAFullPrinter, WhatThePrinterHoldsGoesOnOnceTheQueueIsEmpty) {
+    HoldingPrinter printer;
+    printer.held = 2;
+    EXPECT_EQ(Turn(printer), FeedResult::Busy);
+    EXPECT_EQ(Turn(printer), FeedResult::Printed);
+    EXPECT_EQ(Turn(printer), FeedResult::Nothing);
+    EXPECT_EQ(printer.statusQueries, 2);
+    config_.UsePrinter = 1;  // printing off: nothing is sent, held or queued
+    printer.held = 1;
+    EXPECT_EQ(Turn(printer), FeedResult::Nothing);
+    EXPECT_EQ(printer.statusQueries, 2);
+}
+
+// The end of each job is told once the queue has run dry, and only then.
+class JobPrinter : public FillingPrinter {
+ public:
+    void EndJob() override { jobEnds.push_back(lines.size()); }
+    std::vector<std::size_t> jobEnds;  // the lines printed by each end
+};
+
+TEST_F(FeedToAFullPrinter, TellsTheEndOfEachJob) {
+    JobPrinter printer;
+    printer.room = 100;
+    for (const char* line : {"ticket 1", "ticket 2", "ticket 3"}) queue_.QueueLine(line);
+    PrintAll(printer);
+    queue_.QueueLine("receipt 1");
+    queue_.QueueLine("receipt 2");
+    PrintAll(printer);
+    EXPECT_EQ(printer.jobEnds, (std::vector<std::size_t>{3, 5}));
 }
 
 }  // namespace

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "platform/os/dos_path.h"
-#include "platform/os/tests/temp_dir.h"
 #include "platform/tv/button.h"
 #include "platform/tv/frame.h"
 #include "platform/tv/input_line.h"
 #include "platform/tv/label.h"
 #include "printing/print_queue.h"
 #include "printing/questionnaire.h"
+#include "tests/support/case_names.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -74,12 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
                     CountCase{"1 2", 0},
                     // Past the 16-bit count: refused, not wrapped into a small number.
                     CountCase{"32767", 32767}, CountCase{"32768", 0}, CountCase{"65537", 0},
-                    CountCase{"-32768", -32768}, CountCase{"$8000", 0}, CountCase{"$FFFF", 0}));
+                    CountCase{"-32768", -32768}, CountCase{"$8000", 0}, CountCase{"$FFFF", 0}),
+    [](const auto& info) { return testutil::CaseName(info.param.typed); });
 
 class QuestionnaireCopy : public testing::Test {
 protected:
     QuestionnaireCopy() {
-        config_.FilePath = dir_.Path();
+        config_.FilePath = dir_.path();
         printer_.FormFeed = 0;
     }
 

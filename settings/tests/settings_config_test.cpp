@@ -7,8 +7,9 @@
 #include <tuple>
 
 #include "platform/os/tests/shown_bytes.h"
-#include "platform/os/tests/temp_dir.h"
 #include "settings/config.h"
+#include "tests/support/case_names.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class SettingsFiles : public testing::Test {
     }
 
     testutil::TempDir dir_;
-    testutil::ScopedChdir inside_{dir_.Path()};
+    testutil::ScopedChdir inside_{dir_.path()};
 };
 
 const std::string kStored =
@@ -94,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NumberCase{"  1", 1, "six"}, NumberCase{"1", 1, "six"}, NumberCase{"\t0 ", 0, "six"},
                     NumberCase{"+7", 7, "six"}, NumberCase{"1 and the rest", 1, "six"},
                     NumberCase{"-1", 65535, "six"}, NumberCase{"65536", 0, "six"},
-                    NumberCase{"65537", 1, "six"}, NumberCase{"007", 7, "six"}));
+                    NumberCase{"65537", 1, "six"}, NumberCase{"007", 7, "six"}),
+    [](const auto& info) { return testutil::CaseName(info.param.line5); });
 
 TEST_F(SettingsFiles, ANumberLineMayLieBeyondBlankLines) {
     const TConfig c = Read("a\r\nb\r\nc\r\nd\r\n\r\n  \r\n 1\r\nsix\r\n");

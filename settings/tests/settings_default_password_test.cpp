@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/os/tests/temp_dir.h"
 #include "settings/default_password.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

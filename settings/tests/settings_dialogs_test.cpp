@@ -12,6 +12,7 @@
 #include "platform/tv/label.h"
 #include "platform/tv/radio_buttons.h"
 #include "settings/settings_dialogs.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -192,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Typed, FilePathBackslash,
                                          PathCase{"C:", "C:"}, PathCase{"", ""},
                                          PathCase{"D:\\KESBO\\DATA\\", "D:\\KESBO\\DATA"},
                                          PathCase{"D:\\KESBO\\DATA", "D:\\KESBO\\DATA"},
-                                         PathCase{"C:\\ ", "C:\\ "}));
+                                         PathCase{"C:\\ ", "C:\\ "}),
+    [](const auto& info) { return testutil::CaseName(info.param.typed); });
 
 struct NumberCase {
     const char* typed;
@@ -216,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"12 ", 0}, NumberCase{"1.5", 0}, NumberCase{"-", 0}, NumberCase{"$A", 0},
                     // Held in 16 bits: outside -32768..32767 the number wraps.
                     NumberCase{"32767", 32767}, NumberCase{"32768", -32768}, NumberCase{"40000", -25536},
-                    NumberCase{"65536", 0}, NumberCase{"999999", 16959}, NumberCase{"-32769", 32767}));
+                    NumberCase{"65536", 0}, NumberCase{"999999", 16959}, NumberCase{"-32769", 32767}),
+    [](const auto& info) { return testutil::CaseName(info.param.typed); });
 
 // ---- Printer ---------------------------------------------------------------------------------
 

@@ -19,43 +19,38 @@
 
 #include "platform/os/dos_path.h"
 #include "platform/os/printer.h"
-#include "platform/os/tests/temp_dir.h"
 #include "platform/tv/headless_screen.h"
-#include "settings/load_settings.h"
+#include "settings/settings.h"
 #include "shell/rally_app.h"
 #include "shell/rally_state.h"
+#include "tests/support/temp_dir.h"
 
 namespace app_test {
 
-// A fresh directory made with mkdtemp; the current directory (and drive C:) while it lives.
-class TempDir {
+// A fresh temporary directory that is the current directory (and drive C:) while it lives.
+class StartDir {
 public:
-    TempDir() {
-        os::SetStartDirectory(dir_.Path());
+    StartDir() {
+        os::SetStartDirectory(dir_.path());
         os::ForgetDirectoryCache();
     }
-    ~TempDir() { os::ForgetDirectoryCache(); }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    ~StartDir() { os::ForgetDirectoryCache(); }
+    StartDir(const StartDir&) = delete;
+    StartDir& operator=(const StartDir&) = delete;
 
-    const std::string& path() const { return dir_.Path(); }
-    std::string file(std::string_view name) const { return dir_ / std::string(name); }
+    const std::string& path() const { return dir_.path(); }
+    std::string file(std::string_view name) const { return dir_.file(name); }
 
 private:
     testutil::TempDir dir_;
-    testutil::ScopedChdir inside_{dir_.Path()};
+    testutil::ScopedChdir inside_{dir_.path()};
 };
 
-// A file's bytes; nullopt when it cannot be read.
-inline std::optional<std::string> ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testutil::ReadFileBytes;
 
+// Writes a file behind the program's back, so its directory listing is read again.
 inline void WriteFileBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    testutil::WriteBytes(path, bytes);
     os::ForgetDirectoryCache();
 }
 
@@ -101,7 +96,7 @@ public:
     // What reached the printer (its file).
     std::string Printed() const { return ReadFileBytes(printerPath).value_or(""); }
 
-    TempDir dir;
+    StartDir dir;
     tv::THeadlessScreen screen;
     TRallyState state;
     // Not "lpt1.txt": on Windows every LPT1 name, whatever its extension, is the port itself.

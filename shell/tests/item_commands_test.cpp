@@ -6,6 +6,7 @@
 
 #include "platform/os/clock.h"
 #include "shell/tests/app_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -189,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(Letters, IntakeHotKeys,
                          ::testing::Values(HotKeyCase{tv::kbAltN, 2}, HotKeyCase{tv::kbAltD, 4},
                                            HotKeyCase{tv::kbAltT, 6}, HotKeyCase{tv::kbAltC, 8},
                                            HotKeyCase{tv::kbAltI, 10}, HotKeyCase{tv::kbAltA, 12},
-                                           HotKeyCase{tv::kbAltL, 14}));
+                                           HotKeyCase{tv::kbAltL, 14}),
+    [](const auto& info) { return std::string("Alt") + tv::altCharOf(info.param.key); });
 
 TEST_F(ItemCommands, InputLinesTakeNoMoreThanTheirFieldsHold) {
     const std::string lots(300, 'x');
@@ -293,7 +295,7 @@ TEST_F(ItemCommands, TheTicketIsQueuedWithTheFormFeedWhenItIsOn) {
     EXPECT_EQ(lines[24], "\x0C");
 
     f.state.settings.printer.FormFeed = 1;
-    f.app().PrintItemTicket("12");
+    f.app().PrintItemTicket("12", f.state.itemRecord);
     EXPECT_EQ(Queued().size(), 24u);
 }
 
@@ -335,12 +337,13 @@ INSTANTIATE_TEST_SUITE_P(
         NewItemFailure{"AccountsFileMissing",
                        [](AppFixture& a) { std::filesystem::remove(a.dir.file("ACCOUNTS.KES")); },
                        "Cannot Find ACCOUNTS.KES", 11},
-        NewItemFailure{"AccountsFileCannotBeReplaced",
+        // A device is no accounts file: it is one that cannot be opened.
+        NewItemFailure{"AccountsFileIsADevice",
                        [](AppFixture& a) {
                            std::filesystem::remove(a.dir.file("ACCOUNTS.KES"));
                            std::filesystem::create_symlink("/dev/null", a.dir.file("ACCOUNTS.KES"));
                        },
-                       "Cannot create ACCOUNTS.KES", 11}),
+                       "Cannot Find ACCOUNTS.KES", 11}),
     [](const ::testing::TestParamInfo<NewItemFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(ItemCommands, AfterTheAccountsFileWasMissingTheSameNumberIsOfferedAgain) {
@@ -354,6 +357,44 @@ TEST_F(ItemCommands, AfterTheAccountsFileWasMissingTheSameNumberIsOfferedAgain) 
     RegisterNext("J. Smith");
     EXPECT_EQ(Last(), 12);
     EXPECT_TRUE(Exists("ITEM12.INF"));
+}
+
+// Another till on the same item directory takes the number while the dialog is open.
+TEST_F(ItemCommands, ANumberTakenAtAnotherTillMovesTheItemOnWithItsTicket) {
+    RegisterNext("First");
+    Queued();
+    f.screen.pushCheck([this](tv::THeadlessScreen& s) {
+        EXPECT_TRUE(s.findText(" Item [2] ")) << s.dump();
+        f.WriteFile("ITEM2.INF", "another till's item\r\n");
+    });
+    NextField("Second");
+    f.screen.pushKey(tv::kbEnter);
+    ExpectMessage("Item 2 was taken at another till:");
+    f.app().NewItem();
+    ExpectNoDialogLeft();
+    EXPECT_EQ(Last(), 3);
+    EXPECT_EQ(File("ITEM2.INF"), "another till's item\r\n");
+    EXPECT_NE(File("ITEM3.INF").find("\r\nSecond\r\n"), std::string::npos);
+    const auto ticket = Queued();
+    ASSERT_GE(ticket.size(), 24u);
+    EXPECT_EQ(ticket[3], "Item Number :3");
+    EXPECT_EQ(ticket[16], "Item Number :3");
+    // The next New Item offers the number after it.
+    f.screen.pushCheck([](tv::THeadlessScreen& s) { EXPECT_TRUE(s.findText(" Item [4] ")) << s.dump(); });
+    RegisterNext("Third");
+    EXPECT_EQ(Last(), 4);
+}
+
+// A number another till took since this one last looked is passed over before it is shown.
+TEST_F(ItemCommands, NewItemPassesOverNumbersTakenAtAnotherTill) {
+    RegisterNext("First");
+    f.WriteFile("ITEM2.INF", "another till's item\r\n");
+    f.WriteFile("ITEM3.INF", "another till's item\r\n");
+    f.screen.pushCheck([](tv::THeadlessScreen& s) { EXPECT_TRUE(s.findText(" Item [4] ")) << s.dump(); });
+    f.screen.pushKey(tv::kbEsc);
+    f.app().NewItem();
+    EXPECT_EQ(Last(), 3);  // cancelled: the number is given back, the others' stay passed over
+    EXPECT_FALSE(Exists("ITEM4.INF"));
 }
 
 // ---- Item Sold ------------------------------------------------------------------------------
@@ -480,12 +521,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "DISK ERROR: Cannot create file SOLD7.INF", false},
         SaleFailure{"AccountsFileMissing", [](AppFixture& a) { std::filesystem::remove(a.dir.file("ACCOUNTS.KES")); },
                     "Cannot open ACCOUNTS.KES", true},
-        SaleFailure{"AccountsFileCannotBeReplaced",
+        SaleFailure{"AccountsFileIsADevice",
                     [](AppFixture& a) {
                         std::filesystem::remove(a.dir.file("ACCOUNTS.KES"));
                         std::filesystem::create_symlink("/dev/null", a.dir.file("ACCOUNTS.KES"));
                     },
-                    "Cannot create ACCOUNTS.KES", true}),
+                    "Cannot open ACCOUNTS.KES", true}),
     [](const ::testing::TestParamInfo<SaleFailure>& info) { return std::string(info.param.name); });
 
 // ---- Item Reclaimed -------------------------------------------------------------------------

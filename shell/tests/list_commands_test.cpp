@@ -6,6 +6,8 @@
 #include "items/item_list_window.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/window.h"
+#include "platform/os/file_lock.h"
+#include "platform/os/tests/other_process.h"
 #include "settings/password.h"
 #include "shell/tests/app_fixture.h"
 
@@ -289,6 +291,24 @@ TEST_F(ResetAccounts, AFileThatCannotBeCreatedIsReported) {
     EXPECT_TRUE(f.screen.scriptEmpty());
     EXPECT_TRUE(std::filesystem::is_directory(f.dir.file("ACCOUNTS.KES")));
     EXPECT_EQ(f.tones, 0);
+}
+
+TEST_F(ResetAccounts, AnotherTillHoldingTheFileIsToldAndTheFileStaysAsItWas) {
+    f.WriteFile("ACCOUNTS.KES", earlier);
+    testutil::OtherProcess holder([this](const auto& report) {
+        os::FileLock lock;
+        const auto got = lock.Acquire(f.dir.file("ACCOUNTS.KES"), std::chrono::seconds(1),
+                                      os::LockTarget::TheFileItself);
+        report(got == os::LockResult::Locked ? "locked" : "failed");
+        testutil::StayUntilKilled();
+    });
+    ASSERT_EQ(holder.NextLine(), "locked");
+    TypePassword("Top Sail");
+    ExpectMessageThenClose("ACCOUNTS.KES is in use at another till: please");  // wrapped before "try again"
+    f.app().ResetAccounts();
+    EXPECT_TRUE(f.screen.scriptEmpty());
+    EXPECT_EQ(f.ReadFile("ACCOUNTS.KES"), earlier);
+    holder.Kill();
 }
 
 }  // namespace

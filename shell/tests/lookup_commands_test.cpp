@@ -1,6 +1,14 @@
 // Looking items up, the sale view with its receipt, and the password, through a headless
 // application: the dialogs as the operator meets them, the tones, the messages and the files.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +17,7 @@
 #include "settings/config.h"
 #include "settings/password.h"
 #include "shell/tests/app_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -191,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(Numbers, NoSuchItem,
                                          MissingCase{"8", "never registered"},
                                          MissingCase{"", "no number at all"},
                                          MissingCase{"7\\", "a backslash names no file"},
-                                         MissingCase{"7:", "nor does a colon"}));
+                                         MissingCase{"7:", "nor does a colon"}),
+    [](const auto& info) { return testutil::CaseName(info.param.typed); });
 
 // Without the guard, "\..\1" would open DATA\ITEM\..\1.INF, a file beside the item files.
 TEST_F(EditAndCheck, ATypedPathNamesNoFile) {
@@ -272,7 +282,8 @@ TEST_P(EnterAtOnce, RewritesUnchangedFieldsAndQueuesTheTicketOnlyWhenPrinting) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Printing, EnterAtOnce, testing::Values(EnterCase{true, 25}, EnterCase{false, 0}));
+INSTANTIATE_TEST_SUITE_P(Printing, EnterAtOnce, testing::Values(EnterCase{true, 25}, EnterCase{false, 0}),
+    [](const auto& info) { return std::string(info.param.printingOn ? "PrintingOn" : "PrintingOff"); });
 
 TEST_F(EditAndCheck, ARewriteThatCannotCreateTheFileSaysSoAndQueuesNothing) {
     PrintingOn(true);
@@ -350,7 +361,10 @@ INSTANTIATE_TEST_SUITE_P(Prices, SaleFigureView,
                                          FigureCase{"10.01", "7.5", "   9.26", "   0.75"},
                                          FigureCase{"99999", "10", "89999.10", "9999.90"},
                                          FigureCase{"10.15", "10", "   9.13", "   1.02"},
-                                         FigureCase{"13", "12.5", "  11.37", "   1.63"}));
+                                         FigureCase{"13", "12.5", "  11.37", "   1.63"}),
+    [](const auto& info) {
+        return testutil::CaseName({testutil::CaseName(info.param.price), testutil::CaseName(info.param.percent)});
+    });
 
 using SaleView = Lookup;
 
@@ -387,6 +401,19 @@ TEST_F(SaleView, WithoutFormFeedTheReceiptHasTwelveLines) {
     const auto lines = Drain(f.state.printQueue);
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines.back(), "");
+}
+
+// A number that neither Configure choice writes (a file edited by hand) offers no receipt,
+// though the printer feed prints with it.
+TEST_F(SaleView, WithAUsePrinterNeitherYesNorNoThereIsNoReceipt) {
+    for (const std::uint16_t usePrinter : {2, 65535}) {
+        f.state.settings.config.UsePrinter = usePrinter;
+        f.WriteFile("SOLD7.INF", SoldBytes("7", "50"));
+        ExpectOnScreen("Reciept", false);
+        f.screen.pushKey(tv::kbEnter);
+        f.app().ShowSale("7");
+        EXPECT_FALSE(f.state.printQueue.Waiting()) << usePrinter;
+    }
 }
 
 TEST_F(SaleView, WithPrintingOffThereIsNoReceipt) {
@@ -471,7 +498,8 @@ TEST_P(WrongOldPassword, IsRefusedWithoutToneAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, WrongOldPassword,
-                         testing::Values("topsail", "TOPSAIL", "Topsail ", " Topsail", "Topsai", ""));
+                         testing::Values("topsail", "TOPSAIL", "Topsail ", " Topsail", "Topsai", ""),
+    [](const auto& info) { return testutil::CaseName(info.param); });
 
 TEST_F(Password, AfterAChangeOnlyTheNewOneWorksAtOnceAndAfterARestart) {
     Change(kPassword, " Mast 2 ");
@@ -534,6 +562,97 @@ TEST_F(Password, ThatCannotBeSavedIsStillInForceAndToldWithOneToneAfterTheBox) {
     EXPECT_EQ(f.tones, 1);
     EXPECT_TRUE(CheckPassword(f.state.settings.config, "Boom"));
     EXPECT_FALSE(CheckPassword(f.state.settings.config, kPassword));
+}
+
+// ---- No typed password stays in memory ----------------------------------------------------
+
+// A password the test never holds in the clear: each byte is kept one higher, and the clear
+// text exists only key by key as it is typed, or for a moment in a buffer wiped at once.
+class HiddenPassword {
+public:
+    explicit HiddenPassword(std::string_view clear) {
+        for (char c : clear) shifted_ += static_cast<char>(c + 1);
+    }
+    void Type(tv::THeadlessScreen& screen) const {
+        for (char c : shifted_) screen.pushKey(static_cast<std::uint8_t>(c - 1));
+    }
+    // Runs `use` on the clear text, wiped afterwards.
+    template <typename Use>
+    auto WithClear(Use use) const {
+        std::array<char, 64> clear{};
+        for (std::size_t i = 0; i < shifted_.size(); ++i) clear[i] = static_cast<char>(shifted_[i] - 1);
+        const auto result = use(std::string_view(clear.data(), shifted_.size()));
+        volatile char* wipe = clear.data();
+        for (std::size_t i = 0; i < clear.size(); ++i) wipe[i] = 0;
+        return result;
+    }
+    // True when the clear text stands anywhere in the writable memory of the process. Only the
+    // part after the first 16 bytes is looked for: a freed copy keeps the rest, as the memory
+    // allocator writes its own bookkeeping over the start of a block it takes back.
+    bool InMemory() const {
+        std::vector<std::pair<std::uintptr_t, std::uintptr_t>> regions;
+        {
+            std::ifstream maps("/proc/self/maps");
+            std::string line;
+            while (std::getline(maps, line)) {
+                std::uintptr_t start = 0, end = 0;
+                char perms[5] = {};
+                if (std::sscanf(line.c_str(), "%zx-%zx %4s", &start, &end, perms) != 3) continue;
+                if (perms[0] == 'r' && perms[1] == 'w' && line.find("[vvar") == std::string::npos)
+                    regions.emplace_back(start, end);
+            }
+        }
+        const int mem = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+        if (mem < 0) return false;
+        std::vector<char> buffer(1 << 16);
+        bool found = false;
+        for (const auto& [start, end] : regions) {
+            for (std::uintptr_t at = start; at < end && !found;) {
+                const std::size_t want = std::min<std::uintptr_t>(buffer.size(), end - at);
+                const ssize_t got = ::pread(mem, buffer.data(), want, static_cast<off_t>(at));
+                if (got <= 0) break;
+                found = Holds(buffer.data(), static_cast<std::size_t>(got));
+                // Step back a little, so that a copy across two reads is seen too.
+                at += static_cast<std::uintptr_t>(got) > shifted_.size() ? static_cast<std::uintptr_t>(got) - shifted_.size()
+                                                                          : static_cast<std::uintptr_t>(got);
+            }
+        }
+        ::close(mem);
+        return found;
+    }
+
+private:
+    static constexpr std::size_t kSkipped = 16;
+
+    bool Holds(const char* bytes, std::size_t size) const {
+        const std::size_t n = shifted_.size() - kSkipped;
+        for (std::size_t i = 0; i + n <= size; ++i) {
+            std::size_t k = 0;
+            while (k < n && bytes[i + k] == static_cast<char>(shifted_[kSkipped + k] - 1)) ++k;
+            if (k == n) return true;
+        }
+        return false;
+    }
+    std::string shifted_;
+};
+
+// After Change Password neither the old nor the new password is left anywhere in memory: not
+// in the dialog's lines, not in a copy made on the way to the check.
+TEST_F(Password, AChangeLeavesNeitherPasswordInMemory) {
+    const HiddenPassword oldOne("Old Rally Secret 1984 of the Elvaston Castle stall");
+    const HiddenPassword newOne("New Rally Secret 2024 of the Elvaston Castle stall");
+    f.state.settings.config.Password = oldOne.WithClear([](std::string_view clear) { return StorePassword(clear); });
+    ASSERT_FALSE(oldOne.InMemory());
+    f.screen.pushKey(tv::kbAltO);
+    oldOne.Type(f.screen);
+    f.screen.pushKey(tv::kbAltN);
+    newOne.Type(f.screen);
+    f.screen.pushCheck([&](tv::THeadlessScreen&) { EXPECT_TRUE(newOne.InMemory()) << "the scan finds a typed text"; });
+    f.screen.pushKey(tv::kbEnter);
+    f.app().ChangePassword();
+    EXPECT_TRUE(newOne.WithClear([&](std::string_view clear) { return CheckPassword(f.state.settings.config, clear); }));
+    EXPECT_FALSE(oldOne.InMemory());
+    EXPECT_FALSE(newOne.InMemory());
 }
 
 }  // namespace

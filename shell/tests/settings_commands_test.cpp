@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/tests/app_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -222,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(Letters, ConfigureHotKeys,
                          ::testing::Values(HotKeyCase{tv::kbAltO, 3}, HotKeyCase{tv::kbAltR, 5},
                                            HotKeyCase{tv::kbAltF, 7}, HotKeyCase{tv::kbAltL, 9},
                                            HotKeyCase{tv::kbAltM, 11}, HotKeyCase{tv::kbAltC, 13},
-                                           HotKeyCase{tv::kbAltB, 15}));
+                                           HotKeyCase{tv::kbAltB, 15}),
+    [](const auto& info) { return std::string("Alt") + tv::altCharOf(info.param.key); });
 
 struct PathCase {
     const char* typed;
@@ -242,7 +244,8 @@ TEST_P(ConfigureFilePath, LosesOneTrailingBackslashInMemoryAndInTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, ConfigureFilePath,
-                         ::testing::Values(PathCase{"C:\\", "C:"}, PathCase{"C:\\\\", "C:\\"}, PathCase{"\\", ""}));
+                         ::testing::Values(PathCase{"C:\\", "C:"}, PathCase{"C:\\\\", "C:\\"}, PathCase{"\\", ""}),
+    [](const auto& info) { return testutil::CaseName(info.param.typed); });
 
 struct NumberCase {
     const char* typed;
@@ -264,7 +267,8 @@ TEST_P(ConfigureLastItemNumber, BecomesA16BitNumberOrZero) {
 
 INSTANTIATE_TEST_SUITE_P(Typed, ConfigureLastItemNumber,
                          ::testing::Values(NumberCase{"10", 10}, NumberCase{"  10", 10}, NumberCase{"abc", 0},
-                                           NumberCase{"", 0}, NumberCase{"12x", 0}, NumberCase{"40000", -25536}));
+                                           NumberCase{"", 0}, NumberCase{"12x", 0}, NumberCase{"40000", -25536}),
+    [](const auto& info) { return testutil::CaseName(info.param.typed); });
 
 TEST_F(SettingsCommands, ALastItemNumberOfTenMakesTheNextNewItemEleven) {
     Last() = 3;
@@ -541,6 +545,16 @@ TEST_F(Questionnaire, OpensWithTheInputLineInFocus) {
     ExpectScriptUsedUp();
 }
 
+// Only "No" (1) holds the questionnaire back: a number neither choice writes prints it.
+TEST_F(Questionnaire, AUsePrinterNeitherYesNorNoStillPrintsIt) {
+    Config().UsePrinter = 2;
+    const std::vector<std::string> form = WriteForm(1);
+    Ask("1");
+    f.app().PrintQuestionnaire();
+    ExpectScriptUsedUp();
+    EXPECT_EQ(Queued(), (std::vector<std::string>{form[0], "", "\x0C"}));
+}
+
 TEST_F(Questionnaire, ThreeCopiesOfATenLineFormWithFormFeedQueue36Lines) {
     const std::vector<std::string> form = WriteForm(10);
     Ask("3");
@@ -583,7 +597,8 @@ TEST_P(QuestionnaireCount, QueuesThatManyCopiesAndSaysNothing) {
 INSTANTIATE_TEST_SUITE_P(Typed, QuestionnaireCount,
                          ::testing::Values(CountCase{" 2", 2}, CountCase{"$A", 10}, CountCase{"2 ", 0},
                                            CountCase{"two", 0}, CountCase{"1.5", 0}, CountCase{"", 0},
-                                           CountCase{"0", 0}, CountCase{"-4", 0}));
+                                           CountCase{"0", 0}, CountCase{"-4", 0}),
+    [](const auto& info) { return testutil::CaseName(info.param.typed); });
 
 TEST_F(Questionnaire, AMissingFileGivesTheMessageOncePerCopy) {
     Ask("3");

@@ -1,14 +1,20 @@
 // LEDGR and WIPER at the end of a rally, in a real terminal: the ledger on the screen and in its
 // files, the password typed without being shown, the archive, and the main program started
 // afterwards giving out item number 1 again.
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "settings/password.h"
+
 #include "tests/e2e/shell_e2e_support.h"
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
@@ -29,12 +35,12 @@ std::string Dos(const std::vector<std::string>& lines) {
 // itself): two items sold, one reclaimed, one still on sale; the password "secret".
 void WriteRally(const e2e::TempDir& dir) {
     fs::create_directories(dir.file("DATA"));
-    e2e::WriteFileBytes(dir.file("KESBO.CFG"),
+    e2e::WriteBytes(dir.file("KESBO.CFG"),
                         Dos({"G3ABC", "Dayton", "C:\\DATA", "secret", "1", "10", "0.5", "10"}));
-    e2e::WriteFileBytes(dir.file("PRINTER.CFG"), Dos({"0", "0"}));
-    e2e::WriteFileBytes(dir.file("ACCOUNTS.KES"), Dos({" 5.0000000000E+00", " 2.0000000000E+00"}));
+    e2e::WriteBytes(dir.file("PRINTER.CFG"), Dos({"0", "0"}));
+    e2e::WriteBytes(dir.file("ACCOUNTS.KES"), Dos({" 5.0000000000E+00", " 2.0000000000E+00"}));
     const auto item = [&](const std::string& n, const std::string& owner, const std::string& what) {
-        e2e::WriteFileBytes(dir.file("DATA/ITEM" + n + ".INF"),
+        e2e::WriteBytes(dir.file("DATA/ITEM" + n + ".INF"),
                             Dos({"Bring and Buy at Dayton", "ITEM NUMBER" + n + " Time: 9:00:00 a.m.", owner,
                                  "1 High St", "0123", "G4XYZ", what, "60", "40", "0"}));
     };
@@ -42,10 +48,10 @@ void WriteRally(const e2e::TempDir& dir) {
     item("2", "J. Smith", "Power supply");
     item("3", "J. Smith", "Microphone");
     item("4", "J. Smith", "Key");
-    e2e::WriteFileBytes(dir.file("DATA/SOLD1.INF"), Dos({"Bring and Buy at Dayton", "ITEM NUMBER1", "B", "T", "A", "50"}));
-    e2e::WriteFileBytes(dir.file("DATA/SOLD2.INF"), Dos({"Bring and Buy at Dayton", "ITEM NUMBER2", "B", "T", "A", "8"}));
-    e2e::WriteFileBytes(dir.file("DATA/REC3.INF"), Dos({"Reclaimed at 2:00:00 p.m."}));
-    e2e::WriteFileBytes(dir.file("DATA/FEEDBACK.FRM"), Dos({"Questionnaire"}));
+    e2e::WriteBytes(dir.file("DATA/SOLD1.INF"), Dos({"Bring and Buy at Dayton", "ITEM NUMBER1", "B", "T", "A", "50"}));
+    e2e::WriteBytes(dir.file("DATA/SOLD2.INF"), Dos({"Bring and Buy at Dayton", "ITEM NUMBER2", "B", "T", "A", "8"}));
+    e2e::WriteBytes(dir.file("DATA/REC3.INF"), Dos({"Reclaimed at 2:00:00 p.m."}));
+    e2e::WriteBytes(dir.file("DATA/FEEDBACK.FRM"), Dos({"Questionnaire"}));
 }
 
 std::map<std::string, std::string> DriveC(const e2e::TempDir& dir) { return {{"KESBO_DRIVE_C", dir.path()}}; }
@@ -87,7 +93,7 @@ TEST(CompanionsE2E, AnEmptyRegisterGivesTheLedgerNothingToDo) {
         fs::remove(dir.file(std::string("DATA/") + name));
     e2e::TmuxSession tmux;
     ASSERT_TRUE(tmux.start("exec '" + kLedgr + "'", dir.path(), DriveC(dir)));
-    ASSERT_TRUE(tmux.waitForText("There are no item, sale or reclaim files in C:\\DATA"));
+    ASSERT_TRUE(tmux.waitForText("There is nothing to settle: there are no item, sale or reclaim files in C:\\DATA."));
     ASSERT_TRUE(EndsWith(tmux, 1));
     EXPECT_FALSE(fs::exists(dir.file("LEDGER.TXT")));
 }
@@ -162,6 +168,61 @@ TEST(CompanionsE2E, StoppingTheWiperAtThePasswordGivesTheTerminalItsEchoBack) {
     EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
     EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
     EXPECT_TRUE(fs::exists(dir.file("DATA/ITEM1.INF")));
+}
+
+// True when the bytes stand anywhere in the process's readable memory (heap, stacks, data and
+// every other mapping), read through /proc as a debugger would.
+bool InMemoryOf(int pid, const std::string& wanted) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    const int mem = ::open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(mem, 0) << "cannot read the memory of process " << pid;
+    bool found = false;
+    for (std::string line; !found && mem >= 0 && std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, permissions;
+        fields >> range >> permissions;
+        if (permissions[0] != 'r' || line.find("[vvar]") != std::string::npos ||
+            line.find("[vsyscall]") != std::string::npos)
+            continue;
+        const std::size_t dash = range.find('-');
+        const unsigned long start = std::stoul(range.substr(0, dash), nullptr, 16);
+        const unsigned long end = std::stoul(range.substr(dash + 1), nullptr, 16);
+        std::string bytes(end - start, '\0');
+        const ssize_t got = ::pread(mem, bytes.data(), bytes.size(), static_cast<off_t>(start));
+        if (got > 0) found = std::string_view(bytes.data(), static_cast<std::size_t>(got)).find(wanted) !=
+                              std::string_view::npos;
+    }
+    if (mem >= 0) ::close(mem);
+    return found;
+}
+
+TEST(CompanionsE2E, TheTypedPasswordIsGoneFromTheWipersMemoryOnceChecked) {
+    e2e::TempDir dir;
+    WriteRally(dir);
+    // Long enough that freeing a buffer (which writes the allocator's own links over its first
+    // bytes) would not hide a copy left in it.
+    const std::string password = "Kestrel-7-Quartz-Harbour-Lantern-Ninety";
+    e2e::WriteBytes(dir.file("KESBO.CFG"),
+                        Dos({"G3ABC", "Dayton", "C:\\DATA", StorePassword(password), "1", "10", "0.5", "10"}));
+    e2e::TmuxSession tmux;
+    ASSERT_TRUE(tmux.start("exec '" + kWiper + "'", dir.path(), DriveC(dir)));
+    ASSERT_TRUE(tmux.waitForText("Password:"));
+    const int pid = tmux.pid();
+    ASSERT_GT(pid, 0);
+    // While it is being typed the text is there, so the search can find it.
+    const std::string typedSoFar = password.substr(0, password.size() - 1);
+    ASSERT_TRUE(tmux.sendText(typedSoFar));
+    ASSERT_TRUE(tmux.waitForText("Password: " + std::string(typedSoFar.size(), '*')));
+    EXPECT_TRUE(InMemoryOf(pid, typedSoFar));
+
+    ASSERT_TRUE(tmux.sendText(password.substr(password.size() - 1)));
+    ASSERT_TRUE(tmux.sendKeys("Enter"));
+    ASSERT_TRUE(tmux.waitForText("Type WIPE to go ahead, anything else to stop:"));
+    EXPECT_FALSE(InMemoryOf(pid, typedSoFar)) << "a copy of the password is left in memory";
+    EXPECT_FALSE(InMemoryOf(pid, password.substr(20))) << "a copy of the password is left in memory";
+    ASSERT_TRUE(tmux.sendText("no"));
+    ASSERT_TRUE(tmux.sendKeys("Enter"));
+    ASSERT_TRUE(EndsWith(tmux, 1));
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -70,8 +71,7 @@ TEST(E2eHarness, KilledProgramReportsTheSignal) {
     e2e::TmuxSession tmux;
     ASSERT_TRUE(tmux.start("sleep 60", dir.path()));
     int pid = -1;
-    for (auto end = std::chrono::steady_clock::now() + 5s; pid <= 0 && std::chrono::steady_clock::now() < end;)
-        pid = tmux.pid();
+    testutil::WaitUntil([&] { return (pid = tmux.pid()) > 0; }, 5s);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     int status = -1;
@@ -103,10 +103,8 @@ TEST(E2eHarness, ServerEndsWhenTheTestDiesWithoutCleaningUp) {
     ::waitpid(child, &status, 0);
     ASSERT_GT(n, 0) << "the child could not start its session";
     std::string socket(buf, static_cast<std::size_t>(n));
-    auto end = std::chrono::steady_clock::now() + 10s;
     int rc = 0;
-    while ((rc = e2e::RunProgram({"tmux", "-L", socket, "has-session"})) == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(20ms);
+    testutil::WaitUntil([&] { return (rc = e2e::RunProgram({"tmux", "-L", socket, "has-session"})) != 0; }, 10s);
     EXPECT_NE(rc, 0) << "the tmux server of a dead test is still there";
 }
 
@@ -117,9 +115,9 @@ TEST(E2eHarness, TempDirIsFreshAndRemovedWithItsFiles) {
         e2e::TempDir b;
         ASSERT_FALSE(a.path().empty());
         EXPECT_NE(a.path(), b.path());
-        ASSERT_TRUE(e2e::WriteFileBytes(a.file("x.txt"), "data\r\n"));
+        ASSERT_TRUE(e2e::WriteBytes(a.file("x.txt"), "data\r\n"));
         ASSERT_EQ(::mkdir(a.file("sub").c_str(), 0755), 0);
-        ASSERT_TRUE(e2e::WriteFileBytes(a.file("sub/y"), "y"));
+        ASSERT_TRUE(e2e::WriteBytes(a.file("sub/y"), "y"));
         EXPECT_EQ(e2e::ReadFileBytes(a.file("x.txt")), std::optional<std::string>("data\r\n"));
         path = a.path();
     }

@@ -12,10 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/tests/dos_lines.h"
 #include "settings/default_password.h"
 #include "settings/password.h"
-#include "tests/e2e/tmux_session.h"
-#include "platform/os/tests/dos_lines.h"
+#include "tests/support/tmux_session.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -69,17 +70,6 @@ class InstallerE2E : public ::testing::Test {
         tmux_ = std::make_unique<e2e::TmuxSession>();
         ASSERT_TRUE(tmux_->start(floppy + "/INSTALL.EXE", workDir, env));
         ASSERT_TRUE(tmux_->waitForText("DIRECTORY TO INSTALL TO (e.g. C:\\KESBO):"));
-    }
-
-    // Polls until `done` holds or the deadline passes.
-    template <typename Condition>
-    static bool WaitFor(Condition done, std::chrono::milliseconds deadline) {
-        const auto end = std::chrono::steady_clock::now() + deadline;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= end) return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
     }
 
     // Everything the terminal showed, the lines that scrolled away included.
@@ -208,7 +198,7 @@ TEST_F(InstallerE2E, TheInstalledProgramFindsItsSettingsAndTheQuestionnaire) {
     config[4] = "0";
     std::string bytes;
     for (const std::string& line : config) bytes += line + "\r\n";
-    ASSERT_TRUE(e2e::WriteFileBytes(Installed() + "/KESBO.CFG", bytes));
+    ASSERT_TRUE(e2e::WriteBytes(Installed() + "/KESBO.CFG", bytes));
 
     e2e::TmuxSession kesbo;
     const std::string printer = drives_.file("printer.txt");
@@ -224,7 +214,7 @@ TEST_F(InstallerE2E, TheInstalledProgramFindsItsSettingsAndTheQuestionnaire) {
 
     // The copy: the questionnaire's lines, an empty line and the form feed of a new PRINTER.CFG.
     const std::string expected = Bytes(kDist + "/FEEDBACK.FRM") + "\r\n\f\r\n";
-    EXPECT_TRUE(WaitFor([&] { return Bytes(printer) == expected; }, 20s)) << Bytes(printer);
+    EXPECT_TRUE(testutil::WaitUntil([&] { return Bytes(printer) == expected; }, 20s)) << Bytes(printer);
     ASSERT_TRUE(kesbo.sendKeys("M-x"));
     int status = -1;
     ASSERT_TRUE(kesbo.waitForExit(&status));
@@ -239,7 +229,7 @@ TEST_F(InstallerE2E, TheInstalledProgramFindsItsSettingsAndTheQuestionnaire) {
 
 TEST_F(InstallerE2E, ASecondInstallationCreatesNoDirectoryAndReplacesTheConfiguration) {
     ASSERT_NO_FATAL_FAILURE(Install(kDist, "C:\\KESBO", "First Organiser", "First Rally"));
-    ASSERT_TRUE(e2e::WriteFileBytes(Installed() + "/DATA/ITEM1.INF", "an item of the first rally\r\n"));
+    ASSERT_TRUE(e2e::WriteBytes(Installed() + "/DATA/ITEM1.INF", "an item of the first rally\r\n"));
     const ino_t dirs[] = {Inode(Installed()), Inode(Installed() + "/DATA"), Inode(Installed() + "/DOCS")};
 
     ASSERT_NO_FATAL_FAILURE(Install(kDist, "C:\\KESBO", "Second Organiser", "Second Rally"));
@@ -314,7 +304,7 @@ TEST_F(InstallerE2E, StoppingItAtTheDrivePromptGivesTheTerminalItsEchoBack) {
     ASSERT_NO_FATAL_FAILURE(AnswerDirectory("C:\\KESBO"));
     const auto modes = [&] { return e2e::TerminalModes(*tmux_); };
     // The key is read without echo; Ctrl+C then ends the installer in the middle of the read.
-    ASSERT_TRUE(WaitFor([&] { return modes().find(" -echo ") != std::string::npos; }, 10s)) << modes();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return modes().find(" -echo ") != std::string::npos; }, 10s)) << modes();
     const int pid = tmux_->pid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, SIGINT), 0);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/e2e/shell_e2e_support.h"
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 

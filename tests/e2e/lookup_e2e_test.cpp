@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/e2e/shell_e2e_support.h"
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ TEST(LookupE2E, ASoldItemIsCheckedAndItsReceiptPrinted) {
 
 TEST(LookupE2E, AnItemEditedUnderThePasswordIsRewrittenAndItsTicketPrinted) {
     LookupRun run;
-    e2e::WriteFileBytes(run.dir.file("ITEM1.INF"), ItemFileOfOne());
+    e2e::WriteBytes(run.dir.file("ITEM1.INF"), ItemFileOfOne());
     ASSERT_TRUE(run.StartPastAbout());
 
     run.Open("M-F4", " Edit Item ");
@@ -97,7 +97,7 @@ TEST(LookupE2E, AnItemEditedUnderThePasswordIsRewrittenAndItsTicketPrinted) {
 
 TEST(LookupE2E, AChangedPasswordHoldsAfterARestart) {
     LookupRun run;
-    e2e::WriteFileBytes(run.dir.file("ITEM1.INF"), ItemFileOfOne());
+    e2e::WriteBytes(run.dir.file("ITEM1.INF"), ItemFileOfOne());
     ASSERT_TRUE(run.StartPastAbout());
 
     run.Open("M-p", " Configure Password ");

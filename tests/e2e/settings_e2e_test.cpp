@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/e2e/shell_e2e_support.h"
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ TEST(SettingsE2E, AMarginOfThreeStartsEveryLineOfTheNextTicket) {
 
 TEST(SettingsE2E, TwoCopiesOfTheQuestionnaireReachThePrinter) {
     SettingsRun run;
-    e2e::WriteFileBytes(run.dir.file("FEEDBACK.FRM"), "How did we do?\r\n\r\nName: \x9C\r\n");
+    e2e::WriteBytes(run.dir.file("FEEDBACK.FRM"), "How did we do?\r\n\r\nName: \x9C\r\n");
     ASSERT_TRUE(run.StartPastAbout());
 
     // The input line has the focus: the count is typed at once.

@@ -18,25 +18,15 @@ using shell_e2e::WaitUntil;
 // A command interpreter that leaves a marker and ends at once.
 std::string MarkerInterpreter(const e2e::TempDir& dir, const std::string& marker) {
     const std::string path = dir.file(marker + ".sh");
-    e2e::WriteFileBytes(path, "#!/bin/sh\necho ran > '" + dir.file(marker) + "'\n");
+    e2e::WriteBytes(path, "#!/bin/sh\necho ran > '" + dir.file(marker) + "'\n");
     ::chmod(path.c_str(), 0755);
     return path;
 }
 
 class ShellCommandsE2E : public ::testing::Test {
 protected:
-    // The program's environment must not inherit a COMSPEC of the machine running the tests.
-    void SetUp() override {
-        if (const char* old = ::getenv("COMSPEC")) savedComspec_ = old;
-        ::unsetenv("COMSPEC");
-    }
-    void TearDown() override {
-        if (!savedComspec_.empty()) ::setenv("COMSPEC", savedComspec_.c_str(), 1);
-    }
+    shell_e2e::WithoutComspec noComspec_;
     e2e::TempDir scripts_{"kesbo-e2e-scripts"};
-
-private:
-    std::string savedComspec_;
 };
 
 TEST_F(ShellCommandsE2E, AltSRunsComspecAndTheScreenComesBackAsItWas) {
@@ -109,10 +99,10 @@ TEST_F(ShellCommandsE2E, CancelLeavesEveryColourAsItWas) {
 TEST_F(ShellCommandsE2E, PrinterNotReadyComesBackUntilThePrinterIsReadyThenTheTicketPrints) {
     KesboRun run(std::map<std::string, std::string>{{"KESBO_PRINTER", "spool/lpt1.txt"}});
     // Printing on (line 5 "0"), no form feed, and an old file's password in the clear.
-    e2e::WriteFileBytes(run.dir.file("KESBO.CFG"),
+    e2e::WriteBytes(run.dir.file("KESBO.CFG"),
                         "Stall Organiser\r\nTest Rally\r\nC:\r\nTOPSAIL\r\n0\r\n10\r\n0.5\r\n10\r\n");
-    e2e::WriteFileBytes(run.dir.file("PRINTER.CFG"), "1\r\n0\r\n");
-    e2e::WriteFileBytes(run.dir.file("ACCOUNTS.KES"), "0\r\n0\r\n");
+    e2e::WriteBytes(run.dir.file("PRINTER.CFG"), "1\r\n0\r\n");
+    e2e::WriteBytes(run.dir.file("ACCOUNTS.KES"), "0\r\n0\r\n");
     ASSERT_TRUE(run.StartPastAbout());
 
     // New Item, accepted as it stands: its ticket is queued.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <chrono>
 #include <functional>
@@ -18,21 +19,32 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
+#include "tests/support/wait.h"
 
 namespace shell_e2e {
 
 using namespace std::chrono_literals;
 
-// Polls `condition` until it holds or the deadline passes.
-inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 10s) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    for (;;) {
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(20ms);
+// For the life of the object the programs started do not inherit a COMSPEC of the machine
+// running the tests.
+class WithoutComspec {
+public:
+    WithoutComspec() {
+        if (const char* old = ::getenv("COMSPEC")) saved_ = old;
+        ::unsetenv("COMSPEC");
     }
-}
+    ~WithoutComspec() {
+        if (!saved_.empty()) ::setenv("COMSPEC", saved_.c_str(), 1);
+    }
+    WithoutComspec(const WithoutComspec&) = delete;
+    WithoutComspec& operator=(const WithoutComspec&) = delete;
+
+private:
+    std::string saved_;
+};
+
+using testutil::WaitUntil;
 
 inline std::size_t CountOf(std::string_view haystack, std::string_view needle) {
     std::size_t n = 0;
@@ -117,20 +129,12 @@ public:
 
 private:
     ::testing::AssertionResult OpenGate(const std::string& gate) {
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        for (;;) {
-            const int fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) {
-                const bool sent = ::write(fd, "\n", 1) == 1;
-                ::close(fd);
-                if (sent) return ::testing::AssertionSuccess();
-            } else if (errno != ENXIO) {
-                return ::testing::AssertionFailure() << "cannot open the gate";
-            }
-            if (std::chrono::steady_clock::now() >= end)
-                return ::testing::AssertionFailure() << "the program did not reach its gate:\n" << tmux.screen();
-            std::this_thread::sleep_for(5ms);
+        switch (testutil::SendToGate(gate)) {
+        case testutil::GateResult::Sent: return ::testing::AssertionSuccess();
+        case testutil::GateResult::CannotOpen: return ::testing::AssertionFailure() << "cannot open the gate";
+        case testutil::GateResult::NoReader: break;
         }
+        return ::testing::AssertionFailure() << "the program did not reach its gate:\n" << tmux.screen();
     }
 
     std::map<std::string, std::string> env_;
@@ -144,9 +148,9 @@ private:
 class PreparedRun {
 public:
     explicit PreparedRun(const std::string& printerConfig = "0\r\n0\r\n") {
-        e2e::WriteFileBytes(dir.file("KESBO.CFG"), "G3ABC\r\nDayton\r\nC:\r\nsecret\r\n0\r\n10\r\n0.5\r\n10\r\n");
-        e2e::WriteFileBytes(dir.file("PRINTER.CFG"), printerConfig);
-        e2e::WriteFileBytes(dir.file("ACCOUNTS.KES"), "0\r\n0\r\n");
+        e2e::WriteBytes(dir.file("KESBO.CFG"), "G3ABC\r\nDayton\r\nC:\r\nsecret\r\n0\r\n10\r\n0.5\r\n10\r\n");
+        e2e::WriteBytes(dir.file("PRINTER.CFG"), printerConfig);
+        e2e::WriteBytes(dir.file("ACCOUNTS.KES"), "0\r\n0\r\n");
     }
 
     ::testing::AssertionResult StartPastAbout() {

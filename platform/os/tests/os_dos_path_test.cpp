@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "platform/os/dos_path.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -17,7 +19,7 @@ class DosPathTest : public ::testing::Test {
  protected:
     void SetUp() override {
         os::ForgetDirectoryCache();
-        os::SetStartDirectory(dir.Path());
+        os::SetStartDirectory(dir.path());
     }
     void TearDown() override { os::ForgetDirectoryCache(); }
 
@@ -28,7 +30,7 @@ class DosPathTest : public ::testing::Test {
 };
 
 TEST_F(DosPathTest, DriveWithoutVariableIsTheStartDirectory) {
-    EXPECT_EQ(os::HostPath("C:"), dir.Path());
+    EXPECT_EQ(os::HostPath("C:"), dir.path());
     EXPECT_EQ(os::HostPath("C:\\NEW.TXT"), dir / "NEW.TXT");
     EXPECT_EQ(os::HostPath("c:\\NEW.TXT"), dir / "NEW.TXT");
 }
@@ -37,7 +39,7 @@ TEST_F(DosPathTest, LeadingBackslashIsTheRootOfTheCurrentDrive) {
     // An item file path emptied in Configure gives names such as "\ITEM1.INF": they stay in the
     // start directory and never reach the root of the host's file system.
     TempDir elsewhere;
-    testutil::ScopedChdir here(elsewhere.Path());
+    testutil::ScopedChdir here(elsewhere.path());
     EXPECT_EQ(os::HostPath("\\ITEM1.INF"), dir / "ITEM1.INF");
     EXPECT_EQ(os::HostPath("\\DATA\\ITEM1.INF"), dir / "DATA/ITEM1.INF");
     testutil::WriteBytes(dir / "ITEM1.INF", "x");
@@ -47,9 +49,9 @@ TEST_F(DosPathTest, LeadingBackslashIsTheRootOfTheCurrentDrive) {
 
 TEST_F(DosPathTest, DriveVariableNamesItsDirectory) {
     TempDir drive;
-    testutil::ScopedEnv mapped("KESBO_DRIVE_A", drive.Path().c_str());
+    testutil::ScopedEnv mapped("KESBO_DRIVE_A", drive.path().c_str());
     EXPECT_EQ(os::HostPath("a:\\KESBO\\X.EXE"), drive / "KESBO/X.EXE");
-    EXPECT_EQ(os::HostPath("A:"), drive.Path());
+    EXPECT_EQ(os::HostPath("A:"), drive.path());
     // Another drive letter is not affected.
     EXPECT_EQ(os::HostPath("C:\\X.EXE"), dir / "X.EXE");
 }
@@ -57,8 +59,8 @@ TEST_F(DosPathTest, DriveVariableNamesItsDirectory) {
 TEST_F(DosPathTest, PathWithoutDriveIsUsedAsItStands) {
     std::filesystem::create_directory(dir / "data");
     testutil::WriteBytes(dir / "data/ITEM1.INF", "x");
-    EXPECT_EQ(os::HostPath(dir.Path() + "/data\\ITEM1.INF"), dir / "data/ITEM1.INF");
-    testutil::ScopedChdir here(dir.Path());
+    EXPECT_EQ(os::HostPath(dir.path() + "/data\\ITEM1.INF"), dir / "data/ITEM1.INF");
+    testutil::ScopedChdir here(dir.path());
     EXPECT_EQ(os::HostPath("KESBO.CFG"), "KESBO.CFG");
     EXPECT_EQ(os::HostPath("DATA\\item1.inf"), "data/ITEM1.INF");
 }
@@ -130,12 +132,12 @@ TEST_F(DosPathTest, CacheSeesAFileAddedLongAfterTheListing) {
     Touch("A.TXT");
     // Age the directory so that its listing is trusted, then read it.
     const timespec old[2] = {{1000000, 0}, {1000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, dir.Path().c_str(), old, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.path().c_str(), old, 0), 0);
     EXPECT_FALSE(os::EntryExists("C:\\B.TXT"));
     EXPECT_FALSE(os::EntryExists("C:\\B.TXT"));
     Touch("B.TXT");
     EXPECT_TRUE(os::EntryExists("C:\\b.txt"));
-    ASSERT_EQ(::utimensat(AT_FDCWD, dir.Path().c_str(), old, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.path().c_str(), old, 0), 0);
     EXPECT_TRUE(os::EntryExists("C:\\A.TXT"));
     std::filesystem::remove(dir / "A.TXT");
     EXPECT_FALSE(os::EntryExists("C:\\A.TXT"));
@@ -166,7 +168,7 @@ TEST_F(DosPathTest, MakeChangeAndRemove) {
     EXPECT_FALSE(os::MakeDirectory("C:\\NO\\SUCH", error));
     EXPECT_EQ(error, 3);
     {
-        testutil::ScopedChdir back(dir.Path());
+        testutil::ScopedChdir back(dir.path());
         ASSERT_TRUE(os::ChangeDirectory("C:\\kesbo", error));
         EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir / "KESBO"));
         EXPECT_FALSE(os::ChangeDirectory("C:\\MISSING", error));
@@ -181,6 +183,72 @@ TEST_F(DosPathTest, MakeChangeAndRemove) {
     EXPECT_EQ(error, 3);
     EXPECT_FALSE(os::RemoveFile("C:\\KESBO", error));  // a directory is not a file
     EXPECT_TRUE(std::filesystem::exists(dir / "KESBO"));
+}
+
+// In a burst of look-ups over a directory that keeps changing, the listing is not read again
+// for each of them, but every answer still tells the directory as it is at that moment, an
+// aged listing trusted or not.
+TEST_F(DosPathTest, ABurstOfLookupsSeesEveryChangeOfItsExactNames) {
+    Touch("ITEM1.INF");
+    for (bool aged : {false, true}) {
+        if (aged) {
+            const timespec old[2] = {{1000000, 0}, {1000000, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, dir.path().c_str(), old, 0), 0);
+            os::ForgetDirectoryCache();
+        }
+        const os::LookupBurst burst;
+        EXPECT_TRUE(os::EntryExists("C:\\ITEM1.INF"));
+        EXPECT_TRUE(os::EntryExists("C:\\item1.inf"));
+        for (int i = 0; i < 20; ++i) {
+            const std::string name = "SOLD" + std::to_string(i) + ".INF";
+            Touch(name);
+            EXPECT_TRUE(os::EntryExists("C:\\" + name)) << name << (aged ? " aged" : "");
+            std::filesystem::remove(dir / name);
+            EXPECT_FALSE(os::EntryExists("C:\\" + name)) << name << (aged ? " aged" : "");
+        }
+        std::filesystem::remove(dir / "ITEM1.INF");
+        EXPECT_FALSE(os::EntryExists("C:\\ITEM1.INF"));
+        EXPECT_FALSE(os::EntryExists("C:\\item1.inf"));
+        Touch("ITEM1.INF");
+    }
+}
+
+TEST_F(DosPathTest, ANewFileTakesANameOnlyWhenNoEntryHasIt) {
+    testutil::WriteBytes(dir / "STAGE.TMP", "new\r\n");
+    Touch("ITEM1.INF");
+    int error = 0;
+    EXPECT_EQ(os::PlaceNewFile("C:\\STAGE.TMP", "C:\\item1.inf", error), os::PlaceResult::TargetExists);
+    EXPECT_EQ(testutil::ReadBytes(dir / "ITEM1.INF"), "x");
+    std::filesystem::create_directory(dir / "ITEM2.INF");
+    EXPECT_EQ(os::PlaceNewFile("C:\\STAGE.TMP", "C:\\ITEM2.INF", error), os::PlaceResult::TargetExists);
+    EXPECT_EQ(os::PlaceNewFile("C:\\STAGE.TMP", "C:\\ITEM3.INF", error), os::PlaceResult::Placed);
+    EXPECT_EQ(testutil::ReadBytes(dir / "ITEM3.INF"), "new\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "STAGE.TMP"));
+    EXPECT_EQ(os::PlaceNewFile("C:\\STAGE.TMP", "C:\\ITEM4.INF", error), os::PlaceResult::Failed);
+    EXPECT_EQ(error, 2);
+
+    testutil::WriteBytes(dir / "STAGE.TMP", "again\r\n");
+    ASSERT_TRUE(os::ReplaceWithFile("C:\\STAGE.TMP", "C:\\item1.inf", error));
+    EXPECT_EQ(testutil::ReadBytes(dir / "ITEM1.INF"), "again\r\n");
+    EXPECT_FALSE(os::ReplaceWithFile("C:\\STAGE.TMP", "C:\\ITEM1.INF", error));
+}
+
+TEST_F(DosPathTest, AFileWrittenAgainHasAnotherIdentity) {
+    EXPECT_FALSE(os::IdentityOf("C:\\ITEM1.INF"));
+    Touch("ITEM1.INF");
+    const auto first = os::IdentityOf("C:\\item1.inf");
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->regular);
+    EXPECT_EQ(os::IdentityOf("C:\\ITEM1.INF"), first);
+    testutil::WriteBytes(dir / "NEW", "x");  // the same bytes, put in place as writers do
+    std::filesystem::rename(dir / "NEW", dir / "ITEM1.INF");
+    EXPECT_NE(os::IdentityOf("C:\\ITEM1.INF"), first);
+    std::filesystem::create_directory(dir / "DATA");
+    EXPECT_FALSE(os::IdentityOf("C:\\DATA")->regular);
+    auto names = os::EntryNames("C:");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"DATA", "ITEM1.INF"}));
+    EXPECT_TRUE(os::EntryNames("C:\\GONE").empty());
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/os/printer.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -64,14 +64,34 @@ TEST(Printer, TargetComesFromTheEnvironment) {
     EXPECT_EQ(os::Printer::TargetFromEnvironment(), "|lp -d stall -o raw");
 }
 
-TEST(Printer, CommandThatEndsEarlyIsAWriteError) {
-    EXPECT_EXIT(
-        {
-            os::Printer printer("|exec 0<&-");
-            for (int i = 0; i < 100000; ++i) printer.WriteLine("nobody reads this line");
-            ::_exit(0);
-        },
-        ::testing::ExitedWithCode(101), "Runtime error 101");
+// Code page 437 goes out as it is unless UTF-8 is asked for; controls pass unchanged either way.
+TEST(Printer, CharsetDecidesTheBytesOfEveryLine) {
+    TempDir dir;
+    for (auto charset : {os::PrinterCharset::Cp437, os::PrinterCharset::Utf8}) {
+        const std::string target = dir / (charset == os::PrinterCharset::Utf8 ? "utf8.txt" : "cp437.txt");
+        os::Printer printer(target, os::PrinterOptions{charset});
+        ASSERT_EQ(printer.StatusByte(), kReady);
+        EXPECT_TRUE(printer.WriteLine("\x9C" "5.00 \xC9\xCD\xBB"));
+        EXPECT_TRUE(printer.WriteLine("\x0C"));
+    }
+    EXPECT_EQ(ReadBytes(dir / "cp437.txt"), "\x9C" "5.00 \xC9\xCD\xBB\r\n\x0C\r\n");
+    EXPECT_EQ(ReadBytes(dir / "utf8.txt"), "\u00A3" "5.00 \u2554\u2550\u2557\r\n\x0C\r\n");
+}
+
+TEST(Printer, CharsetComesFromTheEnvironment) {
+    struct Case {
+        const char* value;
+        os::PrinterCharset charset;
+    } const cases[] = {
+        {nullptr, os::PrinterCharset::Cp437}, {"", os::PrinterCharset::Cp437},
+        {"utf-8", os::PrinterCharset::Utf8},  {"UTF-8", os::PrinterCharset::Utf8},
+        {"utf8", os::PrinterCharset::Utf8},   {"cp437", os::PrinterCharset::Cp437},
+        {"latin1", os::PrinterCharset::Cp437}, {"utf-16", os::PrinterCharset::Cp437},
+    };
+    for (const auto& c : cases) {
+        testutil::ScopedEnv set("KESBO_PRINTER_CHARSET", c.value);
+        EXPECT_EQ(os::Printer::CharsetFromEnvironment(), c.charset) << (c.value ? c.value : "unset");
+    }
 }
 
 // Status register of the parallel port as the Linux driver hands it over, and the BIOS byte.

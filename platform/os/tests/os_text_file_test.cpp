@@ -1,4 +1,5 @@
 // Text files: line ends, cut lines, the strict number read, and replacing a file safely.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,7 +11,7 @@
 
 #include "platform/os/dos_path.h"
 #include "platform/os/text_file.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -102,14 +103,55 @@ TEST_F(TextFileTest, ReadTokenThenReadLineGoesOnAtTheNextLine) {
 TEST_F(TextFileTest, OpenReadFailsQuietly) {
     os::TextFile file;
     EXPECT_FALSE(file.OpenRead(dir / "MISSING.TXT"));
-    EXPECT_FALSE(file.OpenRead(dir.Path()));  // a directory is not a text file
+    EXPECT_FALSE(file.OpenRead(dir.path()));  // a directory is not a text file
     EXPECT_FALSE(file.IsOpen());
+}
+
+// Only a plain file is a text file. The others would block the open (a FIFO with no writer),
+// the first read (a FIFO whose writer never writes) or never end (/dev/zero); each is a file
+// that cannot be opened, and the open answers at once.
+TEST_F(TextFileTest, OpenReadTakesOnlyPlainFiles) {
+    ASSERT_EQ(::mkfifo((dir / "FIFO.TXT").c_str(), 0666), 0);
+    std::filesystem::create_directory(dir / "DIR.TXT");
+    std::filesystem::create_symlink("/dev/zero", dir / "ZERO.TXT");
+    std::filesystem::create_symlink("/dev/null", dir / "NULL.TXT");
+    std::filesystem::create_symlink(dir / "DIR.TXT", dir / "TODIR.TXT");
+    std::filesystem::create_symlink(dir / "NOWHERE", dir / "DANGLING.TXT");
+    WriteBytes(dir / "PLAIN.TXT", "x\r\n");
+    std::filesystem::create_symlink(dir / "PLAIN.TXT", dir / "TOPLAIN.TXT");
+    for (const char* name : {"FIFO.TXT", "DIR.TXT", "ZERO.TXT", "NULL.TXT", "TODIR.TXT", "DANGLING.TXT"}) {
+        os::TextFile file;
+        EXPECT_FALSE(file.OpenRead(dir / name)) << name;
+        EXPECT_FALSE(file.IsOpen()) << name;
+    }
+    // A FIFO with a writer that never writes: opening it must not wait for the first byte.
+    const int writer = ::open((dir / "FIFO.TXT").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    os::TextFile file;
+    EXPECT_FALSE(file.OpenRead(dir / "FIFO.TXT"));
+    ::close(writer);
+    for (const char* name : {"PLAIN.TXT", "TOPLAIN.TXT"}) {
+        os::TextFile plain;
+        ASSERT_TRUE(plain.OpenRead(dir / name)) << name;
+        std::string line;
+        EXPECT_TRUE(plain.ReadLine(line));
+        EXPECT_EQ(line, "x");
+    }
+}
+
+TEST_F(TextFileTest, AFileTheUserMayNotReadCannotBeOpened) {
+    ::chmod(dir.path().c_str(), 0755);
+    WriteBytes(dir / "SECRET.TXT", "x\r\n");
+    ::chmod((dir / "SECRET.TXT").c_str(), 0);
+    testutil::ScopedUnprivileged user;
+    os::TextFile file;
+    EXPECT_FALSE(file.OpenRead(dir / "SECRET.TXT"));
 }
 
 TEST_F(TextFileTest, OpenReadMatchesLetterCase) {
     WriteBytes(dir / "Kesbo.Cfg", "x\r\n");
     os::TextFile file;
-    EXPECT_TRUE(file.OpenRead(dir.Path() + "\\KESBO.CFG"));
+    EXPECT_TRUE(file.OpenRead(dir.path() + "\\KESBO.CFG"));
 }
 
 TEST_F(TextFileTest, OpenWriteFailsWhereNoFileCanBe) {
@@ -118,17 +160,17 @@ TEST_F(TextFileTest, OpenWriteFailsWhereNoFileCanBe) {
     EXPECT_FALSE(file.OpenWrite(dir / "TAKEN.TXT"));
     EXPECT_FALSE(file.OpenWrite(dir / "NODIR/NEW.TXT"));
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"TAKEN.TXT"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"TAKEN.TXT"});
 }
 
 TEST_F(TextFileTest, ReplacingKeepsTheExistingNameAndPermissions) {
     WriteBytes(dir / "accounts.kes", "old\r\n");
     ::chmod((dir / "accounts.kes").c_str(), 0640);
     os::TextFile file;
-    ASSERT_TRUE(file.OpenWrite(dir.Path() + "/ACCOUNTS.KES"));
+    ASSERT_TRUE(file.OpenWrite(dir.path() + "/ACCOUNTS.KES"));
     file.WriteLine("new");
     file.Close();
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"accounts.kes"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"accounts.kes"});
     EXPECT_EQ(ReadBytes(dir / "accounts.kes"), "new\r\n");
     struct stat info {};
     ASSERT_EQ(::stat((dir / "accounts.kes").c_str(), &info), 0);
@@ -153,7 +195,7 @@ TEST_F(TextFileTest, AbandonKeepsTheOldFileAndLeavesNothing) {
     file.Abandon();
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(ReadBytes(dir / "CFG.TXT"), "old\r\n");
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"CFG.TXT"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"CFG.TXT"});
 }
 
 TEST_F(TextFileTest, DestructorCommitsAnOpenWriter) {
@@ -198,7 +240,7 @@ TEST_F(TextFileTest, KilledWriterLeavesTheOldFileWhole) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "child exit " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
     EXPECT_EQ(ReadBytes(dir / "ACCOUNTS.KES"), old);
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"ACCOUNTS.KES"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"ACCOUNTS.KES"});
 }
 
 void LimitFileSize(rlim_t bytes) {
@@ -222,7 +264,7 @@ TEST_F(TextFileTest, FullDiskIsAFatalWriteErrorAndKeepsTheOldFile) {
         },
         ::testing::ExitedWithCode(101), "Runtime error 101: disk write error");
     EXPECT_EQ(ReadBytes(dir / "X.TXT"), "old\r\n");
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"X.TXT"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"X.TXT"});
 }
 
 // Where files cannot be made without a name the writer uses a hidden one; it must never be
@@ -241,14 +283,14 @@ TEST_F(NamedTemporaryTest, CloseReplacesAndAbandonDrops) {
     os::TextFile file;
     ASSERT_TRUE(file.OpenWrite(dir / "CFG.TXT"));
     file.WriteLine("half");
-    EXPECT_EQ(testutil::Entries(dir.Path()).size(), 2u);  // the hidden file beside the old one
+    EXPECT_EQ(testutil::Entries(dir.path()).size(), 2u);  // the hidden file beside the old one
     file.Abandon();
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"CFG.TXT"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"CFG.TXT"});
     ASSERT_TRUE(file.OpenWrite(dir / "CFG.TXT"));
     file.WriteLine("new");
     file.Close();
     EXPECT_EQ(ReadBytes(dir / "CFG.TXT"), "new\r\n");
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"CFG.TXT"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"CFG.TXT"});
 }
 
 TEST_F(NamedTemporaryTest, FatalErrorRemovesTheTemporaryFile) {
@@ -263,7 +305,147 @@ TEST_F(NamedTemporaryTest, FatalErrorRemovesTheTemporaryFile) {
         },
         ::testing::ExitedWithCode(101), "Runtime error 101");
     EXPECT_EQ(ReadBytes(dir / "X.TXT"), "old\r\n");
-    EXPECT_EQ(testutil::Entries(dir.Path()), Lines{"X.TXT"});
+    EXPECT_EQ(testutil::Entries(dir.path()), Lines{"X.TXT"});
+}
+
+// ---- Hidden files of writers that were killed ---------------------------------------------
+
+std::string HostName() {
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
+}
+
+// A process number that no process has: a child that has ended and been waited for.
+pid_t DeadProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+bool IsHidden(const std::string& name) { return !name.empty() && name[0] == '.'; }
+
+std::vector<std::string> HiddenEntries(const std::string& dir) {
+    std::vector<std::string> hidden;
+    for (const auto& name : testutil::Entries(dir)) {
+        if (IsHidden(name)) hidden.push_back(name);
+    }
+    return hidden;
+}
+
+// A writer in another process with a named hidden file open on `name`. It says when the file
+// is there; given a byte it closes the file (replacing the target) and ends.
+class WriterProcess {
+ public:
+    explicit WriterProcess(const std::string& target) {
+        int ready[2], go[2];
+        if (::pipe(ready) != 0 || ::pipe(go) != 0) ADD_FAILURE() << "pipe";
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            os::UseNamedTemporariesForTesting(true);
+            os::TextFile file;
+            if (!file.OpenWrite(target)) ::_exit(3);
+            file.WriteLine("written by the other process");
+            if (::write(ready[1], "r", 1) != 1) ::_exit(4);
+            char byte;
+            if (::read(go[0], &byte, 1) != 1) ::_exit(5);
+            file.Close();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(go[0]);
+        char byte;
+        EXPECT_EQ(::read(ready[0], &byte, 1), 1) << "the writer did not start";
+        ::close(ready[0]);
+        go_ = go[1];
+    }
+    ~WriterProcess() {
+        if (pid_ > 0) Kill();
+    }
+    WriterProcess(const WriterProcess&) = delete;
+    WriterProcess& operator=(const WriterProcess&) = delete;
+
+    void Kill() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        ::close(go_);
+        pid_ = -1;
+    }
+    int Finish() {
+        EXPECT_EQ(::write(go_, "g", 1), 1);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        ::close(go_);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+ private:
+    pid_t pid_ = -1;
+    int go_ = -1;
+};
+
+void WriteOne(const std::string& path, const std::string& line) {
+    os::TextFile file;
+    ASSERT_TRUE(file.OpenWrite(path));
+    file.WriteLine(line);
+    file.Close();
+}
+
+TEST_F(TextFileTest, TheNextWriterRemovesTheHiddenFileOfAKilledOne) {
+    WriteBytes(dir / "ACCOUNTS.KES", "old\r\n");
+    WriterProcess writer(dir / "ACCOUNTS.KES");
+    ASSERT_EQ(HiddenEntries(dir.path()).size(), 1u);
+    writer.Kill();
+    ASSERT_EQ(HiddenEntries(dir.path()).size(), 1u) << "a killed writer leaves its file";
+
+    WriteOne(dir / "ITEM1.INF", "new");
+    EXPECT_EQ(testutil::Entries(dir.path()), (Lines{"ACCOUNTS.KES", "ITEM1.INF"}));
+    EXPECT_EQ(ReadBytes(dir / "ACCOUNTS.KES"), "old\r\n");
+}
+
+// Two tills writing into one directory: the other one's file is in use and stays.
+TEST_F(TextFileTest, TheHiddenFileOfAWriterStillAtWorkStays) {
+    WriteBytes(dir / "ACCOUNTS.KES", "old\r\n");
+    WriterProcess writer(dir / "ACCOUNTS.KES");
+    const auto hidden = HiddenEntries(dir.path());
+    ASSERT_EQ(hidden.size(), 1u);
+
+    WriteOne(dir / "ITEM1.INF", "new");
+    EXPECT_EQ(HiddenEntries(dir.path()), hidden);
+
+    EXPECT_EQ(writer.Finish(), 0);
+    EXPECT_EQ(ReadBytes(dir / "ACCOUNTS.KES"), "written by the other process\r\n");
+    EXPECT_EQ(testutil::Entries(dir.path()), (Lines{"ACCOUNTS.KES", "ITEM1.INF"}));
+}
+
+// Only names this program makes on this host, of a process that is gone, are removed.
+TEST_F(TextFileTest, OnlyStaleHiddenFilesOfThisProgramOnThisHostAreRemoved) {
+    const std::string dead = std::to_string(DeadProcess());
+    const std::string host = HostName();
+    const std::string self = std::to_string(::getpid());
+    const Lines kept = {
+        ".kesbo-tmp-" + dead + "@" + host + "-2.abcdef",    // another host
+        ".kesbo-tmp-" + dead + "@" + host + ".abcdefg",     // not a name the writer makes
+        ".kesbo-tmp-" + dead + "x@" + host + ".abcdef",
+        ".kesbo-tmp-1@" + host + ".abcdef",                 // a live process
+        ".kesbo-tmp-abcdef",
+        ".other-" + dead + "@" + host + ".abcdef",
+    };
+    const Lines removed = {
+        ".kesbo-tmp-" + dead + "@" + host + ".abcdef",
+        ".kesbo-tmp-" + self + "@" + host + ".Zz09aB",  // an earlier run that had our number
+    };
+    for (const auto& name : kept) WriteBytes(dir / name, "x");
+    for (const auto& name : removed) WriteBytes(dir / name, "x");
+
+    WriteOne(dir / "ITEM1.INF", "new");
+
+    Lines expected = kept;
+    expected.push_back("ITEM1.INF");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(testutil::Entries(dir.path()), expected);
 }
 
 TEST(ParseWholeNumber, Table) {

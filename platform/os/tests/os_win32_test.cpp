@@ -9,7 +9,7 @@
 #include "platform/os/dos_path.h"
 #include "platform/os/printer.h"
 #include "platform/os/program.h"
-#include "platform/os/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "platform/os/text_file.h"
 #include "platform/os/win32/printer_status.h"
 
@@ -48,7 +48,7 @@ TEST(Win32HostPath, DrivesAreRealUnlessMapped) {
 
 TEST(Win32HostPath, NamesMatchWithoutRegardToCaseAndWildcardsAreTheSystems) {
     TempDir dir;
-    ScopedEnv drive("KESBO_DRIVE_X", dir.Path().c_str());
+    ScopedEnv drive("KESBO_DRIVE_X", dir.path().c_str());
     WriteBytes(dir / "item4.inf", "");
     EXPECT_TRUE(os::EntryExists("X:\\ITEM4.INF"));
     EXPECT_TRUE(os::EntryExists("X:\\*.*"));
@@ -59,7 +59,7 @@ TEST(Win32HostPath, NamesMatchWithoutRegardToCaseAndWildcardsAreTheSystems) {
 
 TEST(Win32Files, DirectoriesAndRemovalGiveDosNumbers) {
     TempDir dir;
-    ScopedEnv drive("KESBO_DRIVE_X", dir.Path().c_str());
+    ScopedEnv drive("KESBO_DRIVE_X", dir.path().c_str());
     int error = -1;
     EXPECT_TRUE(os::MakeDirectory("X:\\DATA", error));
     EXPECT_EQ(error, 0);
@@ -83,7 +83,7 @@ TEST(Win32Files, SameFileOnDiskSeesThroughSpellings) {
 
 TEST(Win32Files, AWriterReplacesTheTargetWholeAndLeavesNoTemporary) {
     TempDir dir;
-    ScopedEnv drive("KESBO_DRIVE_X", dir.Path().c_str());
+    ScopedEnv drive("KESBO_DRIVE_X", dir.path().c_str());
     WriteBytes(dir / "KESBO.CFG", "old\r\n");
     {
         os::TextFile file;
@@ -93,7 +93,7 @@ TEST(Win32Files, AWriterReplacesTheTargetWholeAndLeavesNoTemporary) {
         file.Close();
     }
     EXPECT_EQ(ReadBytes(dir / "KESBO.CFG"), "new \x9C\x1A\r\n");
-    EXPECT_EQ(testutil::Entries(dir.Path()), std::vector<std::string>{"KESBO.CFG"});
+    EXPECT_EQ(testutil::Entries(dir.path()), std::vector<std::string>{"KESBO.CFG"});
     {
         os::TextFile file;
         ASSERT_TRUE(file.OpenWrite("X:\\KESBO.CFG"));
@@ -101,7 +101,7 @@ TEST(Win32Files, AWriterReplacesTheTargetWholeAndLeavesNoTemporary) {
         file.Abandon();
     }
     EXPECT_EQ(ReadBytes(dir / "KESBO.CFG"), "new \x9C\x1A\r\n");
-    EXPECT_EQ(testutil::Entries(dir.Path()), std::vector<std::string>{"KESBO.CFG"});
+    EXPECT_EQ(testutil::Entries(dir.path()), std::vector<std::string>{"KESBO.CFG"});
     std::filesystem::create_directory(dir / "ADIR");
     os::TextFile blocked;
     EXPECT_FALSE(blocked.OpenWrite("X:\\ADIR"));
@@ -127,7 +127,7 @@ TEST(Win32RunProgram, GivesDosNumbersForWhatCannotStart) {
 
 TEST(Win32RunProgram, RunsAProgramWithItsTailInTheCurrentDirectory) {
     TempDir dir;
-    testutil::ScopedChdir here(dir.Path());
+    testutil::ScopedChdir here(dir.path());
     EXPECT_EQ(os::RunProgram(SystemProgram("cmd.exe"), " /c mkdir MADE"), 0);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "MADE"));
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 

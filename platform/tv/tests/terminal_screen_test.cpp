@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ protected:
             "if [ \"$(stty -g)\" = \"$before\" ]; then m=same; else m=changed; fi\n"
             "echo \"ended $s modes $m\"\n"
             "read x\n";
-        ASSERT_TRUE(e2e::WriteFileBytes(dir.file("run.sh"), script));
+        ASSERT_TRUE(e2e::WriteBytes(dir.file("run.sh"), script));
         ASSERT_TRUE(tmux.start("/bin/sh " + dir.file("run.sh"), dir.path()));
         ASSERT_TRUE(tmux.waitForText("Terminal probe"));
     }

@@ -477,6 +477,25 @@ TEST(TvLoop, OneFlushPerTurnAndIdleBeforeEachWait) {
     EXPECT_EQ(app.idleCalls, 3);
 }
 
+// Work due at once (a zero idle timeout): the idle step runs many times per flush, and a key
+// typed meanwhile is read after the step that was running, not after the work.
+TEST(TvLoop, WorkDueAtOnceRunsInSlicesThatStillReadEveryKey) {
+    THeadlessScreen screen;
+    screen.maxIdleTurns = 2000;
+    TestProgram app(screen);
+    app.idleTimeout = 0;
+    auto* w = app.deskTop->make<TWindow>(TRect(0, 0, 30, 8), "W", 1);
+    auto* p = w->make<Probe>(TRect(1, 1, 10, 2), "p");
+    screen.pushKey(kbF7);
+    int idleAtKey = -1;
+    screen.pushCheck([&](THeadlessScreen&) { idleAtKey = app.idleCalls; });
+    EXPECT_THROW(app.run(), HeadlessScriptExhausted);
+    EXPECT_EQ(p->lastKey, kbF7);
+    EXPECT_EQ(idleAtKey, 2);
+    EXPECT_GE(app.idleCalls, 2000);
+    EXPECT_LT(screen.flushCount(), app.idleCalls / 10);
+}
+
 TEST(TvLoop, AltDigitSelectsTheWindowWithThatNumber) {
     THeadlessScreen screen;
     TestProgram app(screen);
@@ -553,7 +572,21 @@ TEST(TvValidView, LowMemoryOrAnInvalidViewIsDestroyed) {
     EXPECT_EQ(app.validView(w2), w2);
 }
 
+// AddressSanitizer has its own operator new: it never calls the new-handler and dies on a
+// failed allocation instead of throwing (allocator_may_return_null does not change that for
+// new), so the reserve cannot be tested under it.
+#if defined(__SANITIZE_ADDRESS__)
+#define KESBO_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESBO_UNDER_ASAN 1
+#endif
+#endif
+
 TEST(TvMemory, AFailedAllocationUsesTheReserveAndLowMemoryTellsSo) {
+#ifdef KESBO_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer's operator new never calls the new-handler";
+#endif
     InitMemory(64 * 1024);
     EXPECT_FALSE(LowMemory());
     volatile std::size_t huge = static_cast<std::size_t>(1) << 62;

@@ -1,4 +1,4 @@
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <thread>
+
+#include "tests/support/wait.h"
 
 namespace e2e {
 namespace {
@@ -172,20 +173,12 @@ void TmuxSession::startWatchdog() {
 // Lets the waiting shell go on. Its end of the pipe may not be open yet: a write end opened
 // without waiting fails until a reader is there.
 ::testing::AssertionResult TmuxSession::openGate(const std::string& gate) {
-    auto end = std::chrono::steady_clock::now() + 10s;
-    for (;;) {
-        int fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-            bool sent = ::write(fd, "\n", 1) == 1;
-            ::close(fd);
-            if (sent) return ::testing::AssertionSuccess();
-        } else if (errno != ENXIO) {
-            return ::testing::AssertionFailure() << "cannot open the start gate";
-        }
-        if (std::chrono::steady_clock::now() >= end)
-            return ::testing::AssertionFailure() << "the pane's shell did not start; the screen:\n" << screen();
-        std::this_thread::sleep_for(5ms);
+    switch (testutil::SendToGate(gate)) {
+    case testutil::GateResult::Sent: return ::testing::AssertionSuccess();
+    case testutil::GateResult::CannotOpen: return ::testing::AssertionFailure() << "cannot open the start gate";
+    case testutil::GateResult::NoReader: break;
     }
+    return ::testing::AssertionFailure() << "the pane's shell did not start; the screen:\n" << screen();
 }
 
 ::testing::AssertionResult TmuxSession::sendKeys(const std::vector<std::string>& keys) {
@@ -258,54 +251,38 @@ std::string TmuxSession::paneFormat(const std::string& format) {
 
 ::testing::AssertionResult TmuxSession::waitForFormat(const std::string& format, std::string_view expected,
                                                       std::chrono::milliseconds deadline) {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    for (;;) {
-        std::string got = paneFormat(format);
-        if (got == expected) return ::testing::AssertionSuccess();
-        if (std::chrono::steady_clock::now() >= end)
-            return ::testing::AssertionFailure() << format << " gave \"" << got << "\", not \"" << expected
-                                                 << "\", within " << deadline.count() << " ms; the screen:\n"
-                                                 << screen();
-        std::this_thread::sleep_for(kPollInterval);
-    }
+    std::string got;
+    if (testutil::WaitUntil([&] { return (got = paneFormat(format)) == expected; }, deadline, kPollInterval))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << format << " gave \"" << got << "\", not \"" << expected << "\", within "
+                                         << deadline.count() << " ms; the screen:\n" << screen();
 }
 
 ::testing::AssertionResult TmuxSession::waitForText(std::string_view text, std::chrono::milliseconds deadline) {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    for (;;) {
-        std::string s = screen();
-        if (s.find(text) != std::string::npos) return ::testing::AssertionSuccess();
-        if (std::chrono::steady_clock::now() >= end)
-            return ::testing::AssertionFailure() << "\"" << text << "\" did not appear within " << deadline.count()
-                                                 << " ms; the screen:\n" << s;
-        std::this_thread::sleep_for(kPollInterval);
-    }
+    std::string s;
+    if (testutil::WaitUntil([&] { return (s = screen()).find(text) != std::string::npos; }, deadline, kPollInterval))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << text << "\" did not appear within " << deadline.count()
+                                         << " ms; the screen:\n" << s;
 }
 
 ::testing::AssertionResult TmuxSession::waitForTextGone(std::string_view text, std::chrono::milliseconds deadline) {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    for (;;) {
-        std::string s = screen();
-        if (s.find(text) == std::string::npos) return ::testing::AssertionSuccess();
-        if (std::chrono::steady_clock::now() >= end)
-            return ::testing::AssertionFailure() << "\"" << text << "\" still there after " << deadline.count()
-                                                 << " ms; the screen:\n" << s;
-        std::this_thread::sleep_for(kPollInterval);
-    }
+    std::string s;
+    if (testutil::WaitUntil([&] { return (s = screen()).find(text) == std::string::npos; }, deadline, kPollInterval))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << text << "\" still there after " << deadline.count()
+                                         << " ms; the screen:\n" << s;
 }
 
 ::testing::AssertionResult TmuxSession::waitForExit(int* status, std::chrono::milliseconds deadline) {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    for (;;) {
-        if (std::optional<std::string> text = ReadFileBytes(statusFile_); text && !text->empty()) {
-            if (status != nullptr) *status = std::atoi(text->c_str());
-            return ::testing::AssertionSuccess();
-        }
-        if (std::chrono::steady_clock::now() >= end)
-            return ::testing::AssertionFailure() << "the program did not end within " << deadline.count()
-                                                 << " ms; the screen:\n" << screen();
-        std::this_thread::sleep_for(kPollInterval);
+    std::optional<std::string> text;
+    if (testutil::WaitUntil([&] { return (text = ReadFileBytes(statusFile_)) && !text->empty(); }, deadline,
+                            kPollInterval)) {
+        if (status != nullptr) *status = std::atoi(text->c_str());
+        return ::testing::AssertionSuccess();
     }
+    return ::testing::AssertionFailure() << "the program did not end within " << deadline.count()
+                                         << " ms; the screen:\n" << screen();
 }
 
 int TmuxSession::pid() {
@@ -330,35 +307,6 @@ int TmuxSession::pid() {
         rc != 0)
         return ::testing::AssertionFailure() << "resize-window failed, status " << rc;
     return ::testing::AssertionSuccess();
-}
-
-TempDir::TempDir(std::string_view prefix) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/" + std::string(prefix) + "-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data()) != nullptr) path_ = buf.data();
-}
-
-TempDir::~TempDir() {
-    if (path_.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-std::optional<std::string> ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return s.str();
-}
-
-bool WriteFileBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
 }
 
 std::string TerminalModes(TmuxSession& tmux) {

@@ -23,23 +23,16 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
 
-// A fresh directory under $TMPDIR (or /tmp), removed with everything in it at destruction.
-class TempDir {
-public:
-    explicit TempDir(std::string_view prefix = "kesbo-e2e");
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
-
-private:
-    std::string path_;
-};
+// The directories and file helpers of every test, by their names here too.
+using testutil::ReadFileBytes;
+using testutil::TempDir;
+using testutil::WriteBytes;
 
 class TmuxSession {
 public:
@@ -107,11 +100,6 @@ private:
     int watchdog_ = -1;
     int watchdogPipe_ = -1;
 };
-
-// A file's bytes; nullopt when it cannot be read.
-std::optional<std::string> ReadFileBytes(const std::string& path);
-// Writes bytes to a file (creating or replacing it); false on failure.
-bool WriteFileBytes(const std::string& path, std::string_view bytes);
 
 // Runs a program (no shell) and waits for it; its standard output in *out. Returns the exit
 // status, 128 + signal for a killed one, -1 when it could not be started.

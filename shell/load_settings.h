@@ -6,13 +6,7 @@
 #include <functional>
 
 #include "printing/print_queue.h"
-#include "settings/config.h"
-
-struct TSettings {
-    TConfig config;
-    TPrinterConfig printer;
-    std::int16_t lastItemNumber = 0;  // highest item number in use; never saved
-};
+#include "settings/settings.h"
 
 // The pauses that let the operator read the start-up messages; tests pass their own.
 using DelayFunction = std::function<void(int milliseconds)>;
@@ -25,7 +19,3 @@ bool LoadSettings(TSettings& settings, PrintQueue& queue, const DelayFunction& d
 // Sets lastItemNumber to the highest n from 1 to 500 that has an item file or a reclaim file
 // (0 when none has), writing each such n and two blanks on the console.
 void ScanItemFiles(TSettings& settings);
-
-// The settings a new "KESBO.CFG" starts with, held in memory (the organiser's name is
-// "Unknown"; the file gets "Unknown Name").
-TConfig DefaultConfig(std::string storedPassword);

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -7,10 +11,10 @@
 #include "accounts/accounts_file.h"
 #include "platform/os/console.h"
 #include "platform/os/dos_path.h"
-#include "platform/os/tests/temp_dir.h"
 #include "printing/print_queue.h"
-#include "settings/load_settings.h"
 #include "settings/password.h"
+#include "shell/load_settings.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -25,7 +29,7 @@ const std::string kRow2 = "\x1b[2;1H";
 class Start : public testing::Test {
  protected:
     Start() {
-        os::SetStartDirectory(dir_.Path());
+        os::SetStartDirectory(dir_.path());
         os::ForgetDirectoryCache();
         os::console::SetOutputForTesting(&screen_);
     }
@@ -43,7 +47,7 @@ class Start : public testing::Test {
     }
 
     testutil::TempDir dir_;
-    testutil::ScopedChdir inside_{dir_.Path()};
+    testutil::ScopedChdir inside_{dir_.path()};
     testutil::ScopedEnv password_{"KESBO_DEFAULT_PASSWORD", "Stall Pass"};
     std::string screen_;
     std::vector<int> pauses_;
@@ -156,6 +160,39 @@ TEST_F(Start, APrinterFileThatCanBeNeitherReadNorCreatedEndsTheStart) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "ACCOUNTS.KES"));
 }
 
+// A settings file that is there but may not be read still holds the stall's settings: it is
+// never replaced by the defaults, and the start ends with a word.
+TEST_F(Start, AConfigurationTheUserMayNotReadIsKeptAndEndsTheStart) {
+    PutAll();
+    ::chmod(dir_.path().c_str(), 0777);
+    ::chmod((dir_ / "KESBO.CFG").c_str(), 0);
+    const std::string before = Bytes("KESBO.CFG");
+    {
+        testutil::ScopedUnprivileged user;
+        EXPECT_FALSE(Load());
+    }
+    EXPECT_EQ(screen_, kClear + "MAJOR ERROR: Cannot read KESBO.CFG, it is left as it is!\r\n");
+    EXPECT_EQ(Bytes("KESBO.CFG"), before);
+    struct stat info {};
+    ASSERT_EQ(::stat((dir_ / "KESBO.CFG").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0u);
+    EXPECT_EQ(testutil::Entries(dir_.path()), (std::vector<std::string>{"ACCOUNTS.KES", "KESBO.CFG", "PRINTER.CFG"}));
+}
+
+TEST_F(Start, APrinterFileTheUserMayNotReadIsKeptAndEndsTheStart) {
+    PutAll();
+    std::filesystem::remove(dir_ / "ACCOUNTS.KES");
+    ::chmod(dir_.path().c_str(), 0777);
+    ::chmod((dir_ / "PRINTER.CFG").c_str(), 0);
+    {
+        testutil::ScopedUnprivileged user;
+        EXPECT_FALSE(Load());
+    }
+    EXPECT_EQ(screen_, kClear + kClear + "MAJOR ERROR: Cannot read PRINTER.CFG, it is left as it is!\r\n");
+    EXPECT_EQ(Bytes("PRINTER.CFG"), "1\r\n3\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "ACCOUNTS.KES"));
+}
+
 TEST_F(Start, EmptiesThePrintQueue) {
     PutAll();
     for (int n = 0; n < 450; ++n) queue_.QueueLine("old");
@@ -222,6 +259,52 @@ TEST_F(Scan, ANumberWithBothFilesIsWrittenOnce) {
     Touch("REC2.INF");
     ScanItemFiles(settings_);
     EXPECT_EQ(screen_, "2  ");
+}
+
+// The last screen clear reaches the terminal when LoadSettings returns, not later when some
+// other output happens to flush the console. The start runs in a child whose output is a pipe
+// (so fully buffered) and which then waits, with the pauses skipped (they flush).
+TEST(StartOutput, IsOnTheTerminalWhenLoadSettingsReturns) {
+    testutil::TempDir dir;
+    WriteBytes(dir / "KESBO.CFG", "Fred\r\nElvaston\r\nC:\r\n" + StorePassword("pw") + "\r\n0\r\n10\r\n0.5\r\n10\r\n");
+    WriteBytes(dir / "PRINTER.CFG", "1\r\n3\r\n");
+    WriteBytes(dir / "ACCOUNTS.KES", "0\r\n0\r\n");
+    int out[2], hold[2];
+    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::pipe(hold), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(hold[1]);
+        if (::chdir(dir.path().c_str()) != 0) ::_exit(2);
+        os::SetStartDirectory(dir.path());
+        TSettings settings;
+        PrintQueue queue;
+        if (!LoadSettings(settings, queue, [](int) {})) ::_exit(3);
+        char byte;
+        [[maybe_unused]] const ssize_t ignored = ::read(hold[0], &byte, 1);  // until the parent has looked
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    ::close(hold[0]);
+    std::string seen;
+    const std::string last = "Checking ITEM DataBase, Please Wait.\r\n" + kRow2 + kClear;
+    while (seen.size() < last.size() || seen.compare(seen.size() - last.size(), last.size(), last) != 0) {
+        pollfd wait{out[0], POLLIN, 0};
+        if (::poll(&wait, 1, 10000) <= 0) break;  // nothing more within the deadline
+        char buffer[4096];
+        const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        seen.append(buffer, static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(seen, kClear + kClear + last);
+    ::close(hold[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::close(out[0]);
 }
 
 }  // namespace

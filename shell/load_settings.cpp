@@ -1,42 +1,45 @@
-#include "settings/load_settings.h"
+#include "shell/load_settings.h"
 
 #include <string>
-#include <utility>
 
 #include "accounts/accounts_file.h"
 #include "common/file_helpers.h"
 #include "items/item_files.h"
 #include "platform/os/console.h"
-#include "platform/os/text_file.h"
 #include "settings/default_password.h"
 #include "settings/password.h"
 
 namespace {
 
 constexpr int kHighestScanned = 500;
-constexpr std::string_view kNewFileOrganiser = "Unknown Name";
 
 void Say(std::string_view line) { os::console::WriteLine(line); }
 
-// KESBO.CFG: read it, or make a new one with the defaults. False when neither works.
+// A settings file that is there but cannot be read (no permission) holds the stall's settings
+// all the same: making a new one would lose them for good, so the start ends with a word.
+bool RefuseUnreadable(std::string_view name) {
+    if (!PlainFileExists(name)) return false;
+    Say("MAJOR ERROR: Cannot read " + std::string(name) + ", it is left as it is!");
+    return true;
+}
+
+// KESBO.CFG: read it, or make a new one with the defaults when there is none. False when
+// neither works.
 bool LoadConfig(TConfig& config, const DelayFunction& delay) {
     if (ReadConfigFile(config)) {
         EnsureStoredPassword(config);
         return true;
     }
+    if (RefuseUnreadable(kConfigFileName)) return false;
     Say("Cannot Open KESBO.CFG, Creating a new one");
     delay(1000);
     os::console::ClearScreen();
-    os::TextFile file;
-    if (!OpenForWriting(file, kConfigFileName)) {
+    const TConfig fresh = DefaultConfig(StorePassword(DefaultPassword()));
+    if (!SaveConfig(NewConfigFile(fresh))) {
         Say("MAJOR ERROR: Cannot create KESBO.CFG either!");
         return false;
     }
-    config = DefaultConfig(StorePassword(DefaultPassword()));
-    TConfig written = config;
-    written.OrganiserName = kNewFileOrganiser;
-    WriteConfig(file, written);
-    file.Close();
+    config = fresh;
     return true;
 }
 
@@ -44,17 +47,15 @@ bool LoadConfig(TConfig& config, const DelayFunction& delay) {
 bool LoadPrinterConfig(TPrinterConfig& printer) {
     if (ReadPrinterFile(printer)) return true;
     os::console::ClearScreen();
+    if (RefuseUnreadable(kPrinterFileName)) return false;
     Say("Cannot open PRINTER.CFG, Creating New One");
-    os::TextFile file;
-    if (!OpenForWriting(file, kPrinterFileName)) {
+    TPrinterConfig fresh;
+    fresh.Margin = "0";
+    if (!SavePrinterConfig(fresh)) {
         Say("Cannot create file PRINER.CFG either!");
         return false;
     }
-    file.WriteLine("0");
-    file.WriteLine("0");
-    file.Close();
-    printer.FormFeed = 0;
-    printer.Margin = "0";
+    printer = fresh;
     return true;
 }
 
@@ -74,19 +75,6 @@ bool EnsureAccountsFile(const DelayFunction& delay) {
 
 }  // namespace
 
-TConfig DefaultConfig(std::string storedPassword) {
-    TConfig config;
-    config.OrganiserName = "Unknown";
-    config.RallyName = "Unknown";
-    config.FilePath = "C:";
-    config.Password = std::move(storedPassword);
-    config.UsePrinter = 1;
-    config.CommissionPercent = "10";
-    config.ChargePerItem = "0.5";
-    config.ChargeBreak = "10";
-    return config;
-}
-
 bool LoadSettings(TSettings& settings, PrintQueue& queue, const DelayFunction& delay) {
     const DelayFunction pause = delay ? delay : DelayFunction(os::console::Delay);
     os::console::ClearScreen();
@@ -102,6 +90,9 @@ bool LoadSettings(TSettings& settings, PrintQueue& queue, const DelayFunction& d
     ScanItemFiles(settings);
     pause(500);
     os::console::ClearScreen();
+    // The screen is clear before the full-screen interface takes over, not at the first DOS
+    // shell that happens to flush the console.
+    os::console::Flush();
     return true;
 }
 

@@ -1,0 +1,137 @@
+#include "platform/os/file_lock.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/os/tests/other_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testutil::OtherProcess;
+
+class FileLockTest : public testing::Test {
+ protected:
+    std::string Lock() const { return dir_ / "KESBO.LCK"; }
+    // A second process that takes the lock, says so, and keeps it until it is killed.
+    static std::unique_ptr<OtherProcess> HoldLock(const std::string& path) {
+        return std::make_unique<OtherProcess>([path](const auto& report) {
+            os::FileLock lock;
+            report(lock.Acquire(path, 1s) == os::LockResult::Locked ? "locked" : "failed");
+            testutil::StayUntilKilled();
+        });
+    }
+
+    testutil::TempDir dir_;
+};
+
+TEST_F(FileLockTest, ALockHeldAtAnotherTillIsBusyUntilThatTillDies) {
+    const auto other = HoldLock(Lock());
+    ASSERT_EQ(other->NextLine(), "locked");
+
+    os::FileLock lock;
+    EXPECT_EQ(lock.Acquire(Lock(), 50ms), os::LockResult::Busy);
+    EXPECT_FALSE(lock.Held());
+
+    other->Kill();  // the lock goes with its process: nobody stays blocked
+    EXPECT_EQ(lock.Acquire(Lock(), 2s), os::LockResult::Locked);
+    EXPECT_TRUE(lock.Held());
+}
+
+TEST_F(FileLockTest, AReleasedLockIsTakenByTheTillWaitingForIt) {
+    auto other = std::make_unique<OtherProcess>([path = Lock()](const auto& report) {
+        os::FileLock lock;
+        report(lock.Acquire(path, 1s) == os::LockResult::Locked ? "locked" : "failed");
+        ::usleep(100 * 1000);
+        lock.Release();
+        report("released");
+        testutil::StayUntilKilled();
+    });
+    ASSERT_EQ(other->NextLine(), "locked");
+    os::FileLock lock;
+    EXPECT_EQ(lock.Acquire(Lock(), 5s), os::LockResult::Locked);
+    EXPECT_EQ(other->NextLine(), "released");
+}
+
+TEST_F(FileLockTest, ClosingAnotherDescriptorOfTheFileKeepsTheLock) {
+    os::FileLock lock;
+    ASSERT_EQ(lock.Acquire(Lock()), os::LockResult::Locked);
+    const int fd = ::open(Lock().c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ::close(fd);  // classic record locks would all go here
+    OtherProcess other([path = Lock()](const auto& report) {
+        os::FileLock mine;
+        report(mine.Acquire(path, 50ms) == os::LockResult::Busy ? "busy" : "taken");
+    });
+    EXPECT_EQ(other.NextLine(), "busy");
+}
+
+TEST_F(FileLockTest, TwoLocksInOneProcessExcludeEachOther) {
+    os::FileLock first;
+    os::FileLock second;
+    ASSERT_EQ(first.Acquire(Lock()), os::LockResult::Locked);
+    EXPECT_EQ(second.Acquire(Lock(), 20ms), os::LockResult::Busy);
+    first.Release();
+    EXPECT_EQ(second.Acquire(Lock(), 20ms), os::LockResult::Locked);
+}
+
+TEST_F(FileLockTest, ALockFileIsMadeWhenMissingButADataFileIsNot) {
+    os::FileLock lock;
+    EXPECT_EQ(lock.Acquire(dir_ / "ACCOUNTS.KES", 20ms, os::LockTarget::TheFileItself), os::LockResult::CannotOpen);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "ACCOUNTS.KES"));
+    EXPECT_EQ(lock.Acquire(dir_ / "GONE/KESBO.LCK", 20ms), os::LockResult::CannotOpen);
+    ASSERT_EQ(lock.Acquire(Lock(), 20ms), os::LockResult::Locked);
+    EXPECT_TRUE(std::filesystem::is_regular_file(Lock()));
+}
+
+// A data file replaced while locked: the till that waited locks the new file, not the old one
+// nobody writes any more.
+TEST_F(FileLockTest, ADataFileReplacedUnderTheLockIsLockedAnew) {
+    const std::string data = dir_ / "ACCOUNTS.KES";
+    testutil::WriteBytes(data, "0\r\n0\r\n");
+    os::FileLock held;
+    ASSERT_EQ(held.Acquire(data, 20ms, os::LockTarget::TheFileItself), os::LockResult::Locked);
+    OtherProcess other([data](const auto& report) {
+        os::FileLock mine;
+        report("trying");
+        report(mine.Acquire(data, 5s, os::LockTarget::TheFileItself) == os::LockResult::Locked ? "locked" : "failed");
+        report(testutil::ReadBytes(data));
+        testutil::StayUntilKilled();
+    });
+    ASSERT_EQ(other.NextLine(), "trying");  // most likely waiting on the old file by now
+    testutil::WriteBytes(dir_ / "new", "1\r\n1\r\n");
+    std::filesystem::rename(dir_ / "new", data);
+    EXPECT_EQ(other.NextLine(), "locked");
+    EXPECT_EQ(other.NextLine(), "1\r");
+    // The new file is the one held now: this till waits for it in turn.
+    os::FileLock again;
+    EXPECT_EQ(again.Acquire(data, 20ms, os::LockTarget::TheFileItself), os::LockResult::Busy);
+}
+
+// Tills on a share may run as different users: the lock file one of them made must be
+// lockable by the others.
+TEST_F(FileLockTest, ALockFileMadeByOneUserIsLockedByAnother) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
+    {
+        os::FileLock lock;
+        ASSERT_EQ(lock.Acquire(Lock()), os::LockResult::Locked);
+    }
+    OtherProcess other([path = Lock()](const auto& report) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            report("no user");
+            return;
+        }
+        os::FileLock lock;
+        report(lock.Acquire(path, 1s) == os::LockResult::Locked ? "locked" : "failed");
+    });
+    EXPECT_EQ(other.NextLine(), "locked");
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// The settings the program runs with: the records of both settings files and the highest item
+// number in use, and the first configuration a new stall starts with.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "settings/config.h"
+
+struct TSettings {
+    TConfig config;
+    TPrinterConfig printer;
+    std::int16_t lastItemNumber = 0;  // highest item number in use; never saved
+};
+
+// The settings a new "KESBO.CFG" starts with, held in memory (the organiser's name is
+// "Unknown"; the file gets "Unknown Name").
+TConfig DefaultConfig(std::string storedPassword);
+
+// What a new "KESBO.CFG" holds for the settings `config`: the same, with the organiser's name
+// "Unknown Name" until Configure sets one.
+TConfig NewConfigFile(TConfig config);

@@ -1,0 +1,33 @@
+// The commands of the menus that need no more of the application than TCommandHost: each runs
+// its dialog, calls the plain function of the subsystem that owns the work, and turns the result
+// into the message. TRallyApp's members of the same names call them.
+#pragma once
+#include <string_view>
+
+#include "items/item_files.h"
+#include "printing/print_queue.h"
+#include "settings/settings.h"
+#include "shell/command_host.h"
+#include "shell/rally_state.h"
+
+namespace commands {
+
+// Items (item_commands.cpp): the two-part ticket of `record` under its number.
+void PrintItemTicket(const TSettings& settings, PrintQueue& queue, std::string_view itemNumber,
+                     const ItemRecord& record);
+
+// Looking items up and the password (lookup_commands.cpp).
+void EditOrCheckItem(TCommandHost& host, TRallyState& state);
+void ShowSale(TCommandHost& host, TRallyState& state, std::string_view itemNumber);
+void ChangePassword(TCommandHost& host, TConfig& config);
+
+// The accounts (list_commands.cpp).
+void ShowAccounts(TCommandHost& host);
+void ResetAccounts(TCommandHost& host, const TConfig& config);
+
+// Settings and the questionnaire (settings_commands.cpp).
+void Configure(TCommandHost& host, TSettings& settings);
+void PrinterSetup(TCommandHost& host, TSettings& settings);
+void PrintQuestionnaire(TCommandHost& host, const TSettings& settings, PrintQueue& queue);
+
+}  // namespace commands

@@ -1,0 +1,136 @@
+// A real CUPS queue, as a stall with an ordinary USB or network printer uses one: a cupsd of the
+// test's own (private configuration, socket, spool and logs, never the machine's) with a queue
+// that writes PDF to a file through the generic PDF driver. The program prints a ticket and a
+// receipt through `|lp -d kesbo` in UTF-8; each becomes a job of its own that completes, one
+// page per form feed.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/shell_e2e_support.h"
+#include "tests/support/tmux_session.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using shell_e2e::WaitUntil;
+
+constexpr const char* kCupsd = "/usr/sbin/cupsd";
+constexpr const char* kGenericPdf = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
+
+// cupsd in the foreground on a socket in its own directory; stopped at the end.
+class PrivateCups {
+public:
+    PrivateCups() {
+        // The filters run as the user lp: they must reach the temporary and output directories.
+        std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                                      std::filesystem::perms::others_exec);
+        for (const char* sub : {"etc", "etc/ppd", "spool", "tmp", "cache", "state", "log", "out"})
+            std::filesystem::create_directories(dir_.file(sub));
+        std::filesystem::permissions(dir_.file("out"), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+        std::filesystem::permissions(dir_.file("tmp"), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+        e2e::WriteBytes(dir_.file("etc/cupsd.conf"),
+                            "Listen " + Socket() + "\nLogLevel info\nWebInterface No\nBrowsing Off\n"
+                            "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                            "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+        e2e::WriteBytes(dir_.file("etc/cups-files.conf"),
+                            "FileDevice Yes\nServerRoot " + dir_.file("etc") + "\nRequestRoot " + dir_.file("spool") +
+                                "\nTempDir " + dir_.file("tmp") + "\nCacheDir " + dir_.file("cache") + "\nStateDir " +
+                                dir_.file("state") + "\nErrorLog " + dir_.file("log/error_log") + "\nAccessLog " +
+                                dir_.file("log/access_log") + "\nPageLog " + dir_.file("log/page_log") +
+                                "\nPrintcap " + dir_.file("state/printcap") + "\n");
+    }
+    ~PrivateCups() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    ::testing::AssertionResult Start() {
+        const std::string conf = dir_.file("etc/cupsd.conf");
+        const std::string files = dir_.file("etc/cups-files.conf");
+        const char* argv[] = {kCupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(), nullptr};
+        if (::posix_spawn(&pid_, kCupsd, nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+            return ::testing::AssertionFailure() << "cannot start cupsd";
+        if (!WaitUntil([&] { return std::filesystem::exists(Socket()); }))
+            return ::testing::AssertionFailure() << "cupsd did not come up:\n" << Log();
+        // The clients of this test (lpadmin, lpstat, and the program's lp) talk to this cupsd.
+        ::setenv("CUPS_SERVER", Socket().c_str(), 1);
+        const std::string device = "file://" + Output();
+        if (e2e::RunProgram({"lpadmin", "-p", "kesbo", "-E", "-v", device, "-P", kGenericPdf}) != 0)
+            return ::testing::AssertionFailure() << "lpadmin failed:\n" << Log();
+        return ::testing::AssertionSuccess();
+    }
+
+    std::string Socket() const { return dir_.file("cups.sock"); }
+    std::string Output() const { return dir_.file("out/job.pdf"); }  // each job writes it anew
+    std::string Log() const { return e2e::ReadFileBytes(dir_.file("log/error_log")).value_or("(no log)"); }
+
+    // The jobs of the queue that have completed.
+    std::size_t CompletedJobs() const {
+        std::string out;
+        if (e2e::RunProgram({"lpstat", "-W", "completed", "-o", "kesbo"}, &out) != 0) return 0;
+        return shell_e2e::CountOf(out, "\n");
+    }
+    bool JobsWaiting() const {
+        std::string out;
+        return e2e::RunProgram({"lpstat", "-o", "kesbo"}, &out) != 0 || !out.empty();
+    }
+
+private:
+    e2e::TempDir dir_{"kesbo-cups"};
+    pid_t pid_ = -1;
+};
+
+int PdfPages(const std::string& pdf) {
+    std::string info;
+    if (e2e::RunProgram({"pdfinfo", pdf}, &info) != 0) return -1;
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+TEST(PrinterCupsE2E, ATicketAndAReceiptEachPrintAsAJobOfOnePage) {
+    PrivateCups cups;
+    ASSERT_TRUE(cups.Start());
+    shell_e2e::PreparedRun run;  // printing on, a form feed ends each document
+    ASSERT_TRUE(run.tmux.start("exec '" KESBO_BINARY "'", run.dir.path(),
+                               {{"KESBO_PRINTER", "|lp -d kesbo"},
+                                {"KESBO_PRINTER_CHARSET", "utf-8"},
+                                {"CUPS_SERVER", cups.Socket()}}));
+    ASSERT_TRUE(shell_e2e::CloseAbout(run.tmux));
+
+    // The ticket: a job once the queue has run dry, while the program goes on.
+    run.Open("M-F1", " Item [1] ");
+    for (const char* text : {"J. Smith", "12 High St", "01234", "G4XYZ", "FT-101", "150", "120"}) run.NextField(text);
+    run.PressEnterUntilGone(" Item [1] ");
+    ASSERT_TRUE(WaitUntil([&] { return cups.CompletedJobs() == 1 && !cups.JobsWaiting(); }, 30s)) << cups.Log();
+    EXPECT_EQ(PdfPages(cups.Output()), 1);
+
+    // The receipt of its sale: a second job.
+    run.Open("M-F2", " Sold Item ");
+    for (const char* text : {"1", "A. Buyer", "0700 900", "3 Low Road", "20"}) run.NextField(text);
+    run.PressEnterUntilGone(" Sold Item ");
+    run.Open("M-F5", " Check Item ");
+    run.NextField("1");
+    ASSERT_TRUE(run.tmux.sendKeys("Enter"));
+    ASSERT_TRUE(run.tmux.waitForText("See Sale"));
+    ASSERT_TRUE(run.tmux.sendKeys("Enter"));
+    ASSERT_TRUE(run.tmux.waitForText("Reciept"));
+    run.PressEnterUntilGone("Customer Balance");
+    ASSERT_TRUE(WaitUntil([&] { return cups.CompletedJobs() == 2 && !cups.JobsWaiting(); }, 30s)) << cups.Log();
+    EXPECT_EQ(PdfPages(cups.Output()), 1);
+
+    ASSERT_TRUE(run.Exit());
+    EXPECT_EQ(cups.CompletedJobs(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+# The printer in the real program: the feed of a long job with the keys still answered, and
+# the faults of real targets (commands that end or never read, a FIFO without a reader, a slow
+# reader).
+kesbo_add_e2e_test(printer_e2e_test
+  SOURCES
+    printer_feed_e2e_test.cpp)
+# A private cupsd with a PDF queue (Debian cups, cups-client, cups-filters, poppler-utils; the
+# scripts install them).
+kesbo_add_e2e_test(printer_cups_e2e_test
+  SOURCES
+    printer_cups_e2e_test.cpp)

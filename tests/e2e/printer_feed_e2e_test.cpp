@@ -1,0 +1,279 @@
+// The print feed in the real program: a long job to a file, and the printer faults a stall day
+// brings (a print command that ends early, one that never reads, a FIFO nobody reads yet, a
+// reader that takes one line per 10 ms). While the job or the fault lasts the program answers
+// its keys (a dialog opens on Alt-F1) and Alt-X ends it with 0; once the target takes lines
+// again every queued line arrives, once and in order.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/shell_e2e_support.h"
+#include "tests/support/tmux_session.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using shell_e2e::CrLfLines;
+using shell_e2e::WaitUntil;
+
+constexpr int kFormLines = 5;
+
+std::vector<std::string> Copies(int copies, int formLines = kFormLines) {
+    std::vector<std::string> lines;
+    for (int c = 0; c < copies; ++c) {
+        for (int n = 1; n <= formLines; ++n) lines.push_back("Question " + std::to_string(n) + " of the form");
+        lines.push_back("");
+        lines.push_back("\x0C");
+    }
+    return lines;
+}
+
+// Printing on, with a form feed after each document; a questionnaire of five lines, so a copy
+// prints seven (the form, an empty line, the form feed).
+class FaultRun : public shell_e2e::PreparedRun {
+public:
+    explicit FaultRun(int formLines = kFormLines) {
+        std::string form;
+        for (const std::string& line : Copies(1, formLines)) {
+            if (line.empty()) break;
+            form += line + "\r\n";
+        }
+        e2e::WriteBytes(dir.file("FEEDBACK.FRM"), form);
+    }
+    ~FaultRun() {
+        if (reader_ > 0) {
+            ::kill(reader_, SIGTERM);
+            ::waitpid(reader_, nullptr, 0);
+        }
+        // A command that never reads outlives the program; it goes with the test.
+        if (const int sleeper = std::atoi(File("sleeper").c_str()); sleeper > 0) ::kill(sleeper, SIGTERM);
+    }
+
+    ::testing::AssertionResult StartWith(const std::string& printer) {
+        if (auto started = tmux.start("exec '" KESBO_BINARY "'", dir.path(), {{"KESBO_PRINTER", printer}}); !started)
+            return started;
+        return shell_e2e::CloseAbout(tmux);
+    }
+
+    // A print command run from a script in the directory.
+    std::string Command(const std::string& script) {
+        e2e::WriteBytes(dir.file("printer.sh"), "cd '" + dir.path() + "'\n" + script);
+        return "|sh '" + dir.file("printer.sh") + "'";
+    }
+
+    void QueueCopies(int copies) {
+        Open("M-Space", " Questionaire Print ");
+        ASSERT_TRUE(tmux.sendText(std::to_string(copies)));
+        PressEnterUntilGone(" Questionaire Print ");
+    }
+
+    // Alt-F1 opens the intake dialog, and Esc closes it again with nothing registered. A
+    // "Printer not ready!!" box in the way is closed first, in the same breath.
+    ::testing::AssertionResult NewItemOpensAndCloses() {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const bool reminder = tmux.screen().find("Printer not ready!!") != std::string::npos;
+            if (reminder) {
+                tmux.sendKeys(std::vector<std::string>{"Enter", "M-F1"});
+            } else {
+                tmux.sendKeys("M-F1");
+            }
+            if (!tmux.waitForText(" Item [1] ", 2s)) continue;
+            if (auto esc = tmux.sendKeys("Escape"); !esc) return esc;
+            return tmux.waitForTextGone(" Item [1] ");
+        }
+        return ::testing::AssertionFailure() << "no intake dialog on Alt-F1:\n" << tmux.screen();
+    }
+
+    // Closes the "Printer not ready!!" box until it stays away (the printer works again).
+    ::testing::AssertionResult CloseReminders() {
+        for (int i = 0; i < 20; ++i) {
+            if (!tmux.waitForText("Printer not ready!!", 400ms)) return ::testing::AssertionSuccess();
+            if (auto enter = tmux.sendKeys("Enter"); !enter) return enter;
+            tmux.waitForTextGone("Printer not ready!!", 2s);
+        }
+        return ::testing::AssertionFailure() << "the printer stays not ready:\n" << tmux.screen();
+    }
+
+    std::vector<std::string> Out() const { return CrLfLines(File("out")); }
+    bool OutHolds(std::size_t lines, std::chrono::milliseconds deadline = 30s) const {
+        return WaitUntil([&] { return Out().size() >= lines; }, deadline);
+    }
+
+    // Starts `cat` reading the FIFO into the file out, as a printer spooler coming up would.
+    void StartFifoReader() {
+        const std::string script = "exec cat '" + dir.file("lpt1") + "' >> '" + dir.file("out") + "'";
+        const char* argv[] = {"sh", "-c", script.c_str(), nullptr};
+        ASSERT_EQ(::posix_spawn(&reader_, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
+    }
+    int WaitForFifoReader() {
+        int status = -1;
+        ::waitpid(reader_, &status, 0);
+        reader_ = -1;
+        return status;
+    }
+
+private:
+    pid_t reader_ = -1;
+};
+
+// Whole lines of the job only, and no more than it holds.
+::testing::AssertionResult OnlyWholeLines(const std::vector<std::string>& printed, int copies) {
+    const std::vector<std::string> copy = Copies(1);
+    if (printed.size() > static_cast<std::size_t>(copies) * copy.size())
+        return ::testing::AssertionFailure() << printed.size() << " lines, more than the job";
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        if (std::find(copy.begin(), copy.end(), printed[i]) == copy.end())
+            return ::testing::AssertionFailure() << "line " << i + 1 << " is cut: \"" << printed[i] << '"';
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The issue's own measure: 5000 copies of a 46-line questionnaire, 240,000 lines to a file.
+// Alt-F1 typed during the feed opens its dialog while the job is still printing.
+TEST(PrinterFeedE2E, KeysAreAnsweredWhileALongJobPrints) {
+    constexpr int kLongForm = 46;
+    FaultRun run(kLongForm);
+    ASSERT_TRUE(run.StartWith(run.Printer()));
+    constexpr int kCopies = 5000;
+    std::size_t jobBytes = 0;
+    for (const std::string& line : Copies(1, kLongForm)) jobBytes += kCopies * (line.size() + 2);
+    run.QueueCopies(kCopies);
+    ASSERT_TRUE(run.NewItemOpensAndCloses());
+    EXPECT_LT(std::filesystem::file_size(run.Printer()), jobBytes) << "the dialog came only after the job";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::file_size(run.Printer()) >= jobBytes; }, 60s))
+        << std::filesystem::file_size(run.Printer()) << " of " << jobBytes << " bytes";
+    ASSERT_TRUE(run.Exit());
+    EXPECT_EQ(run.Printed(), Copies(kCopies, kLongForm));
+}
+
+// A command that ends before the target works: either at once, reading nothing, or after
+// taking exactly one line (the shell reads its input a byte at a time). It is started again at
+// each status query; whatever it never read goes to the next one.
+struct EndingCase {
+    const char* name;
+    const char* fault;  // the script's line while the file ok is missing
+};
+
+class CommandThatEnds : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(CommandThatEnds, NeitherStopsTheProgramNorLosesALine) {
+    FaultRun run;
+    const std::string printer = run.Command(std::string("if [ -e ok ]; then exec cat >> out; fi\n") +
+                                            GetParam().fault + "\n");
+    ASSERT_TRUE(run.StartWith(printer));
+    constexpr int kCopies = 200;
+    run.QueueCopies(kCopies);
+    ASSERT_TRUE(run.tmux.waitForText("Printer not ready!!"));
+    ASSERT_TRUE(run.NewItemOpensAndCloses());
+
+    e2e::WriteBytes(run.dir.file("ok"), "");
+    const std::vector<std::string> job = Copies(kCopies);
+    const std::size_t early = run.Out().size();  // the lines of the one-line commands
+    ASSERT_TRUE(run.OutHolds(job.size())) << run.Out().size() << " lines\n" << run.tmux.screen();
+    ASSERT_TRUE(run.CloseReminders());
+    ASSERT_TRUE(run.Exit());
+    EXPECT_GE(run.Out().size(), early);
+    EXPECT_EQ(run.Out(), job);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CommandThatEnds,
+                         ::testing::Values(EndingCase{"True", "exec true"},
+                                           EndingCase{"AfterOneLine",
+                                                      "IFS= read -r line; printf '%s\\n' \"$line\" >> out"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// head reads a buffer-full and prints one line of it: the rest of that buffer is gone by the
+// command's own doing. The program goes on, the lines it still holds go out whole and in
+// order, and the last copies arrive complete once a working command takes over.
+TEST(PrinterFaultsE2E, HeadOneEndsEarlyAndTheProgramGoesOn) {
+    FaultRun run;
+    ASSERT_TRUE(run.StartWith(run.Command("if [ -e ok ]; then exec cat >> out; fi\nexec head -1 >> out\n")));
+    constexpr int kCopies = 200;
+    run.QueueCopies(kCopies);
+    ASSERT_TRUE(run.tmux.waitForText("Printer not ready!!"));
+    ASSERT_TRUE(run.NewItemOpensAndCloses());
+    e2e::WriteBytes(run.dir.file("ok"), "");
+    // A job queued after the fault arrives whole.
+    ASSERT_TRUE(run.CloseReminders());
+    run.QueueCopies(3);
+    const std::vector<std::string> last = Copies(3);
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto out = run.Out();
+        return out.size() >= last.size() && std::equal(last.begin(), last.end(), out.end() - last.size());
+    }, 30s)) << run.Out().size() << " lines\n" << run.tmux.screen();
+    ASSERT_TRUE(run.CloseReminders());
+    ASSERT_TRUE(run.Exit());
+    EXPECT_TRUE(OnlyWholeLines(run.Out(), kCopies + 3));
+}
+
+// A command that never reads: the pipe fills, the printer reads busy and, once it has taken
+// nothing for a while, not ready. Ending that command lets the next one have everything.
+TEST(PrinterFaultsE2E, ACommandThatNeverReadsHoldsNothingUp) {
+    FaultRun run;
+    ASSERT_TRUE(run.StartWith(run.Command("if [ -e ok ]; then exec cat >> out; fi\necho $$ > sleeper\nexec sleep 1000\n")));
+    constexpr int kCopies = 2000;  // some pipe-fulls
+    run.QueueCopies(kCopies);
+    ASSERT_TRUE(run.NewItemOpensAndCloses());
+    ASSERT_TRUE(run.tmux.waitForText("Printer not ready!!"));
+    ASSERT_TRUE(run.NewItemOpensAndCloses());
+
+    e2e::WriteBytes(run.dir.file("ok"), "");
+    const int sleeper = std::atoi(run.File("sleeper").c_str());
+    ASSERT_GT(sleeper, 0);
+    ASSERT_EQ(::kill(sleeper, SIGTERM), 0);
+    const std::vector<std::string> job = Copies(kCopies);
+    ASSERT_TRUE(run.OutHolds(job.size())) << run.Out().size() << " lines\n" << run.tmux.screen();
+    ASSERT_TRUE(run.CloseReminders());
+    ASSERT_TRUE(run.Exit());
+    EXPECT_EQ(run.Out(), job);
+}
+
+// A FIFO as the printer, with no reader for a while: off line (the open does not wait), and
+// everything arrives once a reader comes.
+TEST(PrinterFaultsE2E, AFifoWithoutAReaderIsOffLineUntilOneComes) {
+    FaultRun run;
+    ASSERT_EQ(::mkfifo(run.dir.file("lpt1").c_str(), 0600), 0);
+    ASSERT_TRUE(run.StartWith(run.dir.file("lpt1")));
+    constexpr int kCopies = 200;
+    run.QueueCopies(kCopies);
+    ASSERT_TRUE(run.tmux.waitForText("Printer not ready!!"));
+    ASSERT_TRUE(run.NewItemOpensAndCloses());
+
+    run.StartFifoReader();
+    const std::vector<std::string> job = Copies(kCopies);
+    ASSERT_TRUE(run.OutHolds(job.size())) << run.Out().size() << " lines\n" << run.tmux.screen();
+    ASSERT_TRUE(run.CloseReminders());
+    ASSERT_TRUE(run.Exit());
+    EXPECT_EQ(run.WaitForFifoReader(), 0);  // the end of the program is the end of its input
+    EXPECT_EQ(run.Out(), job);
+}
+
+// A slow printer takes one line per 10 ms through a pipe of one page (as a printer with a small
+// buffer would): the printer is busy most of the time, it is kept fed, the keys are answered
+// meanwhile, and it is never taken for a fault.
+TEST(PrinterFaultsE2E, ASlowReaderIsFedWhileTheKeysAreAnswered) {
+    FaultRun run;
+    ASSERT_TRUE(run.StartWith(run.Command(
+        "python3 -c 'import fcntl; fcntl.fcntl(0, 1031, 4096)'\n"  // F_SETPIPE_SZ
+        "while IFS= read -r line; do printf '%s\\n' \"$line\" >> out; sleep 0.01; done\n")));
+    constexpr int kCopies = 40;
+    run.QueueCopies(kCopies);
+    const std::vector<std::string> job = Copies(kCopies);
+    ASSERT_TRUE(run.NewItemOpensAndCloses());
+    EXPECT_LT(run.Out().size(), job.size());  // the dialog came while the job was printing
+    ASSERT_TRUE(run.OutHolds(job.size())) << run.Out().size() << " lines\n" << run.tmux.screen();
+    EXPECT_EQ(run.tmux.screen().find("Printer not ready!!"), std::string::npos);
+    ASSERT_TRUE(run.Exit());
+    EXPECT_EQ(run.Out(), job);
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+# Two and three tills at once on one item directory, in the real program.
+if(TARGET kesbo)
+  kesbo_add_e2e_test(tills_register_e2e_test SOURCES tills_register_e2e_test.cpp)
+endif()
