@@ -7,8 +7,12 @@
 // status a second after its last line (it asks before each line, and while it waits), or when
 // the printer object ends; the printer prints each ticket as one job.
 //
-// The printer's state is kept beside the object (printer.h leaves no room for a spooler
-// handle), in a table local to this file.
+// The printer never makes the program wait where Windows lets it: the spooler takes a job's
+// lines into its spool file, a plain file takes them at once, and a port device is opened
+// without sharing so a busy port shows as off line rather than as a wait. A write that fails
+// (the port gone, a full disk, the spooler refusing the job) closes the target: it reads as off
+// line at the next status query, which opens it again; a failure is never fatal. Nothing is
+// held back: a line is taken whole or not at all.
 #include <windows.h>
 #include <winspool.h>
 #include <fcntl.h>
@@ -16,9 +20,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <map>
+#include <memory>
 
-#include "platform/os/fatal.h"
 #include "platform/os/printer.h"
 #include "platform/os/win32/host.h"
 #include "platform/os/win32/printer_status.h"
@@ -32,18 +35,6 @@ constexpr std::uint8_t kSelected = 0x10;
 constexpr std::uint8_t kPaperOut = 0x20;
 constexpr std::uint8_t kError = 0x08;
 constexpr DWORD kJobIdleMs = 1000;
-
-struct Spooler {
-    HANDLE printer = nullptr;
-    bool jobOpen = false;
-    DWORD job = 0;
-    DWORD lastLine = 0;
-};
-
-std::map<const Printer*, Spooler>& Spoolers() {
-    static auto* table = new std::map<const Printer*, Spooler>();
-    return *table;
-}
 
 bool IsPortName(const std::string& name) {
     std::string upper;
@@ -76,51 +67,108 @@ bool IsSpoolerPrinter(const std::string& name) {
     return false;
 }
 
-void EndJob(Spooler& spooler) {
-    if (!spooler.jobOpen) return;
-    ::EndPagePrinter(spooler.printer);
-    ::EndDocPrinter(spooler.printer);
-    spooler.jobOpen = false;
+}  // namespace
+
+struct Printer::Host {
+    enum class Kind { File, Device, Spooler };
+    Kind kind = Kind::File;
+    HANDLE file = INVALID_HANDLE_VALUE;  // a port device or a plain file
+    HANDLE printer = nullptr;            // a spooler printer
+    bool jobOpen = false;
+    DWORD job = 0;
+    DWORD lastLine = 0;
+
+    bool Open(const std::string& target);
+    void Close();
+    void EndJob();
+    bool StartJob();
+    bool Put(const std::string& bytes);
+    std::uint8_t SpoolerStatus();
+};
+
+bool Printer::Host::Open(const std::string& target) {
+    if (kind == Kind::Spooler) {
+        if (printer) return true;
+        std::wstring name = win32::Wide(target);
+        return ::OpenPrinterW(name.data(), &printer, nullptr) != 0;
+    }
+    if (file != INVALID_HANDLE_VALUE) return true;
+    const std::wstring path = kind == Kind::Device ? PortDevice(target) : win32::Wide(target);
+    file = kind == Kind::Device
+               ? ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+               : ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file != INVALID_HANDLE_VALUE;
 }
 
-bool StartJob(Spooler& spooler) {
+void Printer::Host::Close() {
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
+    if (printer) {
+        EndJob();
+        ::ClosePrinter(printer);
+        printer = nullptr;
+    }
+}
+
+void Printer::Host::EndJob() {
+    if (!jobOpen) return;
+    ::EndPagePrinter(printer);
+    ::EndDocPrinter(printer);
+    jobOpen = false;
+}
+
+bool Printer::Host::StartJob() {
     wchar_t document[] = L"KESBO";
     wchar_t raw[] = L"RAW";
     DOC_INFO_1W info{document, nullptr, raw};
-    spooler.job = ::StartDocPrinterW(spooler.printer, 1, reinterpret_cast<LPBYTE>(&info));
-    if (spooler.job == 0) return false;
-    ::StartPagePrinter(spooler.printer);
-    spooler.jobOpen = true;
+    job = ::StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+    if (job == 0) return false;
+    ::StartPagePrinter(printer);
+    jobOpen = true;
     return true;
 }
 
+// One line whole; false when the target failed.
+bool Printer::Host::Put(const std::string& bytes) {
+    DWORD written = 0;
+    if (kind == Kind::Spooler) {
+        if (!jobOpen && !StartJob()) return false;
+        if (!::WritePrinter(printer, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &written) ||
+            written != bytes.size()) {
+            return false;
+        }
+        lastLine = ::GetTickCount();
+        return true;
+    }
+    return ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
 // The printer's and the open job's state as the BIOS byte.
-std::uint8_t SpoolerStatus(Spooler& spooler) {
+std::uint8_t Printer::Host::SpoolerStatus() {
     DWORD needed = 0;
-    ::GetPrinterW(spooler.printer, 2, nullptr, 0, &needed);
+    ::GetPrinterW(printer, 2, nullptr, 0, &needed);
     DWORD status = 0;
     if (needed > 0) {
         std::string buffer(needed, '\0');
-        if (::GetPrinterW(spooler.printer, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed)) {
+        if (::GetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed)) {
             status = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->Status;
         }
     }
-    if (spooler.jobOpen) {
+    if (jobOpen) {
         needed = 0;
-        ::GetJobW(spooler.printer, spooler.job, 1, nullptr, 0, &needed);
+        ::GetJobW(printer, job, 1, nullptr, 0, &needed);
         std::string buffer(needed, '\0');
-        if (needed > 0 && ::GetJobW(spooler.printer, spooler.job, 1, reinterpret_cast<LPBYTE>(buffer.data()),
-                                    needed, &needed)) {
-            const DWORD job = reinterpret_cast<const JOB_INFO_1W*>(buffer.data())->Status;
-            if (job & JOB_STATUS_OFFLINE) status |= PRINTER_STATUS_OFFLINE;
-            if (job & JOB_STATUS_PAPEROUT) status |= PRINTER_STATUS_PAPER_OUT;
-            if (job & JOB_STATUS_ERROR) status |= PRINTER_STATUS_ERROR;
+        if (needed > 0 && ::GetJobW(printer, job, 1, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed)) {
+            const DWORD state = reinterpret_cast<const JOB_INFO_1W*>(buffer.data())->Status;
+            if (state & JOB_STATUS_OFFLINE) status |= PRINTER_STATUS_OFFLINE;
+            if (state & JOB_STATUS_PAPEROUT) status |= PRINTER_STATUS_PAPER_OUT;
+            if (state & JOB_STATUS_ERROR) status |= PRINTER_STATUS_ERROR;
         }
     }
     return BiosStatusFromSpooler(status);
 }
-
-}  // namespace
 
 std::uint8_t BiosStatusFromSpooler(unsigned long status) {
     if (status & (PRINTER_STATUS_OFFLINE | PRINTER_STATUS_NOT_AVAILABLE | PRINTER_STATUS_PAUSED |
@@ -135,85 +183,44 @@ std::uint8_t BiosStatusFromSpooler(unsigned long status) {
     return kReady;
 }
 
-Printer::Printer(std::string target) : target_(target.empty() ? "LPT1" : std::move(target)) {
+Printer::Printer(std::string target, PrinterOptions options)
+    : target_(target.empty() ? "LPT1" : std::move(target)), options_(options), host_(std::make_unique<Host>()) {
     if (IsPortName(target_)) {
-        kind_ = Kind::Device;
+        host_->kind = Host::Kind::Device;
     } else if (IsSpoolerPrinter(target_)) {
-        kind_ = Kind::Pipe;  // the spooler stands where a pipe stands on Linux
+        host_->kind = Host::Kind::Spooler;
     }
 }
 
-Printer::~Printer() {
-    CloseTarget();
-    Spoolers().erase(this);
-}
+Printer::~Printer() { host_->Close(); }
 
 std::string Printer::TargetFromEnvironment() {
     const char* value = std::getenv("KESBO_PRINTER");
     return (value && *value) ? std::string(value) : std::string("LPT1");
 }
 
-void Printer::CloseTarget() {
-    if (fd_ >= 0) ::_close(fd_);
-    fd_ = -1;
-    auto found = Spoolers().find(this);
-    if (found != Spoolers().end()) {
-        EndJob(found->second);
-        ::ClosePrinter(found->second.printer);
-        Spoolers().erase(found);
-    }
-}
-
-bool Printer::EnsureOpen() {
-    if (kind_ == Kind::Pipe) {
-        if (Spoolers().count(this) != 0) return true;
-        std::wstring name = win32::Wide(target_);
-        HANDLE printer = nullptr;
-        if (!::OpenPrinterW(name.data(), &printer, nullptr)) return false;
-        Spoolers()[this].printer = printer;
-        return true;
-    }
-    if (fd_ >= 0) return true;
-    const std::wstring path = kind_ == Kind::Device ? PortDevice(target_) : win32::Wide(target_);
-    const int flags = kind_ == Kind::Device ? _O_WRONLY | _O_BINARY
-                                            : _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT;
-    fd_ = ::_wopen(path.c_str(), flags, _S_IREAD | _S_IWRITE);
-    return fd_ >= 0;
-}
-
 std::uint8_t Printer::StatusByte() {
-    if (!EnsureOpen()) return kOffLine;
-    if (kind_ != Kind::Pipe) return kReady;
-    Spooler& spooler = Spoolers()[this];
-    if (spooler.jobOpen && ::GetTickCount() - spooler.lastLine > kJobIdleMs) EndJob(spooler);
-    return SpoolerStatus(spooler);
+    Host& h = *host_;
+    if (!h.Open(target_)) return kOffLine;
+    if (h.kind != Host::Kind::Spooler) return kReady;
+    // A job left open a while after its last line is ended, so the spooler prints it.
+    if (h.jobOpen && ::GetTickCount() - h.lastLine > kJobIdleMs) h.EndJob();
+    return h.SpoolerStatus();
 }
 
-void Printer::WriteLine(std::string_view bytes) {
-    std::string line(bytes);
-    line += "\r\n";
-    if (!EnsureOpen()) FatalFileError(101);
-    if (kind_ == Kind::Pipe) {
-        Spooler& spooler = Spoolers()[this];
-        DWORD written = 0;
-        if ((!spooler.jobOpen && !StartJob(spooler)) ||
-            !::WritePrinter(spooler.printer, line.data(), static_cast<DWORD>(line.size()), &written) ||
-            written != line.size()) {
-            CloseTarget();
-            FatalFileError(101);
-        }
-        spooler.lastLine = ::GetTickCount();
-        return;
+bool Printer::WriteLine(std::string_view bytes) {
+    Host& h = *host_;
+    if (!h.Open(target_)) return false;
+    if (!h.Put(PrinterLineBytes(bytes, options_.charset))) {
+        h.Close();  // off line at the next query, which opens it again
+        return false;
     }
-    std::size_t done = 0;
-    while (done < line.size()) {
-        const int put = ::_write(fd_, line.data() + done, static_cast<unsigned>(line.size() - done));
-        if (put <= 0) {
-            CloseTarget();
-            FatalFileError(101);
-        }
-        done += static_cast<std::size_t>(put);
-    }
+    return true;
 }
+
+void Printer::EndJob() { host_->EndJob(); }
+
+// Every line is handed on whole when it is taken, so nothing waits inside.
+bool Printer::Holding() const { return false; }
 
 }  // namespace os
