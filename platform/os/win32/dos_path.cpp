@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/os/cp437.h"
 #include "platform/os/dos_path.h"
@@ -95,7 +96,7 @@ std::string HostPath(std::string_view dosPath) {
 namespace {
 
 // The volume and the file's index on it, which name one file however its path is spelt.
-bool FileIdentity(const std::string& hostPath, BY_HANDLE_FILE_INFORMATION& info) {
+bool HandleInfoOf(const std::string& hostPath, BY_HANDLE_FILE_INFORMATION& info) {
     const HANDLE file = ::CreateFileW(win32::Wide(hostPath).c_str(), 0,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -109,7 +110,7 @@ bool FileIdentity(const std::string& hostPath, BY_HANDLE_FILE_INFORMATION& info)
 
 bool SameFileOnDisk(const std::string& hostA, const std::string& hostB) {
     BY_HANDLE_FILE_INFORMATION a{}, b{};
-    return FileIdentity(hostA, a) && FileIdentity(hostB, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+    return HandleInfoOf(hostA, a) && HandleInfoOf(hostB, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
            a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
@@ -144,6 +145,71 @@ bool RemoveFile(std::string_view dosPath, int& error) {
         return false;
     }
     if (!::DeleteFileW(win32::Wide(path).c_str())) return Fail(error);
+    error = 0;
+    return true;
+}
+
+// Windows reads no directory through a cache here, so a burst needs nothing of its own.
+LookupBurst::LookupBurst() = default;
+LookupBurst::~LookupBurst() = default;
+
+std::optional<FileIdentity> IdentityOf(std::string_view dosPath) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!HandleInfoOf(HostPath(dosPath), info)) return std::nullopt;
+    FileIdentity identity;
+    identity.device = info.dwVolumeSerialNumber;
+    identity.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    identity.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    // FILETIME counts 100 ns steps.
+    const std::uint64_t ticks =
+        (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
+    identity.modifiedNs = static_cast<std::int64_t>(ticks) * 100;
+    identity.regular = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
+                                                  FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    return identity;
+}
+
+std::vector<std::string> EntryNames(std::string_view dosDirectory) {
+    std::vector<std::string> names;
+    std::string pattern = HostPath(dosDirectory);
+    if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+    pattern += '*';
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(win32::Wide(pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = win32::Narrow(found.cFileName);
+        if (name != "." && name != "..") names.push_back(name);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+PlaceResult PlaceNewFile(std::string_view stagingPath, std::string_view targetPath, int& error) {
+    const std::wstring staging = win32::Wide(HostPath(stagingPath));
+    const std::wstring target = win32::Wide(HostPath(targetPath));
+    error = 0;
+    // A hard link takes the name only if nobody has it, in one step.
+    if (::CreateHardLinkW(target.c_str(), staging.c_str(), nullptr)) {
+        ::DeleteFileW(staging.c_str());
+        return PlaceResult::Placed;
+    }
+    DWORD failure = ::GetLastError();
+    if (failure == ERROR_ALREADY_EXISTS || failure == ERROR_FILE_EXISTS) return PlaceResult::TargetExists;
+    // No hard links here (FAT, some shares): a rename that never replaces is just as safe.
+    if (::MoveFileExW(staging.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return PlaceResult::Placed;
+    failure = ::GetLastError();
+    if (failure == ERROR_ALREADY_EXISTS || failure == ERROR_FILE_EXISTS) return PlaceResult::TargetExists;
+    error = win32::DosErrorFromWin32(failure);
+    return PlaceResult::Failed;
+}
+
+bool ReplaceWithFile(std::string_view stagingPath, std::string_view targetPath, int& error) {
+    const std::wstring staging = win32::Wide(HostPath(stagingPath));
+    const std::wstring target = win32::Wide(HostPath(targetPath));
+    if (!::MoveFileExW(staging.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return Fail(error);
+    }
     error = 0;
     return true;
 }
