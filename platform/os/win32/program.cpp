@@ -3,7 +3,10 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/os/program.h"
 #include "platform/os/win32/host.h"
@@ -29,15 +32,42 @@ std::wstring Quoted(const std::string& program) {
     return L"\"" + name + L"\"";
 }
 
+// The settings that hold secrets stay out of a child's environment. Windows names variables
+// without regard to case.
+constexpr std::string_view kSecretVariables[] = {"KESBO_DEFAULT_PASSWORD"};
+
+bool NamedVariable(std::string_view entry, std::string_view name) {
+    if (entry.size() <= name.size() || entry[name.size()] != '=') return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = entry[i] >= 'a' && entry[i] <= 'z' ? static_cast<char>(entry[i] - 32) : entry[i];
+        if (c != name[i]) return false;
+    }
+    return true;
+}
+
+// ChildEnvironment() as the block CreateProcessW takes: "NAME=value" texts, each ended by a
+// zero, and one more zero at the end. The order stays the one Windows keeps (sorted by name).
+std::wstring EnvironmentBlock() {
+    std::wstring block;
+    for (const auto& entry : ChildEnvironment()) {
+        block += win32::Wide(entry);
+        block += L'\0';
+    }
+    if (block.empty()) block += L'\0';
+    block += L'\0';
+    return block;
+}
+
 // Starts the command line (the program named by `application`, or searched for along PATH when
 // it is null) and waits for it.
 int StartAndWait(const wchar_t* application, std::wstring commandLine) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
+    std::wstring environment = EnvironmentBlock();
     ::SetConsoleCtrlHandler(nullptr, TRUE);
-    const BOOL started = ::CreateProcessW(application, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                          nullptr, &startup, &process);
+    const BOOL started = ::CreateProcessW(application, commandLine.data(), nullptr, nullptr, TRUE,
+                                          CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &process);
     const DWORD error = ::GetLastError();
     if (started) {
         ::WaitForSingleObject(process.hProcess, INFINITE);
@@ -49,6 +79,24 @@ int StartAndWait(const wchar_t* application, std::wstring commandLine) {
 }
 
 }  // namespace
+
+std::vector<std::string> ChildEnvironment() {
+    std::vector<std::string> entries;
+    wchar_t* strings = ::GetEnvironmentStringsW();
+    if (!strings) return entries;
+    for (const wchar_t* entry = strings; *entry; entry += std::wcslen(entry) + 1) {
+        const std::string text = win32::Narrow(entry);
+        bool secret = false;
+        for (std::string_view name : kSecretVariables) secret = secret || NamedVariable(text, name);
+        if (!secret) entries.push_back(text);
+    }
+    ::FreeEnvironmentStringsW(strings);
+    return entries;
+}
+
+// Windows writes no core file. Its crash report, which offers the memory of a crashed program
+// to send away, gets no dialog for this program and its children.
+void ForbidCoreDumps() { ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX); }
 
 int RunProgram(std::string_view hostPath, std::string_view tail) {
     const std::string program(hostPath);
