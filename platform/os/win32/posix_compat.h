@@ -6,6 +6,7 @@
 #ifdef __cplusplus
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <direct.h>
 #include <fcntl.h>
@@ -52,11 +53,18 @@ inline char* mkdtemp(char* pattern) {
     return nullptr;
 }
 
+// Reads at an offset. Unlike POSIX's it moves the file position, which no caller relies on.
+inline long long pread(int fd, void* buffer, std::size_t size, long long offset) {
+    if (::_lseeki64(fd, offset, SEEK_SET) < 0) return -1;
+    return ::_read(fd, buffer, static_cast<unsigned>(size));
+}
+
 }  // namespace kesbo_posix_compat
 
 using kesbo_posix_compat::fchmod;
 using kesbo_posix_compat::fsync;
 using kesbo_posix_compat::mkdtemp;
+using kesbo_posix_compat::pread;
 using kesbo_posix_compat::setenv;
 using kesbo_posix_compat::unsetenv;
 #endif
