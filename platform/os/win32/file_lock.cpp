@@ -1,4 +1,4 @@
-// Advisory locks on Windows: LockFileEx on the whole of an open file, which Windows also keeps
+// Advisory locks on Windows: LockFileEx on an open file, which Windows also keeps
 // for the clients of an SMB share. The lock goes with the handle, so a till that ends or dies
 // gives it up. Only the lock's handle is kept; the header holds it as a number.
 #include <windows.h>
@@ -23,10 +23,14 @@ HANDLE HandleOf(int handle) { return reinterpret_cast<HANDLE>(static_cast<std::i
 // them), so one fits the int the header keeps.
 int NumberOf(HANDLE handle) { return static_cast<int>(reinterpret_cast<std::intptr_t>(handle)); }
 
-// Tries the lock once, without waiting. 0 when held, else the Win32 error.
+// Tries the lock once, without waiting. 0 when held, else the Win32 error. Windows locks are
+// mandatory: other handles, this till's own readers and writers included, could not touch a
+// locked byte. So the lock is on one byte far beyond any data (a file never grows that long),
+// which every till asks for and nobody reads.
 DWORD TryLock(HANDLE file) {
-    OVERLAPPED whole{};
-    if (::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
+    OVERLAPPED beyond{};
+    beyond.OffsetHigh = 0x7FFFFFFF;
+    if (::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &beyond)) {
         return 0;
     }
     return ::GetLastError();
@@ -66,15 +70,23 @@ void FileLock::Release() {
 
 LockResult FileLock::Acquire(std::string_view dosPath, std::chrono::milliseconds wait, LockTarget target) {
     Release();
+    // Windows cannot replace a file while any handle has it open, and the data file is
+    // replaced while locked: its lock is held on a hidden lock file beside it instead, which
+    // every Windows till takes for that file.
+    if (target == LockTarget::TheFileItself) {
+        const std::optional<FileIdentity> data = IdentityOf(dosPath);
+        if (!data || !data->regular) return LockResult::CannotOpen;
+        return Acquire(std::string(dosPath) + ".LCK", wait, LockTarget::LockFile);
+    }
     const std::wstring path = win32::Wide(HostPath(dosPath));
-    const DWORD disposition = target == LockTarget::LockFile ? OPEN_ALWAYS : OPEN_EXISTING;
+    const DWORD disposition = OPEN_ALWAYS;
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         // Shared for every kind of access, so the data file stays readable and replaceable by
         // the other tills; only the lock keeps them apart.
         const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                          disposition, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (file == INVALID_HANDLE_VALUE) return LockResult::CannotOpen;
         const DWORD error = TryLock(file);
         if (error == 0 && StillTheFileAt(file, dosPath)) {
