@@ -24,15 +24,6 @@ constexpr char kFullBlock = '\xDB';
 constexpr int kLightGreen = 10;
 constexpr int kLightRed = 12;
 
-
-// Another spelling of the same existing file ("DATA\..\X", a link) must not be copied onto
-// itself: creating the target would empty the source first.
-bool SameFileOnDisk(const std::string& source, const std::string& target) {
-    struct stat a {}, b {};
-    return ::stat(source.c_str(), &a) == 0 && ::stat(target.c_str(), &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 std::int16_t BarLength(std::uint64_t count) {
     return static_cast<std::int16_t>(count > 32767 ? 32767 : count);
 }
@@ -95,7 +86,9 @@ std::uint8_t CopyFile(std::string_view sourceName, std::string_view targetName) 
     if (SameTextIgnoringCase(sourceText, targetText)) return kCopySameFile;
     const std::string source = os::HostPath(sourceText);
     const std::string target = os::HostPath(targetText);
-    if (SameFileOnDisk(source, target)) return kCopySameFile;
+    // Another spelling of the same existing file ("DATA\..\X", a link) must not be copied onto
+    // itself: creating the target would empty the source first.
+    if (os::SameFileOnDisk(source, target)) return kCopySameFile;
 
     int row = os::console::WhereY();
     const int in = ::open(source.c_str(), O_RDWR | O_CLOEXEC);

@@ -1,13 +1,11 @@
 #include "settings/password.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+
+#include "settings/password_crypto.h"
 
 namespace {
 
@@ -25,9 +23,7 @@ using Digest = std::array<unsigned char, kDigestBytes>;
 
 bool Derive(std::string_view password, const unsigned char* salt, std::size_t saltLength, int iterations,
             Digest& out) {
-    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt,
-                             static_cast<int>(saltLength), iterations, EVP_sha256(), static_cast<int>(out.size()),
-                             out.data()) == 1;
+    return password_crypto::Pbkdf2Sha256(password, salt, saltLength, iterations, out.data(), out.size());
 }
 
 std::string Hex(const unsigned char* bytes, std::size_t count) {
@@ -104,7 +100,7 @@ std::optional<StoredForm> ParseStoredForm(std::string_view text) {
 
 std::string StorePassword(std::string_view password) {
     std::array<unsigned char, kSaltBytes> salt{};
-    if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) NoRandomSource();
+    if (!password_crypto::RandomBytes(salt.data(), salt.size())) NoRandomSource();
     Digest digest{};
     if (!Derive(password, salt.data(), salt.size(), kPasswordIterations, digest)) NoRandomSource();
     std::string stored(kTag);
@@ -114,7 +110,7 @@ std::string StorePassword(std::string_view password) {
     stored += Hex(salt.data(), salt.size());
     stored += ':';
     stored += Hex(digest.data(), digest.size());
-    OPENSSL_cleanse(digest.data(), digest.size());
+    password_crypto::Wipe(digest.data(), digest.size());
     return stored;
 }
 
@@ -123,8 +119,8 @@ bool CheckPassword(std::string_view stored, std::string_view typed) {
     if (!form || form->iterations < kFewestIterations || form->iterations > kMostIterations) return false;
     Digest digest{};
     if (!Derive(typed, form->salt.data(), form->salt.size(), form->iterations, digest)) return false;
-    const bool same = CRYPTO_memcmp(digest.data(), form->digest.data(), digest.size()) == 0;
-    OPENSSL_cleanse(digest.data(), digest.size());
+    const bool same = password_crypto::SameBytes(digest.data(), form->digest.data(), digest.size());
+    password_crypto::Wipe(digest.data(), digest.size());
     return same;
 }
 
@@ -135,7 +131,7 @@ bool IsStoredForm(std::string_view text) { return ParseStoredForm(text).has_valu
 void EnsureStoredPassword(TConfig& config) {
     if (IsStoredForm(config.Password)) return;
     const std::string stored = StorePassword(config.Password);
-    OPENSSL_cleanse(config.Password.data(), config.Password.size());
+    password_crypto::Wipe(config.Password.data(), config.Password.size());
     config.Password = stored;
 }
 

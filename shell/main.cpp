@@ -9,7 +9,7 @@
 #include "platform/os/program.h"
 #include "platform/tv/event.h"
 #include "platform/tv/memory.h"
-#include "platform/tv/terminal_screen.h"
+#include "platform/tv/host_screen.h"
 #include "shell/load_settings.h"
 #include "shell/rally_app.h"
 
@@ -35,7 +35,7 @@ int main() {
     NoteRecordsAtStart(state.settings.config.FilePath, state.settings.lastItemNumber);
 
     std::string error;
-    std::unique_ptr<tv::TTerminalScreen> screen = tv::TTerminalScreen::open(&error);
+    std::unique_ptr<tv::TScreenBackend> screen = tv::openHostScreen(&error);
     if (!screen) {
         std::fprintf(stderr, "KESBO cannot use this terminal: %s\n", error.c_str());
         return 1;

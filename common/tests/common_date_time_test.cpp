@@ -32,7 +32,7 @@ TEST(PrinterStatusFromByte, BitsAreTestedInOrder) {
 // The program's printer is made once, from KESBO_PRINTER, and found later when it can open.
 TEST(PrinterStatus, MissingDirectoryIsOffLineUntilItExists) {
     testutil::TempDir dir;
-    const std::string target = dir / "spool/lpt1.txt";
+    const std::string target = dir / "spool/printer.txt";
     testutil::ScopedEnv printer("KESBO_PRINTER", target.c_str());
     ForgetThePrinter();
     EXPECT_EQ(PrinterStatus(), 2);

@@ -13,6 +13,7 @@
 #include "platform/os/clock.h"
 #include "tests/support/case_names.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class StallFiles : public testing::Test {
     // write the item files but not the directory of the accounts file.
     void MakeAccountsUnwritable() {
         ::chmod(dir_.path().c_str(), 0755);
-        ASSERT_EQ(::chown(Data("").c_str(), testutil::kNobody, testutil::kNobody), 0);
+        ASSERT_TRUE(testutil::GiveToNobody(Data("")));
         unprivileged_.emplace();
     }
     bool IsFile(const std::string& path) const { return std::filesystem::is_regular_file(path); }

@@ -1,17 +1,9 @@
 #include "platform/os/console.h"
 
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <ctime>
 #include <deque>
 #include <string>
 
+#include "platform/os/console_host.h"
 #include "platform/os/cp437.h"
 
 namespace os::console {
@@ -38,17 +30,14 @@ void Emit(std::string_view bytes) {
     if (S().sink) {
         S().sink->append(bytes);
     } else {
-        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+        host::WriteOut(bytes);
     }
 }
 
+
 int TerminalSize(bool wantColumns) {
-    winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
-        const int value = wantColumns ? size.ws_col : size.ws_row;
-        if (value > 0) return value;
-    }
-    return wantColumns ? 80 : 25;
+    const int value = host::TerminalSize(wantColumns);
+    return value > 0 ? value : (wantColumns ? 80 : 25);
 }
 
 int Width() {
@@ -74,65 +63,21 @@ int AnsiColour(int pc) {
     return kMap[pc & 7];
 }
 
-void SleepMs(int milliseconds) {
-    if (milliseconds <= 0) return;
-    timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (::nanosleep(&left, &left) != 0) {
-    }
-}
+
 
 // Raw keyboard while a key or a line is read: no echo, no line buffering. Restored on scope exit.
-// The terminal's own modes while a read has it in raw mode, for a signal that ends the program
-// in the middle of the read (Ctrl+C at a prompt): the shell must get its echo back.
-termios rawSaved{};
-volatile std::sig_atomic_t rawActive = 0;
-
-void RestoreAndReraise(int signal) {
-    if (rawActive) ::tcsetattr(STDIN_FILENO, TCSANOW, &rawSaved);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-void CatchEndingSignals() {
-    static const bool installed = [] {
-        for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
-            struct sigaction old {};
-            // A signal the program was started to ignore stays ignored.
-            if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
-                std::signal(signal, RestoreAndReraise);
-            }
-        }
-        return true;
-    }();
-    (void)installed;
-}
-
 class RawInput {
  public:
-    RawInput() {
-        if (S().source || ::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-        termios raw = saved_;
-        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-        raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IXON));
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        rawSaved = saved_;
-        CatchEndingSignals();
-        rawActive = 1;
-        active_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
-        if (!active_) rawActive = 0;
-    }
+    RawInput() : active_(!S().source && host::BeginRawInput()) {}
     ~RawInput() {
-        if (active_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-        rawActive = 0;
+        if (active_) host::EndRawInput();
     }
     RawInput(const RawInput&) = delete;
     RawInput& operator=(const RawInput&) = delete;
     bool Active() const { return active_; }
 
  private:
-    termios saved_{};
-    bool active_ = false;
+    bool active_;
 };
 
 // One byte of input; -1 at the end. A positive timeout gives -2 when nothing came in time.
@@ -148,17 +93,7 @@ int ReadByte(int timeoutMs = -1) {
         S().source->erase(0, 1);
         return b;
     }
-    if (timeoutMs >= 0) {
-        pollfd in{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&in, 1, timeoutMs) <= 0) return -2;
-    }
-    unsigned char b = 0;
-    for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, &b, 1);
-        if (got == 1) return b;
-        if (got < 0 && errno == EINTR) continue;
-        return -1;
-    }
+    return host::ReadByte(timeoutMs);
 }
 
 // The rest of a UTF-8 character whose first byte is lead; the CP437 byte, or -1 when it has none.
@@ -403,11 +338,11 @@ int ReadKey() {
 
 void Delay(int milliseconds) {
     Flush();
-    SleepMs(milliseconds);
+    host::SleepMilliseconds(milliseconds);
 }
 
 void Flush() {
-    if (!S().sink) std::fflush(stdout);
+    if (!S().sink) host::FlushOut();
 }
 
 }  // namespace os::console

@@ -289,6 +289,12 @@ void SetStartDirectory(std::string hostDir) { StartDirectory() = std::move(hostD
 
 void ForgetDirectoryCache() { Cache().clear(); }
 
+bool SameFileOnDisk(const std::string& hostA, const std::string& hostB) {
+    struct stat a {}, b {};
+    return ::stat(hostA.c_str(), &a) == 0 && ::stat(hostB.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
 std::string HostPath(std::string_view dosPath) {
     const ResolvedParent parent = ResolveParent(dosPath);
     if (parent.last.empty()) return parent.dir.empty() ? std::string(".") : parent.dir;

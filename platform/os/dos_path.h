@@ -40,6 +40,9 @@ bool MakeDirectory(std::string_view dosPath, int& error);
 bool ChangeDirectory(std::string_view dosPath, int& error);
 bool RemoveFile(std::string_view dosPath, int& error);
 
+// True when both host paths name one existing file, however spelt ("DATA/../X", a link).
+bool SameFileOnDisk(const std::string& hostA, const std::string& hostB);
+
 // What tells one version of a file from another: a file written again (replaced through a
 // new file, as every writer here does) gets a new identity even when its bytes are the same.
 struct FileIdentity {

@@ -79,6 +79,7 @@ int DosErrorFromErrno(int err) {
 [[noreturn]] void FatalFileError(int errorNumber) {
     RunHooksOnce();
     std::fflush(stdout);
+    std::fflush(stderr);  // what the hooks wrote comes before the report (Windows buffers stderr)
     const std::string report = "Runtime error " + std::to_string(errorNumber) + ": " +
                                FatalErrorText(errorNumber) + "\n";
     // write(2) straight away: stdio buffers may be the very thing that failed.

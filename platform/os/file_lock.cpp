@@ -46,19 +46,6 @@ bool StillTheFileAt(int fd, const std::string& path) {
 
 }  // namespace
 
-LockGate GateOf(LockResult result) {
-    switch (result) {
-        case LockResult::Locked:
-        case LockResult::CannotOpen:
-            return LockGate::Go;
-        case LockResult::Busy:
-            return LockGate::Busy;
-        case LockResult::Unsupported:
-            return LockGate::NoLocks;
-    }
-    return LockGate::Busy;
-}
-
 FileLock::~FileLock() { Release(); }
 
 void FileLock::Release() {

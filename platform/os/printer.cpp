@@ -14,13 +14,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "platform/os/cp437.h"
 #include "platform/os/program.h"
 
 namespace os {
@@ -274,12 +272,6 @@ std::uint8_t BiosStatusFromLinuxRegister(int reg) {
     return static_cast<std::uint8_t>((reg & 0xF8) ^ 0x48);
 }
 
-std::string PrinterLineBytes(std::string_view line, PrinterCharset charset) {
-    std::string bytes = charset == PrinterCharset::Utf8 ? Cp437ToUtf8KeepControls(line) : std::string(line);
-    bytes += "\r\n";
-    return bytes;
-}
-
 Printer::Printer(std::string target, PrinterOptions options)
     : target_(target.empty() ? "/dev/lp0" : std::move(target)), options_(options), host_(std::make_unique<Host>()) {
     if (target_[0] == '|') {
@@ -294,16 +286,6 @@ Printer::~Printer() { host_->Close(true); }
 std::string Printer::TargetFromEnvironment() {
     const char* value = std::getenv("KESBO_PRINTER");
     return (value && *value) ? std::string(value) : std::string("/dev/lp0");
-}
-
-PrinterCharset Printer::CharsetFromEnvironment() {
-    const char* value = std::getenv("KESBO_PRINTER_CHARSET");
-    if (!value) return PrinterCharset::Cp437;
-    std::string name;
-    for (const char* c = value; *c; ++c) {
-        if (*c != '-' && *c != '_') name += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-    }
-    return name == "utf8" ? PrinterCharset::Utf8 : PrinterCharset::Cp437;
 }
 
 std::uint8_t Printer::StatusByte() {

@@ -1,14 +1,13 @@
-# The key decoder is pure (bytes and a clock in, events out), so it stays in kesbo_tv for every
-# screen; the terminal screen (ncursesw) is kesbo_tv_terminal, the only library linking curses.
-target_sources(kesbo_tv PRIVATE key_decoder.cpp)
+# The terminal screen (ncursesw) is kesbo_tv_terminal, the only library linking curses; the key
+# decoder it reads through is pure and stays in kesbo_tv for every screen.
 add_library(kesbo_tv_terminal STATIC
+  terminal_host_screen.cpp
   terminal_guard.cpp
   terminal_screen.cpp
   terminal_terminfo.cpp
 )
 target_link_libraries(kesbo_tv_terminal PUBLIC kesbo_tv kesbo_os PkgConfig::NCURSESW)
 
-kesbo_add_test(tv_key_decoder_test SOURCES tests/key_decoder_test.cpp LIBS kesbo_tv)
 kesbo_add_test(tv_terminal_wait_test SOURCES tests/terminal_wait_test.cpp LIBS kesbo_tv_terminal util)
 
 if(KESBO_TESTS)

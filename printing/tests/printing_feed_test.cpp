@@ -151,7 +151,8 @@ TEST(MarginOf, IsAWholeNumberOrNothing) {
 
 TEST(FeedToAFile, AppendsEachLineWithCrLf) {
     testutil::TempDir dir;
-    const std::string target = dir / "LPT1.TXT";
+    // Not "LPT1.TXT": on Windows every LPT1 name, whatever its extension, is the port itself.
+    const std::string target = dir / "PRINTER.TXT";
     os::Printer printer(target);
     PrintQueue queue;
     TConfig config;
@@ -166,7 +167,7 @@ TEST(FeedToAFile, AppendsEachLineWithCrLf) {
 
 TEST(FeedToAFile, APrinterThatCannotBeOpenedIsNotReady) {
     testutil::TempDir dir;
-    os::Printer printer(dir / "missing/LPT1.TXT");
+    os::Printer printer(dir / "missing/PRINTER.TXT");
     PrintQueue queue;
     TConfig config;
     TPrinterConfig printerConfig{0, "0"};

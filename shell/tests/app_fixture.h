@@ -99,7 +99,8 @@ public:
     StartDir dir;
     tv::THeadlessScreen screen;
     TRallyState state;
-    std::string printerPath = dir.file("lpt1.txt");
+    // Not "lpt1.txt": on Windows every LPT1 name, whatever its extension, is the port itself.
+    std::string printerPath = dir.file("printer.txt");
     std::unique_ptr<os::Printer> printer;
     int tones = 0;
 

@@ -15,6 +15,7 @@
 #include "settings/password.h"
 #include "shell/load_settings.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 

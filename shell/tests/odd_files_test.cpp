@@ -22,6 +22,7 @@
 #include "platform/os/console.h"
 #include "platform/os/dos_path.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 #include "printing/print_queue.h"
 #include "printing/questionnaire.h"
 #include "settings/config.h"

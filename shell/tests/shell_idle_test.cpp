@@ -16,7 +16,7 @@ protected:
     void PrintingOn() { f.state.settings.config.UsePrinter = 0; }
     // A printer file in a directory that does not exist yet: the target cannot be opened, so
     // the printer reads as off line until the directory is made.
-    void PrinterOffLine() { f.printerPath = f.dir.file("spool/lpt1.txt"); }
+    void PrinterOffLine() { f.printerPath = f.dir.file("spool/printer.txt"); }
     void PrinterBackOnLine() { std::filesystem::create_directory(f.dir.file("spool")); }
 
     AppFixture f;

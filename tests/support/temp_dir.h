@@ -3,7 +3,6 @@
 // current directory and the environment.
 #pragma once
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -70,7 +69,7 @@ inline bool WriteBytes(const std::filesystem::path& path, std::string_view bytes
 
 inline std::vector<std::string> Entries(const std::string& dir) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -116,33 +115,6 @@ class ScopedEnv {
     std::string name_;
     std::string old_;
     bool hadOld_ = false;
-};
-
-// The user and group "nobody", which owns nothing the tests make.
-constexpr uid_t kNobody = 65534;
-
-// For the life of the object file access is checked as "nobody" (effective ids and groups),
-// so a file it may not read or a directory it may not write is a real refusal by the system,
-// though the tests run as root. The process keeps root as its real id and gets it back.
-class ScopedUnprivileged {
- public:
-    ScopedUnprivileged() : groups_(static_cast<std::size_t>(std::max(0, ::getgroups(0, nullptr)))) {
-        groups_.resize(static_cast<std::size_t>(std::max(0, ::getgroups(static_cast<int>(groups_.size()), groups_.data()))));
-        const gid_t nobody = kNobody;
-        EXPECT_EQ(::setgroups(1, &nobody), 0);
-        EXPECT_EQ(::setegid(kNobody), 0);
-        EXPECT_EQ(::seteuid(kNobody), 0);
-    }
-    ~ScopedUnprivileged() {
-        EXPECT_EQ(::seteuid(0), 0);
-        EXPECT_EQ(::setegid(0), 0);
-        EXPECT_EQ(::setgroups(groups_.size(), groups_.data()), 0);
-    }
-    ScopedUnprivileged(const ScopedUnprivileged&) = delete;
-    ScopedUnprivileged& operator=(const ScopedUnprivileged&) = delete;
-
- private:
-    std::vector<gid_t> groups_;
 };
 
 }  // namespace testutil

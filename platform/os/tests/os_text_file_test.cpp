@@ -12,6 +12,7 @@
 #include "platform/os/dos_path.h"
 #include "platform/os/text_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
