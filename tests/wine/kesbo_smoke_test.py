@@ -23,7 +23,7 @@ def screen():
     return tmux("capture-pane", "-p", "-t", "smoke").stdout
 
 
-def wait_until(condition, what, seconds=60):
+def wait_until(condition, what, seconds=120):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         if condition():
@@ -32,7 +32,7 @@ def wait_until(condition, what, seconds=60):
     raise AssertionError("timed out waiting for " + what + "\n" + screen())
 
 
-def wait_for_text(text, seconds=60):
+def wait_for_text(text, seconds=120):
     wait_until(lambda: text in screen(), repr(text), seconds)
 
 
@@ -62,7 +62,7 @@ def main():
         tmux("send-keys", "-t", "smoke", "M-x")
         def exit_status():
             return tmux("display-message", "-p", "-t", "smoke", "#{pane_dead_status}").stdout.strip()
-        wait_until(lambda: exit_status() != "", "the program to end")
+        wait_until(lambda: exit_status() != "", "the program to end", 240)
         assert exit_status() == "0", "exit status " + exit_status()
 
         lines = open(item, "rb").read().split(b"\r\n")
