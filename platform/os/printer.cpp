@@ -302,8 +302,14 @@ std::uint8_t Printer::StatusByte() {
         h.failed = false;
         return kOffLine;
     }
-    if (h.fd < 0 && !h.Open(target_)) return kOffLine;
     const std::int64_t now = NowMs();
+    if (h.fd < 0 && !h.leaving.empty()) {
+        // The last job's command is still finishing it: the next job's command starts once it
+        // has ended, so two jobs never mix their output or change places in a spooler.
+        if (h.blockedSince < 0) h.blockedSince = now;
+        return now - h.blockedSince >= options_.stallMs ? kOffLine : kBusy;
+    }
+    if (h.fd < 0 && !h.Open(target_)) return kOffLine;
     if (!h.Flush(now) || !h.Writable()) {
         if (h.fd < 0) {
             h.failed = false;  // this query is the report
@@ -335,6 +341,8 @@ void Printer::EndJob() {
 
 bool Printer::WriteLine(std::string_view bytes) {
     Host& h = *host_;
+    h.ReapLeaving();
+    if (h.fd < 0 && !h.leaving.empty()) return false;  // the last job is still being finished
     if (h.fd < 0 && !h.failed && !h.Open(target_)) return false;
     if (h.fd < 0 || !h.rest.empty()) return false;
     h.jobEnding = false;  // more lines: the job goes on

@@ -15,6 +15,7 @@
 
 #include "platform/os/printer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -230,7 +231,8 @@ TEST(PrinterCommand, GetsEachJobAsAnInputOfItsOwn) {
     {
         os::Printer printer("|{ cat; echo end of job; } >> '" + dir / "out" + "'");
         for (const char* job : {"ticket", "receipt"}) {
-            ASSERT_EQ(printer.StatusByte(), kReady);
+            // Ready once the last job's command has finished that job.
+            ASSERT_TRUE(testutil::WaitUntil([&] { return printer.StatusByte() == kReady; }));
             EXPECT_TRUE(printer.WriteLine(std::string(job) + " line 1"));
             EXPECT_TRUE(printer.WriteLine(std::string(job) + " line 2"));
             printer.EndJob();
@@ -243,6 +245,41 @@ TEST(PrinterCommand, GetsEachJobAsAnInputOfItsOwn) {
               "receipt line 1\r\nreceipt line 2\r\nend of job\n");
 }
 
+// A job's command that is still finishing the last job holds the next one back (busy), so two
+// jobs never mix their output, however slowly the first command ends.
+TEST(PrinterCommand, TheNextJobWaitsUntilTheLastOnesCommandHasEnded) {
+    TempDir dir;
+    const std::string gate = dir / "gate";
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    {
+        os::Printer printer("|{ cat; read -r go < '" + gate + "'; echo end of job; } >> '" + dir / "out" + "'",
+                            kNeverStalls);
+        ASSERT_EQ(printer.StatusByte(), kReady);
+        EXPECT_TRUE(printer.WriteLine("ticket"));
+        printer.EndJob();
+        for (int turn = 0; turn < 1000000 && printer.Holding(); ++turn) printer.StatusByte();
+        // The first command has read its whole job and now waits at the gate.
+        EXPECT_EQ(printer.StatusByte(), kBusy);
+        EXPECT_FALSE(printer.WriteLine("receipt"));
+        {
+            std::FILE* open = std::fopen(gate.c_str(), "w");
+            ASSERT_NE(open, nullptr);
+            std::fputs("go\n", open);
+            std::fclose(open);
+        }
+        ASSERT_TRUE(testutil::WaitUntil([&] { return printer.StatusByte() == kReady; }));
+        EXPECT_TRUE(printer.WriteLine("receipt"));
+        printer.EndJob();
+        for (int turn = 0; turn < 1000000 && printer.Holding(); ++turn) printer.StatusByte();
+        // The second command ends at the gate too.
+        std::FILE* open = std::fopen(gate.c_str(), "w");
+        ASSERT_NE(open, nullptr);
+        std::fputs("go\n", open);
+        std::fclose(open);
+    }
+    EXPECT_EQ(ReadBytes(dir / "out"), "ticket\r\nend of job\nreceipt\r\nend of job\n");
+}
+
 // A CUPS text queue starts a page for whatever follows a form feed: in UTF-8 a job ends on its
 // form feed, and the line end of a form feed inside a job goes on before the next line.
 TEST(PrinterCommand, InUtf8AJobEndsOnItsFormFeed) {
@@ -250,7 +287,7 @@ TEST(PrinterCommand, InUtf8AJobEndsOnItsFormFeed) {
     {
         os::Printer printer("|cat >> '" + dir / "out" + "'", os::PrinterOptions{os::PrinterCharset::Utf8});
         for (const char* job : {"ticket", "receipt"}) {
-            ASSERT_EQ(printer.StatusByte(), kReady);
+            ASSERT_TRUE(testutil::WaitUntil([&] { return printer.StatusByte() == kReady; }));
             for (const std::string& line : {std::string(job) + " \x9C" "5", std::string("\x0C"), std::string("page 2"),
                                            std::string("  \x0C")})
                 EXPECT_TRUE(printer.WriteLine(line));
