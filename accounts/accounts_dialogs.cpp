@@ -31,7 +31,8 @@ std::string AccountsViewText(const AccountsAmounts& amounts) {
            " Total : " + Money(amounts.total);
 }
 
-TAccountsDialog::TAccountsDialog(const AccountsAmounts& amounts) : tv::TDialog(tv::TRect(12, 0, 52, 13), " Accounts ") {
+TAccountsDialog::TAccountsDialog(const AccountsAmounts& amounts)
+    : tv::TDialog(tv::TRect(12, 0, 52, 13), " Accounts ") {
     amountsText = make<tv::TStaticText>(tv::TRect(2, 2, 30, 10), AccountsViewText(amounts));
     okButton = make<tv::TButton>(tv::TRect(15, 8, 25, 10), "O~K", tv::cmOK, tv::bfDefault);
 }

@@ -83,12 +83,9 @@ AccountsResult AddSaleCommission(double price, double percent, double chargeBrea
 
 std::string AccountsLockMessage(AccountsResult result) {
     switch (result) {
-        case AccountsResult::Busy:
-            return "ACCOUNTS.KES is in use at another till: please try again";
-        case AccountsResult::NoLocks:
-            return "Cannot lock ACCOUNTS.KES: this disk keeps no locks";
-        default:
-            return {};
+        case AccountsResult::Busy: return "ACCOUNTS.KES is in use at another till: please try again";
+        case AccountsResult::NoLocks: return "Cannot lock ACCOUNTS.KES: this disk keeps no locks";
+        default: return {};
     }
 }
 

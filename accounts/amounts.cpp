@@ -44,7 +44,7 @@ bool HasNumberShape(std::string_view text, bool& mantissaDigits) {
 }
 
 // For an unsigned number text out of the range of a double: true when it is too big (rather
-// than too small). 
+// than too small).
 bool IsHuge(std::string_view text) {
     long position = 0;  // the first significant digit stands for 10^(position - 1)
     bool found = false;
@@ -89,7 +89,8 @@ Decimal DecimalOf(double x) {
         return d;
     }
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific);
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     const std::size_t e = text.find('e');
     for (std::size_t i = 0; i < e; ++i) {

@@ -15,7 +15,7 @@
 namespace {
 
 class DataDirectory {
- public:
+public:
     explicit DataDirectory(int items) {
         std::string pattern = (std::filesystem::temp_directory_path() / "kesbo-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
@@ -28,7 +28,7 @@ class DataDirectory {
     ~DataDirectory() { std::filesystem::remove_all(path_); }
     const std::string& Path() const { return path_; }
 
- private:
+private:
     std::string path_;
 };
 

@@ -37,9 +37,11 @@ public:
         Write("PRINTER.CFG", "0\r\n0\r\n");
         Write("ACCOUNTS.KES", "0\r\n0\r\n");
         std::string form;
-        for (int n = 1; n <= kFormLines; ++n) form += "Question " + std::to_string(n) + " of the feedback form\r\n";
+        for (int n = 1; n <= kFormLines; ++n)
+            form += "Question " + std::to_string(n) + " of the feedback form\r\n";
         Write("FEEDBACK.FRM", form);
-        for (int n = 1; n <= kFormLines; ++n) jobBytes_ += std::string("Question " + std::to_string(n) + " of the feedback form\r\n").size();
+        for (int n = 1; n <= kFormLines; ++n)
+            jobBytes_ += std::string("Question " + std::to_string(n) + " of the feedback form\r\n").size();
         jobBytes_ = (jobBytes_ + 2 + 3) * kCopies;  // the empty line and the form feed
     }
     ~Stall() { std::filesystem::remove_all(dir_); }
@@ -129,7 +131,8 @@ void BM_KeyToScreenWhileAJobPrintsToAFile(benchmark::State& state) {
             state.SkipWithError("the program did not start");
             return;
         }
-        const std::vector<double> idle = KeyLatencies(program, [] { return true; }, 300);
+        const std::vector<double> idle = KeyLatencies(
+            program, [] { return true; }, 300);
         program.type("\x1b");  // Esc, alone: the intake closes
         program.readUntilQuiet(100ms);
         if (!Queue5000Copies(program)) {
@@ -141,8 +144,8 @@ void BM_KeyToScreenWhileAJobPrintsToAFile(benchmark::State& state) {
             state.SkipWithError("no intake dialog during the job");
             return;
         }
-        const std::vector<double> feeding =
-            KeyLatencies(program, [&] { return stall.Printed() < stall.JobBytes(); }, 100000);
+        const std::vector<double> feeding = KeyLatencies(
+            program, [&] { return stall.Printed() < stall.JobBytes(); }, 100000);
         while (stall.Printed() < stall.JobBytes()) program.readFor(1ms);
         const double seconds = std::chrono::duration<double>(tvbench::Clock::now() - queued).count();
         Report(state, "idle", idle);
@@ -175,15 +178,16 @@ void BM_KeyToScreenWhileASlowPrinterPrints(benchmark::State& state) {
         Stall stall;
         stall.Write("slow.sh",
                     "python3 -c 'import fcntl; fcntl.fcntl(0, 1031, 4096)'\n"  // F_SETPIPE_SZ
-                    "while IFS= read -r line; do printf '%s\\n' \"$line\" >> '" + stall.File("lpt1.txt") +
-                        "'; sleep 0.01; done\n");
+                    "while IFS= read -r line; do printf '%s\\n' \"$line\" >> '" +
+                        stall.File("lpt1.txt") + "'; sleep 0.01; done\n");
         tvbench::PtyProgram program;
-        if (!StartProgram(program, stall, "|sh '" + stall.File("slow.sh") + "'") || !Queue5000Copies(program) ||
-            !OpenIntake(program)) {
+        if (!StartProgram(program, stall, "|sh '" + stall.File("slow.sh") + "'") ||
+            !Queue5000Copies(program) || !OpenIntake(program)) {
             state.SkipWithError("the program did not start");
             return;
         }
-        const std::vector<double> slow = KeyLatencies(program, [] { return true; }, 300);
+        const std::vector<double> slow = KeyLatencies(
+            program, [] { return true; }, 300);
         Report(state, "slow_printer", slow);
         std::ifstream printed(stall.File("lpt1.txt"), std::ios::binary);
         state.counters["slow_printer_lines"] = static_cast<double>(

@@ -34,14 +34,15 @@ std::unique_ptr<TDialog> fullDialog() {
     d->make<TStaticText>(TRect(2, 1, 70, 3),
                          "\x03Enter the details of the item as the owner gives them. The price is in \x9C; "
                          "the stall's commission is taken when the item is sold.");
-    const char* names[] = {"~O~wner", "~A~ddress", "~T~own", "~P~hone", "~D~escription", "~M~ake", "Mod~e~l",
-                           "P~r~ice"};
+    const char* names[] = {"~O~wner",       "~A~ddress", "~T~own",  "~P~hone",
+                           "~D~escription", "~M~ake",    "Mod~e~l", "P~r~ice"};
     for (int i = 0; i < 8; ++i) {
         auto* line = d->make<TInputLine>(TRect(16, 4 + i, 68, 5 + i), 60);
         line->setValue("Some text typed into field " + std::to_string(i));
         d->make<TLabel>(TRect(2, 4 + i, 15, 5 + i), names[i], line);
     }
-    d->make<TRadioButtons>(TRect(16, 13, 40, 16), std::vector<std::string>{"~W~orking", "~S~pares", "~U~ntested"});
+    d->make<TRadioButtons>(TRect(16, 13, 40, 16),
+                           std::vector<std::string>{"~W~orking", "~S~pares", "~U~ntested"});
     d->make<TButton>(TRect(44, 17, 54, 19), "~O~K", cmOK, bfDefault);
     d->make<TButton>(TRect(56, 17, 68, 19), "Cancel", cmCancel, bfNormal);
     d->make<TButton>(TRect(30, 17, 42, 19), "~H~elp", 200, bfNormal);
@@ -130,7 +131,8 @@ void BM_TerminalFlushEveryCellChanged(benchmark::State& state) {
     for (int y = 0; y < 25; ++y)
         for (int x = 0; x < 80; ++x) {
             a.at(x, y) = {static_cast<std::uint8_t>(0xB0 + (x + y) % 3), 0x17};
-            b.at(x, y) = {static_cast<std::uint8_t>('A' + (x + y) % 26), static_cast<std::uint8_t>(0x70 + y % 8)};
+            b.at(x, y) = {static_cast<std::uint8_t>('A' + (x + y) % 26),
+                          static_cast<std::uint8_t>(0x70 + y % 8)};
         }
     bool flip = false;
     for (auto _ : state) {

@@ -52,7 +52,8 @@ public:
         auto end = Clock::now() + limit;
         std::string seen;
         while (Clock::now() < end) {
-            std::string chunk = readFor(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()));
+            std::string chunk =
+                readFor(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()));
             seen += chunk;
             if (seen.find(marker) != std::string::npos) return true;
         }

@@ -20,8 +20,8 @@ public:
         ::setenv("KESBO_DRIVE_D", directory.c_str(), 1);
         os::ForgetDirectoryCache();
         app_.init();
-        window_ = static_cast<TItemListWindow*>(app_.deskTop->insert(
-            std::make_unique<TItemListWindow>(ItemListWindowBounds(), std::string(kItemListTitle), 1, filePath_)));
+        window_ = static_cast<TItemListWindow*>(app_.deskTop->insert(std::make_unique<TItemListWindow>(
+            ItemListWindowBounds(), std::string(kItemListTitle), 1, filePath_)));
         window_->zoom();
         window_->list->scrollTo(0, firstRow);
         app_.paint();  // the first listing of the directory is read here, not in the loop

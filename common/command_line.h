@@ -39,12 +39,8 @@ inline std::optional<int> AnswerCommandLine(const std::vector<std::string>& args
     if (args.empty()) return std::nullopt;
     int code = 0;
     switch (AskedForInfo(args)) {
-        case InfoRequest::help:
-            os::console::Write(usage);
-            break;
-        case InfoRequest::version:
-            os::console::WriteLine(VersionLine(program, version));
-            break;
+        case InfoRequest::help: os::console::Write(usage); break;
+        case InfoRequest::version: os::console::WriteLine(VersionLine(program, version)); break;
         case InfoRequest::none: {
             // The first argument that is no question; when every one is ("--help --version"),
             // the second, since the questions are asked one at a time.

@@ -78,8 +78,8 @@ std::string TimeText() {
 std::int32_t DayNumber(int year, int month, int day) {
     const std::int32_t y = year, m = month, d = day;
     const std::int32_t a = (m - 14) / 12;  // -1 for January and February, else 0
-    return (1461 * (y + 4800 + a)) / 4 + (367 * (m - 2 - 12 * a)) / 12 -
-           (3 * ((y + 4900 + a) / 100)) / 4 + d - 32075;
+    return (1461 * (y + 4800 + a)) / 4 + (367 * (m - 2 - 12 * a)) / 12 - (3 * ((y + 4900 + a) / 100)) / 4 +
+           d - 32075;
 }
 
 std::int32_t TodayDayNumber() {

@@ -65,13 +65,9 @@ void CloseOrFail(int fd, int errorNumber) {
 
 }  // namespace
 
-bool OpenForReading(os::TextFile& file, std::string_view name) {
-    return file.OpenRead(CutText(name));
-}
+bool OpenForReading(os::TextFile& file, std::string_view name) { return file.OpenRead(CutText(name)); }
 
-bool OpenForWriting(os::TextFile& file, std::string_view name) {
-    return file.OpenWrite(CutText(name));
-}
+bool OpenForWriting(os::TextFile& file, std::string_view name) { return file.OpenWrite(CutText(name)); }
 
 bool FileExists(std::string_view name) { return os::EntryExists(CutText(name)); }
 
@@ -110,8 +106,8 @@ std::uint8_t CopyFile(std::string_view sourceName, std::string_view targetName) 
     os::console::GotoXY(1, row);
     os::console::SetColour(kLightGreen);
     const long scrollsBefore = os::console::ScrollCount();
-    os::console::WriteLine(RepeatText(std::string(1, kDarkShade),
-                                      BarLength(static_cast<std::uint64_t>(info.st_size) / kBlock)));
+    os::console::WriteLine(
+        RepeatText(std::string(1, kDarkShade), BarLength(static_cast<std::uint64_t>(info.st_size) / kBlock)));
     // An empty bar written near the bottom of the screen moves the screen up; the filled bar
     // must follow it there, or every redraw would land lower and scroll the screen again.
     row = std::max(1, row - static_cast<int>(os::console::ScrollCount() - scrollsBefore));
@@ -157,9 +153,7 @@ bool DeleteFile(std::string_view name) {
     return os::RemoveFile(CutText(name), error);
 }
 
-std::string CutText(std::string_view text, std::size_t max) {
-    return std::string(text.substr(0, max));
-}
+std::string CutText(std::string_view text, std::size_t max) { return std::string(text.substr(0, max)); }
 
 bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

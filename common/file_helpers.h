@@ -19,11 +19,11 @@ bool PlainFileExists(std::string_view name);
 
 // Copy results.
 enum : std::uint8_t {
-    kCopyDone = 0,          // every block read was written in full
-    kCopySameFile = 1,      // the names are the same text ignoring letter case; nothing done
-    kCopyNoSource = 2,      // the source was not opened
-    kCopyNoTarget = 3,      // the target was not created
-    kCopyTargetFull = 4,    // the target took fewer bytes than were read
+    kCopyDone = 0,        // every block read was written in full
+    kCopySameFile = 1,    // the names are the same text ignoring letter case; nothing done
+    kCopyNoSource = 2,    // the source was not opened
+    kCopyNoTarget = 3,    // the target was not created
+    kCopyTargetFull = 4,  // the target took fewer bytes than were read
 };
 // Copies in blocks of 1024 bytes, drawing the empty bar (dark shades, light green) and the
 // filled bar (full blocks, light red) on the console row the cursor stands on. Keeps the

@@ -28,7 +28,8 @@ bool IsAmount(std::string_view text) {
 void ReadOwner(std::string_view dataDirectory, LedgerItem& item) {
     os::TextFile file;
     if (!OpenItemFileForReading(file, dataDirectory, ItemFileKind::Item, item.number)) {
-        item.notes.push_back(FileNameOf(ItemFileKind::Item, item.number) + " cannot be read: the owner is not known");
+        item.notes.push_back(FileNameOf(ItemFileKind::Item, item.number) +
+                             " cannot be read: the owner is not known");
         return;
     }
     const bool whole = TryReadItemRecord(file, item.record);
@@ -43,7 +44,8 @@ void ReadOwner(std::string_view dataDirectory, LedgerItem& item) {
 void ReadSale(const TConfig& config, std::string_view dataDirectory, LedgerItem& item) {
     os::TextFile file;
     if (!OpenItemFileForReading(file, dataDirectory, ItemFileKind::Sold, item.number)) {
-        item.notes.push_back(FileNameOf(ItemFileKind::Sold, item.number) + " cannot be read: the sale counts as 0");
+        item.notes.push_back(FileNameOf(ItemFileKind::Sold, item.number) +
+                             " cannot be read: the sale counts as 0");
         return;
     }
     SaleRecord sale;
@@ -172,7 +174,8 @@ LedgerItem ReadLedgerItem(const TConfig& config, std::string_view dataDirectory,
     if (item.hasItemFile) {
         ReadOwner(dataDirectory, item);
     } else {
-        item.notes.push_back("there is no " + FileNameOf(ItemFileKind::Item, number) + ": the owner is not known");
+        item.notes.push_back("there is no " + FileNameOf(ItemFileKind::Item, number) +
+                             ": the owner is not known");
     }
     if (item.status == ItemStatus::Sold) ReadSale(config, dataDirectory, item);
     return item;
@@ -184,8 +187,8 @@ std::optional<TillAccounts> ReadTillAccounts(std::string_view name) {
     return TillAccounts{std::string(name), ParseAmount(texts->commissions), ParseAmount(texts->charges)};
 }
 
-Ledger BuildLedger(const TConfig& config, std::string_view dataDirectory, const std::vector<std::string>& numbers,
-                   const std::vector<TillAccounts>& tills) {
+Ledger BuildLedger(const TConfig& config, std::string_view dataDirectory,
+                   const std::vector<std::string>& numbers, const std::vector<TillAccounts>& tills) {
     Ledger ledger;
     ledger.config = config;
     ledger.dataDirectory = std::string(dataDirectory);

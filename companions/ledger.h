@@ -19,21 +19,21 @@ inline constexpr std::string_view kLedgerFileName = "LEDGER.TXT";
 
 // One item number that has a record file.
 struct LedgerItem {
-    std::string number;           // plain decimal, as in the file names
+    std::string number;  // plain decimal, as in the file names
     ItemStatus status = ItemStatus::None;
-    bool hasItemFile = false;     // registered (the file is there, readable or not)
-    bool ownerKnown = false;      // the item file was read, so the owner fields hold something
-    ItemRecord record;            // what the item file holds (empty when not read)
-    std::string buyingPrice;      // sold: the price paid as it was typed
-    double price = 0;             // sold: ParseAmount of it
-    double commission = 0;        // sold: price x percent / 100 above the charge break, else 0
-    double balance = 0;           // sold: what the owner's receipt says is due
+    bool hasItemFile = false;        // registered (the file is there, readable or not)
+    bool ownerKnown = false;         // the item file was read, so the owner fields hold something
+    ItemRecord record;               // what the item file holds (empty when not read)
+    std::string buyingPrice;         // sold: the price paid as it was typed
+    double price = 0;                // sold: ParseAmount of it
+    double commission = 0;           // sold: price x percent / 100 above the charge break, else 0
+    double balance = 0;              // sold: what the owner's receipt says is due
     std::vector<std::string> notes;  // damage and doubts, one sentence each
 };
 
 // One way an owner's name and callsign were typed, with the items that have it.
 struct OwnerSpelling {
-    std::string name;      // exactly as in the item files
+    std::string name;  // exactly as in the item files
     std::string callsign;
     std::vector<std::string> numbers;
 };
@@ -42,11 +42,11 @@ struct OwnerSpelling {
 // them are set aside ("G3ABC " and "g3abc" are one owner).
 struct OwnerGroup {
     bool known = true;  // false: the items whose item file is missing or unreadable
-    std::string name;      // as the owner's first item has it, without the blanks around it
+    std::string name;   // as the owner's first item has it, without the blanks around it
     std::string callsign;
     std::vector<OwnerSpelling> spellings;  // every form seen, in the order of their first items
-    std::vector<LedgerItem> items;  // by item number
-    double due = 0;                 // the balances of the sold items
+    std::vector<LedgerItem> items;         // by item number
+    double due = 0;                        // the balances of the sold items
 };
 
 struct LedgerTotals {
@@ -97,8 +97,8 @@ std::optional<TillAccounts> ReadTillAccounts(std::string_view name);
 
 // The whole ledger from the files now on the disk, compared with the sum of the tills'
 // accounts (none: nothing to compare with).
-Ledger BuildLedger(const TConfig& config, std::string_view dataDirectory, const std::vector<std::string>& numbers,
-                   const std::vector<TillAccounts>& tills);
+Ledger BuildLedger(const TConfig& config, std::string_view dataDirectory,
+                   const std::vector<std::string>& numbers, const std::vector<TillAccounts>& tills);
 
 // True for a name (its last part) that the register uses: the settings and accounts files and
 // every record file name. The ledger never writes over one of them.
@@ -117,8 +117,8 @@ std::vector<std::string> LedgerCsv(const Ledger& ledger);
 struct LedgerOptions {
     std::string out = std::string(kLedgerFileName);  // the report file
     std::optional<std::string> csv;                  // the spreadsheet copy, on request
-    std::optional<std::string> archive;  // an archived event: its record files and ACCOUNTS.KES
-    std::vector<std::string> accounts;   // the tills' accounts files; none: the one ACCOUNTS.KES
+    std::optional<std::string> archive;              // an archived event: its record files and ACCOUNTS.KES
+    std::vector<std::string> accounts;               // the tills' accounts files; none: the one ACCOUNTS.KES
     bool help = false;
 };
 // nullopt, with *error set, for a command line that is not understood.

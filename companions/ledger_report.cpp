@@ -31,9 +31,9 @@ std::string StatusWord(ItemStatus status) {
 std::string ItemRow(std::string_view number, std::string_view description, std::string_view status,
                     std::string_view asking, std::string_view paid, std::string_view commission,
                     std::string_view due) {
-    std::string row = PadLeft(number, 7) + "  " + PadRight(description, 24) + " " + PadRight(status, 9) + " " +
-                      PadLeft(asking, 6) + " " + PadLeft(paid, 8) + " " + PadLeft(commission, 10) + " " +
-                      PadLeft(due, 8);
+    std::string row = PadLeft(number, 7) + "  " + PadRight(description, 24) + " " + PadRight(status, 9) +
+                      " " + PadLeft(asking, 6) + " " + PadLeft(paid, 8) + " " + PadLeft(commission, 10) +
+                      " " + PadLeft(due, 8);
     row.erase(row.find_last_not_of(' ') + 1);  // an unsold item has no money columns
     return row;
 }
@@ -51,9 +51,9 @@ std::string OwnerTitle(const OwnerGroup& owner) {
 
 void AddItem(std::vector<std::string>& lines, const LedgerItem& item) {
     const bool sold = item.status == ItemStatus::Sold;
-    lines.push_back(ItemRow(item.number, item.record.Description, StatusWord(item.status), item.record.AskingPrice,
-                            sold ? Money(item.price) : "", sold ? Money(item.commission) : "",
-                            sold ? Money(item.balance) : ""));
+    lines.push_back(ItemRow(item.number, item.record.Description, StatusWord(item.status),
+                            item.record.AskingPrice, sold ? Money(item.price) : "",
+                            sold ? Money(item.commission) : "", sold ? Money(item.balance) : ""));
     for (const std::string& note : item.notes) lines.push_back("         ! " + note);
 }
 
@@ -72,7 +72,8 @@ std::string HandBackLine(const OwnerGroup& owner) {
     for (const LedgerItem& item : owner.items) {
         if (item.status == ItemStatus::OnSale) numbers.push_back(item.number);
     }
-    return numbers.empty() ? "         Nothing to hand back." : "         To hand back: " + JoinNumbers(numbers);
+    return numbers.empty() ? "         Nothing to hand back."
+                           : "         To hand back: " + JoinNumbers(numbers);
 }
 
 // An owner typed more than one way: every form, quoted so that the blanks show.
@@ -81,7 +82,8 @@ void AddSpellings(std::vector<std::string>& lines, const OwnerGroup& owner) {
     std::string lead = "         Written as: ";
     for (const OwnerSpelling& spelling : owner.spellings) {
         lines.push_back(lead + "\"" + spelling.name + "\" \"" + spelling.callsign + "\" (" +
-                        (spelling.numbers.size() == 1 ? "item " : "items ") + JoinNumbers(spelling.numbers) + ")");
+                        (spelling.numbers.size() == 1 ? "item " : "items ") + JoinNumbers(spelling.numbers) +
+                        ")");
         lead.assign(lead.size(), ' ');
     }
 }
@@ -138,7 +140,8 @@ std::string CompareRow(std::string_view label, double ledger, const LedgerAccoun
 void AddTills(std::vector<std::string>& lines, const LedgerAccounts& accounts) {
     if (accounts.tills.size() < 2) return;
     lines.push_back(std::string(kWidth, '='));
-    lines.push_back(PadRight("Accounts of the tills", 50) + PadLeft("Commissions", 15) + PadLeft("Charges", 15));
+    lines.push_back(PadRight("Accounts of the tills", 50) + PadLeft("Commissions", 15) +
+                    PadLeft("Charges", 15));
     for (const TillAccounts& till : accounts.tills) {
         lines.push_back(PadRight("  " + till.name, 50) + PadLeft(Money(till.commissions), 15) +
                         PadLeft(Money(till.charges), 15));
@@ -155,16 +158,20 @@ void AddTotals(std::vector<std::string>& lines, const Ledger& ledger) {
     std::string heading = PadRight("Totals", 36) + PadLeft("Ledger", 10);
     if (a.readable) heading += PadLeft("Accounts", 14) + PadLeft("Difference", 12);
     lines.push_back(heading);
-    lines.push_back(PadRight("Prices paid (" + std::to_string(t.sold) + " sold)", 36) + PadLeft(Money(t.prices), 10));
+    lines.push_back(PadRight("Prices paid (" + std::to_string(t.sold) + " sold)", 36) +
+                    PadLeft(Money(t.prices), 10));
     lines.push_back(PadRight("Balances due to owners", 36) + PadLeft(Money(t.balances), 10));
     lines.push_back(CompareRow("Commissions", t.commissions, a, a.commissions));
     const std::string charge = Money(ParseAmount(ledger.config.ChargePerItem));
-    lines.push_back(CompareRow("Charges (" + Counted(t.registered, "item", "items") + " x " + kPound + charge + ")",
-                               t.charges, a, a.charges));
-    lines.push_back(CompareRow("Commissions and charges", t.commissions + t.charges, a, a.commissions + a.charges));
+    lines.push_back(
+        CompareRow("Charges (" + Counted(t.registered, "item", "items") + " x " + kPound + charge + ")",
+                   t.charges, a, a.charges));
+    lines.push_back(
+        CompareRow("Commissions and charges", t.commissions + t.charges, a, a.commissions + a.charges));
     lines.push_back("");
-    lines.push_back("Items: " + std::to_string(t.registered) + " registered, " + std::to_string(t.sold) + " sold, " +
-                    std::to_string(t.reclaimed) + " reclaimed, " + std::to_string(t.onSale) + " still on sale.");
+    lines.push_back("Items: " + std::to_string(t.registered) + " registered, " + std::to_string(t.sold) +
+                    " sold, " + std::to_string(t.reclaimed) + " reclaimed, " + std::to_string(t.onSale) +
+                    " still on sale.");
     if (!a.readable) {
         lines.push_back("The accounts file cannot be opened: there is nothing to compare the totals with.");
     } else if (Agrees(t.commissions, a.commissions) && Agrees(t.charges, a.charges)) {
@@ -172,7 +179,8 @@ void AddTotals(std::vector<std::string>& lines, const Ledger& ledger) {
     } else {
         lines.push_back("The accounts disagree with the ledger; the Difference is Accounts less Ledger.");
         lines.push_back("Settings changed during the event, a reset of the accounts, an item sold twice or");
-        lines.push_back("registered again under its number, or files changed by hand make such a difference.");
+        lines.push_back(
+            "registered again under its number, or files changed by hand make such a difference.");
     }
 }
 
@@ -191,7 +199,8 @@ bool LooksLikeFormula(std::string_view text) {
 }
 
 std::string CsvField(const CsvCell& cell) {
-    const std::string utf8 = os::Cp437ToUtf8(!cell.amount && LooksLikeFormula(cell.text) ? "'" + cell.text : cell.text);
+    const std::string utf8 =
+        os::Cp437ToUtf8(!cell.amount && LooksLikeFormula(cell.text) ? "'" + cell.text : cell.text);
     const bool quoted = utf8.find_first_of(",\"\r\n") != std::string::npos ||
                         (!utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' '));
     if (!quoted) return utf8;
@@ -232,16 +241,30 @@ std::vector<std::string> LedgerReport(const Ledger& ledger, const os::LocalTime&
 }
 
 std::vector<std::string> LedgerCsv(const Ledger& ledger) {
-    std::vector<std::string> lines{CsvRow({{"Owner"}, {"Callsign"}, {"Item"}, {"Description"}, {"Status"},
-                                           {"Asking price"}, {"Price paid"}, {"Commission"}, {"Balance due"},
+    std::vector<std::string> lines{CsvRow({{"Owner"},
+                                           {"Callsign"},
+                                           {"Item"},
+                                           {"Description"},
+                                           {"Status"},
+                                           {"Asking price"},
+                                           {"Price paid"},
+                                           {"Commission"},
+                                           {"Balance due"},
                                            {"Note"}})};
     for (const OwnerGroup& owner : ledger.owners) {
         for (const LedgerItem& item : owner.items) {
             const bool sold = item.status == ItemStatus::Sold;
             const auto amount = [sold](double value) { return CsvCell{sold ? Money(value) : "", true}; };
-            lines.push_back(CsvRow({{owner.name}, {owner.callsign}, {item.number, true}, {item.record.Description},
-                                    {StatusWord(item.status)}, {item.record.AskingPrice}, amount(item.price),
-                                    amount(item.commission), amount(item.balance), {JoinNotes(item.notes)}}));
+            lines.push_back(CsvRow({{owner.name},
+                                    {owner.callsign},
+                                    {item.number, true},
+                                    {item.record.Description},
+                                    {StatusWord(item.status)},
+                                    {item.record.AskingPrice},
+                                    amount(item.price),
+                                    amount(item.commission),
+                                    amount(item.balance),
+                                    {JoinNotes(item.notes)}}));
         }
     }
     return lines;

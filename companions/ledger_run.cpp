@@ -22,11 +22,12 @@ void Say(std::string_view line) { os::console::WriteLine(line); }
 
 // An option's value: "--out FILE" or "--out=FILE", turned into code page 437 like every name
 // inside the program.
-bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string_view option, std::string* value,
-               std::string* error) {
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string_view option,
+               std::string* value, std::string* error) {
     const std::string& arg = args[i];
     std::string text;
-    if (arg.size() > option.size() && arg.compare(0, option.size(), option) == 0 && arg[option.size()] == '=') {
+    if (arg.size() > option.size() && arg.compare(0, option.size(), option) == 0 &&
+        arg[option.size()] == '=') {
         text = arg.substr(option.size() + 1);
     } else if (i + 1 < args.size()) {
         text = args[++i];
@@ -100,7 +101,8 @@ std::string AccountsNameFor(const LedgerOptions& options) {
 // The accounts to compare with. Without --accounts, the one file (as it was in the archive, for
 // an archived event), and a file that cannot be opened leaves nothing to compare; every file
 // named with --accounts must be read, or the sum would be short. False with a message.
-bool ReadTills(const LedgerOptions& options, std::vector<TillAccounts>& tills, std::vector<std::string>& names) {
+bool ReadTills(const LedgerOptions& options, std::vector<TillAccounts>& tills,
+               std::vector<std::string>& names) {
     names = options.accounts;
     if (names.empty()) {
         names.push_back(AccountsNameFor(options));
@@ -146,7 +148,8 @@ int WriteLedger(const LedgerOptions& options, const TConfig& config, const std::
         Say("Cannot create " + *options.csv + ": the ledger is in " + options.out + " only.");
         return kLedgerFailed;
     }
-    Say("The ledger is in " + options.out + (options.csv ? ", its spreadsheet copy in " + *options.csv : "") + ".");
+    Say("The ledger is in " + options.out + (options.csv ? ", its spreadsheet copy in " + *options.csv : "") +
+        ".");
     return kLedgerDone;
 }
 

@@ -83,7 +83,8 @@ std::optional<WipeJournal> ReadJournal(const std::string& filePath, const std::s
     const std::vector<std::string> lines = SplitLines(*bytes, ended);
     if (lines.size() < 2 || lines[0] != kTitle) return journal;
     const std::string& count = lines[1];
-    if (count.empty() || count.size() > 9 || !std::all_of(count.begin(), count.end(), ::isdigit)) return journal;
+    if (count.empty() || count.size() > 9 || !std::all_of(count.begin(), count.end(), ::isdigit))
+        return journal;
     const std::size_t wanted = std::stoul(count);
     if (!ended || lines.size() != wanted + 3 || lines.back() != kEnd) return journal;
     for (std::size_t i = 0; i < wanted; ++i) {
@@ -103,7 +104,8 @@ std::vector<std::string> ArchiveDirectories(const std::string& hostDir) {
         const std::string name = entry->d_name;
         if (name.compare(0, kArchivePrefix.size(), kArchivePrefix) != 0) continue;
         struct stat info {};
-        if (::lstat(disk::Join(hostDir, name).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) names.push_back(name);
+        if (::lstat(disk::Join(hostDir, name).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            names.push_back(name);
     }
     ::closedir(handle);
     std::sort(names.begin(), names.end());
@@ -184,13 +186,15 @@ std::vector<std::string> DescribeUnfinishedWipe(const WipeJournal& journal, cons
     }
     lines.push_back("  " + std::to_string(state.inArchive + state.inBoth) + " of its " +
                     Count(journal.entries.size(), "record file is", "record files are") +
-                    " in the archive, " + std::to_string(state.inData) + " still in " + journal.filePath + ".");
+                    " in the archive, " + std::to_string(state.inData) + " still in " + journal.filePath +
+                    ".");
     if (state.inBoth > 0) {
         lines.push_back("  " + Count(state.inBoth, "of them was", "of them were") + " written again in " +
                         journal.filePath + " since: those stay there.");
     }
     if (state.missing > 0) {
-        lines.push_back("  " + Count(state.missing, "is", "are") + " in neither place: removed by hand since.");
+        lines.push_back("  " + Count(state.missing, "is", "are") +
+                        " in neither place: removed by hand since.");
     }
     switch (state.accounts) {
         case AccountsStage::NotKept:
@@ -203,7 +207,8 @@ std::vector<std::string> DescribeUnfinishedWipe(const WipeJournal& journal, cons
             lines.push_back("  ACCOUNTS.KES is kept in the archive, and reset to 0.");
             break;
         case AccountsStage::ChangedSince:
-            lines.push_back("  ACCOUNTS.KES is kept in the archive, but has changed since: it is left as it is.");
+            lines.push_back(
+                "  ACCOUNTS.KES is kept in the archive, but has changed since: it is left as it is.");
             break;
     }
     return lines;

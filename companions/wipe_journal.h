@@ -17,9 +17,9 @@ namespace companions {
 inline constexpr std::string_view kJournalFileName = "WIPER.JNL";
 
 struct WipeJournal {
-    std::string filePath;  // the item file directory, a DOS path
-    std::string archive;   // the archive directory below it, a DOS path
-    bool whole = false;    // false: cut off while being written; nothing was moved
+    std::string filePath;              // the item file directory, a DOS path
+    std::string archive;               // the archive directory below it, a DOS path
+    bool whole = false;                // false: cut off while being written; nothing was moved
     std::vector<std::string> entries;  // the record files' names on the disk
 };
 
@@ -37,10 +37,10 @@ std::optional<WipeJournal> FindUnfinishedWipe(std::string_view filePath);
 
 // Where the files and the accounts of an unfinished wipe are now.
 enum class AccountsStage {
-    NotKept,         // no copy in the archive yet: the accounts are as they were
-    Kept,            // copied into the archive, not yet reset
-    Reset,           // copied, and ACCOUNTS.KES holds "0" and "0"
-    ChangedSince,    // copied, and ACCOUNTS.KES now holds other totals than the copy or a reset
+    NotKept,       // no copy in the archive yet: the accounts are as they were
+    Kept,          // copied into the archive, not yet reset
+    Reset,         // copied, and ACCOUNTS.KES holds "0" and "0"
+    ChangedSince,  // copied, and ACCOUNTS.KES now holds other totals than the copy or a reset
 };
 
 struct WipeState {

@@ -23,7 +23,7 @@ using disk::Join;
 // The work of one wipe, from the disk as it stands: every step looks where each file is before
 // it acts, so the same steps begin a wipe, carry on one that was stopped, or undo it.
 class Wipe {
- public:
+public:
     Wipe(std::string filePath, std::string archive, std::vector<std::string> entries)
         : filePath_(std::move(filePath)),
           archiveDos_(std::move(archive)),
@@ -64,7 +64,7 @@ class Wipe {
         return outcome_;
     }
 
- private:
+private:
     std::string Copy() const { return Join(archive_, std::string(kAccountsFileName)); }
 
     void Fail(WipeResult result, std::string failed, int error) {
@@ -283,9 +283,8 @@ WipeOutcome FinishWipe(const WipeJournal& journal) {
 }
 
 WipeOutcome UndoWipe(const WipeJournal& journal) {
-    return WithoutStops([&] {
-        return Wipe(journal.filePath, journal.archive, journal.entries).Undo(WipeResult::Done);
-    });
+    return WithoutStops(
+        [&] { return Wipe(journal.filePath, journal.archive, journal.entries).Undo(WipeResult::Done); });
 }
 
 }  // namespace companions

@@ -29,9 +29,9 @@ std::string ArchiveBaseName(const os::LocalTime& now);
 std::string ChooseArchiveDirectory(std::string_view filePath, const os::LocalTime& now);
 
 struct WipePlan {
-    std::string filePath;             // the item file directory, a DOS path
-    std::string archive;              // the archive directory to make, a DOS path below it
-    std::vector<std::string> entries; // the record files' names on the disk, in the order moved
+    std::string filePath;              // the item file directory, a DOS path
+    std::string archive;               // the archive directory to make, a DOS path below it
+    std::vector<std::string> entries;  // the record files' names on the disk, in the order moved
 };
 
 // What became of a wipe.
@@ -46,10 +46,10 @@ enum class WipeResult {
 
 struct WipeOutcome {
     WipeResult result = WipeResult::Done;
-    std::size_t moved = 0;                // files in the archive at the end
-    bool accountsKept = false;            // a copy of ACCOUNTS.KES is in the archive
-    std::string failed;                   // the file or directory that could not be made or moved
-    int error = 0;                        // its DOS-style error number
+    std::size_t moved = 0;                   // files in the archive at the end
+    bool accountsKept = false;               // a copy of ACCOUNTS.KES is in the archive
+    std::string failed;                      // the file or directory that could not be made or moved
+    int error = 0;                           // its DOS-style error number
     std::vector<std::string> strandedFiles;  // files that could not be put back (left in the archive)
     std::vector<std::string> missing;        // finishing: files of the plan found in neither place
     bool accountsChanged = false;  // ACCOUNTS.KES changed since an unfinished wipe kept it: left alone
@@ -77,7 +77,7 @@ WipeOutcome UndoWipe(const WipeJournal& journal);
 // A typed password's only copy: room for the longest one is taken at the start, so the text is
 // never moved as it grows, and all of that room is wiped when it is no longer needed.
 class SecretText {
- public:
+public:
     SecretText() { text_.reserve(kPasswordLength + 1); }
     ~SecretText() { Wipe(); }
     SecretText(const SecretText&) = delete;
@@ -86,7 +86,7 @@ class SecretText {
     std::string& text() { return text_; }
     void Wipe();
 
- private:
+private:
     std::string text_;
 };
 

@@ -47,7 +47,8 @@ constexpr std::string_view kUsage =
 
 int main(int argc, char** argv) {
     // Anything on the command line is a question or a mistake: a wipe never starts from one.
-    if (const auto answered = AnswerCommandLine({argv + 1, argv + argc}, "WIPER", "wiper", KESBO_VERSION, kUsage))
+    if (const auto answered =
+            AnswerCommandLine({argv + 1, argv + argc}, "WIPER", "wiper", KESBO_VERSION, kUsage))
         return *answered;
     GuardTerminal();
     const int code = companions::RunWiper(os::Now());

@@ -103,7 +103,8 @@ bool PasswordIsRight(const TConfig& config) {
 }
 
 // The newest modification time among the record files, with the file's name.
-std::pair<timespec, std::string> NewestRecordFile(const std::string& data, const std::vector<std::string>& entries) {
+std::pair<timespec, std::string> NewestRecordFile(const std::string& data,
+                                                  const std::vector<std::string>& entries) {
     std::pair<timespec, std::string> newest{{0, 0}, ""};
     for (const std::string& entry : entries) {
         struct stat info {};
@@ -123,7 +124,8 @@ bool Before(const timespec& a, const timespec& b) {
 
 // What the operator should know before the event is put away: the items no one has bought or
 // taken back yet, and whether the ledger was made after the last change.
-std::vector<std::string> StandingOfTheEvent(const std::string& filePath, const std::vector<std::string>& entries) {
+std::vector<std::string> StandingOfTheEvent(const std::string& filePath,
+                                            const std::vector<std::string>& entries) {
     std::vector<std::string> lines;
     if (entries.empty()) return lines;
     int onSale = 0;
@@ -151,7 +153,8 @@ int ReportFinish(const WipeOutcome& outcome, const WipeJournal& journal) {
     switch (outcome.result) {
         case WipeResult::Done:
             Say("The wipe is finished: " + Files(outcome.moved) + " in " + journal.archive + ".");
-            if (!outcome.missing.empty()) Say(Files(outcome.missing.size()) + " of its plan were in neither place.");
+            if (!outcome.missing.empty())
+                Say(Files(outcome.missing.size()) + " of its plan were in neither place.");
             SayAccounts(outcome);
             SayWhatIsLeft(journal.filePath);
             return kWipeDone;
@@ -163,9 +166,7 @@ int ReportFinish(const WipeOutcome& outcome, const WipeJournal& journal) {
         case WipeResult::CannotMakeArchive:
             Say("Cannot create " + outcome.failed + " in " + journal.archive + error + ".");
             break;
-        case WipeResult::CannotResetAccounts:
-            Say("Cannot create file ACCOUNTS.KES.");
-            break;
+        case WipeResult::CannotResetAccounts: Say("Cannot create file ACCOUNTS.KES."); break;
     }
     Say("The wipe is still unfinished: run WIPER again to finish or undo it.");
     return kWipeIncomplete;

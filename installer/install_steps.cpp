@@ -70,7 +70,8 @@ int MakeInstallDirectories(std::string_view directory, int& created) {
     created = 0;
     // An empty answer names no directory. Taken as it stands, its "\DATA" would be the root's.
     if (directory.empty()) return kPathNotFound;
-    for (std::string_view below : {std::string_view{}, std::string_view{"\\DATA"}, std::string_view{"\\DOCS"}}) {
+    for (std::string_view below :
+         {std::string_view{}, std::string_view{"\\DATA"}, std::string_view{"\\DOCS"}}) {
         const std::string path = Joined(directory, below);
         if (FileExists(path)) continue;
         int error = 0;

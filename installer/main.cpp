@@ -60,8 +60,8 @@ std::string Usage(const std::optional<std::string>& dist) {
 
 int main(int argc, char** argv) {
     const auto dist = PackagedDistribution();
-    if (const auto answered =
-            AnswerCommandLine({argv + 1, argv + argc}, "INSTALL", "kesbo-install", KESBO_VERSION, Usage(dist)))
+    if (const auto answered = AnswerCommandLine({argv + 1, argv + argc}, "INSTALL", "kesbo-install",
+                                                KESBO_VERSION, Usage(dist)))
         return *answered;
     if (dist) UseAsDrivesAandB(*dist);
     return installer::RunInstaller(installer::SystemConsole());

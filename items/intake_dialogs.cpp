@@ -11,9 +11,7 @@ tv::TButton* AddOkButton(tv::TDialog& dialog, int top) {
 
 }  // namespace
 
-std::string IntakeTitle(std::string_view itemNumber) {
-    return " Item [" + std::string(itemNumber) + "]";
-}
+std::string IntakeTitle(std::string_view itemNumber) { return " Item [" + std::string(itemNumber) + "]"; }
 
 TIntakeDialog::TIntakeDialog(std::string_view itemNumber)
     : TItemDetailsDialog(IntakeTitle(itemNumber), {.ownerName = "Owners ~N~ame",

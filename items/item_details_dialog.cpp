@@ -22,8 +22,9 @@ TItemDetailsDialog::TItemDetailsDialog(std::string title, const ItemFieldLabels&
     description = AddLabelledLine(*this, 10, kDescriptionLength, labels.description);
     askingPrice = AddLabelledLine(*this, 12, kPriceLength, labels.askingPrice);
     lowestPrice = AddLabelledLine(*this, 14, kPriceLength, labels.lowestPrice);
-    payKind = make<tv::TRadioButtons>(tv::TRect(2, 16, 30, 19),
-                                      std::vector<std::string>{"~C~ash/Cheques", "~C~ash Only", "~C~heques Only"});
+    payKind =
+        make<tv::TRadioButtons>(tv::TRect(2, 16, 30, 19),
+                                std::vector<std::string>{"~C~ash/Cheques", "~C~ash Only", "~C~heques Only"});
     make<tv::TLabel>(tv::TRect(2, 15, 20, 16), "Pay", payKind);
 }
 

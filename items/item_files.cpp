@@ -44,7 +44,8 @@ std::string Heading(std::string_view lead, std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> ItemFileName(std::string_view filePath, ItemFileKind kind, std::string_view number) {
+std::optional<std::string> ItemFileName(std::string_view filePath, ItemFileKind kind,
+                                        std::string_view number) {
     for (char c : number) {
         if (LeavesTheDirectory(c)) return std::nullopt;
     }

@@ -31,8 +31,8 @@ struct ItemRecord {
     std::string OwnerTel;
     std::string OwnerCallsign;
     std::string Description;
-    std::string AskingPrice;  // as typed
-    std::string LowestPrice;  // as typed
+    std::string AskingPrice;    // as typed
+    std::string LowestPrice;    // as typed
     std::uint16_t PayKind = 0;  // a TPayKind code as read
 };
 
@@ -49,7 +49,8 @@ enum class ItemFileKind { Item, Sold, Reclaim };
 // FilePath + "\ITEM" n ".INF", "\SOLD" n ".INF" or "\REC" n ".INF", with the number text as it
 // stands. nullopt when the number holds "\", "/", ":" or a control character: a typed number
 // must never name a file outside the item file directory, so such a number names no file at all.
-std::optional<std::string> ItemFileName(std::string_view filePath, ItemFileKind kind, std::string_view number);
+std::optional<std::string> ItemFileName(std::string_view filePath, ItemFileKind kind,
+                                        std::string_view number);
 
 // The file of that kind opened for reading, or created for writing (replacing any old one);
 // false when it cannot be, and always for a number that names no file.

@@ -55,7 +55,8 @@ SaleResult SaleFromAccounts(AccountsResult result) {
 }
 
 SaleResult AddCommissionOf(const TConfig& config, const SaleRecord& sale) {
-    return SaleFromAccounts(AddSaleCommission(ParseAmount(sale.BuyingPrice), ParseAmount(config.CommissionPercent),
+    return SaleFromAccounts(AddSaleCommission(ParseAmount(sale.BuyingPrice),
+                                              ParseAmount(config.CommissionPercent),
                                               ParseAmount(config.ChargeBreak)));
 }
 
@@ -91,36 +92,26 @@ bool GivesNumberBack(RegisterResult result) {
         case RegisterResult::ItemFilesBusy:
         case RegisterResult::ItemFilesNoLocks:
         case RegisterResult::AccountsBusy:
-        case RegisterResult::AccountsNoLocks:
-            return true;
+        case RegisterResult::AccountsNoLocks: return true;
         case RegisterResult::Registered:
         case RegisterResult::CannotCreateItemFile:
-        case RegisterResult::TooHigh:
-            return false;
+        case RegisterResult::TooHigh: return false;
     }
     return false;
 }
 
 std::string RegisterMessage(RegisterResult result, std::string_view number) {
     switch (result) {
-        case RegisterResult::Registered:
-            return {};
+        case RegisterResult::Registered: return {};
         case RegisterResult::CannotCreateItemFile:
             return "DISK ERROR: Cannot create file ITEM" + std::string(number) + ".INF";
-        case RegisterResult::CannotFindAccounts:
-            return "Cannot Find ACCOUNTS.KES";
-        case RegisterResult::CannotCreateAccounts:
-            return "Cannot create ACCOUNTS.KES";
-        case RegisterResult::TooHigh:
-            return TooHighMessage();
-        case RegisterResult::ItemFilesBusy:
-            return TillLockMessage(true);
-        case RegisterResult::ItemFilesNoLocks:
-            return TillLockMessage(false);
-        case RegisterResult::AccountsBusy:
-            return AccountsLockMessage(AccountsResult::Busy);
-        case RegisterResult::AccountsNoLocks:
-            return AccountsLockMessage(AccountsResult::NoLocks);
+        case RegisterResult::CannotFindAccounts: return "Cannot Find ACCOUNTS.KES";
+        case RegisterResult::CannotCreateAccounts: return "Cannot create ACCOUNTS.KES";
+        case RegisterResult::TooHigh: return TooHighMessage();
+        case RegisterResult::ItemFilesBusy: return TillLockMessage(true);
+        case RegisterResult::ItemFilesNoLocks: return TillLockMessage(false);
+        case RegisterResult::AccountsBusy: return AccountsLockMessage(AccountsResult::Busy);
+        case RegisterResult::AccountsNoLocks: return AccountsLockMessage(AccountsResult::NoLocks);
     }
     return {};
 }
@@ -181,26 +172,18 @@ SaleResult RecordSale(const TConfig& config, const SaleRecord& sale) {
 
 std::string SaleMessage(SaleResult result, std::string_view number) {
     switch (result) {
-        case SaleResult::Recorded:
-            return {};
-        case SaleResult::NoItem:
-            return "Item doesn't exist!";
+        case SaleResult::Recorded: return {};
+        case SaleResult::NoItem: return "Item doesn't exist!";
         case SaleResult::CannotCreateSoldFile:
             return "DISK ERROR: Cannot create file SOLD" + std::string(number) + ".INF";
-        case SaleResult::CannotOpenAccounts:
-            return "Cannot open ACCOUNTS.KES";
-        case SaleResult::CannotCreateAccounts:
-            return "Cannot create ACCOUNTS.KES";
+        case SaleResult::CannotOpenAccounts: return "Cannot open ACCOUNTS.KES";
+        case SaleResult::CannotCreateAccounts: return "Cannot create ACCOUNTS.KES";
         case SaleResult::SoldElsewhere:
             return CutText("Item " + std::string(number) + " was sold at another till!");
-        case SaleResult::ItemFilesBusy:
-            return TillLockMessage(true);
-        case SaleResult::ItemFilesNoLocks:
-            return TillLockMessage(false);
-        case SaleResult::AccountsBusy:
-            return AccountsLockMessage(AccountsResult::Busy);
-        case SaleResult::AccountsNoLocks:
-            return AccountsLockMessage(AccountsResult::NoLocks);
+        case SaleResult::ItemFilesBusy: return TillLockMessage(true);
+        case SaleResult::ItemFilesNoLocks: return TillLockMessage(false);
+        case SaleResult::AccountsBusy: return AccountsLockMessage(AccountsResult::Busy);
+        case SaleResult::AccountsNoLocks: return AccountsLockMessage(AccountsResult::NoLocks);
     }
     return {};
 }
@@ -217,16 +200,12 @@ ReclaimResult RecordReclaim(const TConfig& config, std::string_view number) {
 
 std::string ReclaimMessage(ReclaimResult result, std::string_view number) {
     switch (result) {
-        case ReclaimResult::Reclaimed:
-            return {};
-        case ReclaimResult::CannotCreate:
-            return "Cannot create reclaimed file!";
+        case ReclaimResult::Reclaimed: return {};
+        case ReclaimResult::CannotCreate: return "Cannot create reclaimed file!";
         case ReclaimResult::ReclaimedElsewhere:
             return CutText("Item " + std::string(number) + " was reclaimed at another till!");
-        case ReclaimResult::ItemFilesBusy:
-            return TillLockMessage(true);
-        case ReclaimResult::ItemFilesNoLocks:
-            return TillLockMessage(false);
+        case ReclaimResult::ItemFilesBusy: return TillLockMessage(true);
+        case ReclaimResult::ItemFilesNoLocks: return TillLockMessage(false);
     }
     return {};
 }
@@ -292,7 +271,8 @@ SeenRecords& SeenIn(std::string_view filePath) {
     auto& directories = SeenDirectories();
     const std::string key = DirectoryKey(filePath);
     auto found = directories.find(key);
-    if (found == directories.end()) found = directories.emplace(key, ReadSeenRecords(filePath, std::nullopt)).first;
+    if (found == directories.end())
+        found = directories.emplace(key, ReadSeenRecords(filePath, std::nullopt)).first;
     return found->second;
 }
 
@@ -330,7 +310,8 @@ const std::string& StagingName() {
     static const std::string name = [] {
         std::random_device random;
         char text[24];
-        std::snprintf(text, sizeof text, "TILL%04X.TMP", static_cast<unsigned>(random() ^ ::getpid()) & 0xFFFF);
+        std::snprintf(text, sizeof text, "TILL%04X.TMP",
+                      static_cast<unsigned>(random() ^ ::getpid()) & 0xFFFF);
         return std::string(text);
     }();
     return name;
@@ -370,7 +351,8 @@ bool MadeAtAnotherTill(std::string_view filePath, ItemFileKind kind, std::string
 
 std::int16_t NextNumberForTill(std::string_view filePath, std::int16_t wanted) {
     std::int16_t number = wanted;
-    while (!ItemNumberTooHigh(number) && MadeAtAnotherTill(filePath, ItemFileKind::Item, NumberText(number))) {
+    while (!ItemNumberTooHigh(number) &&
+           MadeAtAnotherTill(filePath, ItemFileKind::Item, NumberText(number))) {
         ++number;
     }
     return number;
@@ -409,13 +391,11 @@ TillRegistration RegisterAtTill(const TConfig& config, std::int16_t wanted, cons
             if (!os::ReplaceWithFile(staging, *target, error)) os::FatalFileError(error != 0 ? error : 5);
         } else {
             switch (os::PlaceNewFile(staging, *target, error)) {
-                case os::PlaceResult::Placed:
-                    break;
+                case os::PlaceResult::Placed: break;
                 case os::PlaceResult::TargetExists:  // a till that does not lock came in between
                     number = NextNumberForTill(config.FilePath, static_cast<std::int16_t>(number + 1));
                     continue;
-                case os::PlaceResult::Failed:
-                    os::FatalFileError(error != 0 ? error : 5);
+                case os::PlaceResult::Failed: os::FatalFileError(error != 0 ? error : 5);
             }
         }
         NoteOwnFile(config.FilePath, *target);
@@ -424,7 +404,8 @@ TillRegistration RegisterAtTill(const TConfig& config, std::int16_t wanted, cons
 }
 
 std::string MovedNumberMessage(std::int16_t wanted, std::int16_t registered) {
-    return "Item " + NumberText(wanted) + " was taken at another till: registered as " + NumberText(registered);
+    return "Item " + NumberText(wanted) + " was taken at another till: registered as " +
+           NumberText(registered);
 }
 
 SaleResult SellAtTill(const TConfig& config, const SaleRecord& sale) {
@@ -435,7 +416,8 @@ SaleResult SellAtTill(const TConfig& config, const SaleRecord& sale) {
         case os::LockGate::Go: break;
     }
     if (!ItemFileExists(config.FilePath, sale.ItemNumber)) return SaleResult::NoItem;
-    if (MadeAtAnotherTill(config.FilePath, ItemFileKind::Sold, sale.ItemNumber)) return SaleResult::SoldElsewhere;
+    if (MadeAtAnotherTill(config.FilePath, ItemFileKind::Sold, sale.ItemNumber))
+        return SaleResult::SoldElsewhere;
     os::TextFile soldFile;
     if (!OpenItemFileForWriting(soldFile, config.FilePath, ItemFileKind::Sold, sale.ItemNumber)) {
         return SaleResult::CannotCreateSoldFile;
@@ -454,7 +436,8 @@ ReclaimResult ReclaimAtTill(const TConfig& config, std::string_view number) {
         case os::LockGate::NoLocks: return ReclaimResult::ItemFilesNoLocks;
         case os::LockGate::Go: break;
     }
-    if (MadeAtAnotherTill(config.FilePath, ItemFileKind::Reclaim, number)) return ReclaimResult::ReclaimedElsewhere;
+    if (MadeAtAnotherTill(config.FilePath, ItemFileKind::Reclaim, number))
+        return ReclaimResult::ReclaimedElsewhere;
     const ReclaimResult result = RecordReclaim(config, number);
     if (result == ReclaimResult::Reclaimed) NoteOwnRecord(config.FilePath, ItemFileKind::Reclaim, number);
     return result;

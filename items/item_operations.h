@@ -25,10 +25,10 @@ enum class RegisterResult : std::uint8_t {
     CannotFindAccounts,    // nothing written; the number is given back
     CannotCreateAccounts,  // nothing written (ACCOUNTS.KES keeps its old content); number given back
     // Only at a till (RegisterAtTill):
-    TooHigh,               // every number up to the highest was taken at other tills: nothing written
-    ItemFilesBusy,         // another till held the item files' lock too long: nothing written, number given back
-    ItemFilesNoLocks,      // the item directory keeps no locks: nothing written, number given back
-    AccountsBusy,          // the same for ACCOUNTS.KES: nothing written, number given back
+    TooHigh,           // every number up to the highest was taken at other tills: nothing written
+    ItemFilesBusy,     // another till held the item files' lock too long: nothing written, number given back
+    ItemFilesNoLocks,  // the item directory keeps no locks: nothing written, number given back
+    AccountsBusy,      // the same for ACCOUNTS.KES: nothing written, number given back
     AccountsNoLocks,
 };
 // Records item `number` (plain decimal text) with the details of `record`: the charge per item
@@ -92,11 +92,11 @@ enum class SaleResult : std::uint8_t {
     CannotOpenAccounts,    // the SoldFile stays; no commission recorded
     CannotCreateAccounts,  // the SoldFile stays; ACCOUNTS.KES keeps its old content
     // Only at a till (SellAtTill):
-    SoldElsewhere,         // another till sold it meanwhile: its SoldFile stays, nothing written
-    ItemFilesBusy,         // nothing written
-    ItemFilesNoLocks,      // nothing written
-    AccountsBusy,          // the SoldFile stays; no commission recorded
-    AccountsNoLocks,       // the same
+    SoldElsewhere,     // another till sold it meanwhile: its SoldFile stays, nothing written
+    ItemFilesBusy,     // nothing written
+    ItemFilesNoLocks,  // nothing written
+    AccountsBusy,      // the SoldFile stays; no commission recorded
+    AccountsNoLocks,   // the same
 };
 // Records the sale of `sale.ItemNumber` (the text as typed) in its SoldFile and adds the
 // commission to the commissions total; ACCOUNTS.KES is rewritten only when commission is taken.

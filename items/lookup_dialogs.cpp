@@ -22,7 +22,9 @@ TItemRequestDialog::TItemRequestDialog(bool editMode)
 
 std::string TItemRequestDialog::itemNumber() const { return numberLine->value(); }
 
-std::string TItemRequestDialog::password() const { return passwordLine ? passwordLine->value() : std::string(); }
+std::string TItemRequestDialog::password() const {
+    return passwordLine ? passwordLine->value() : std::string();
+}
 
 TItemInfoDialog::TItemInfoDialog(bool editMode, bool offerSale)
     : TItemDetailsDialog(" Item Info ", {.ownerName = "Owners ~N~ame",
@@ -51,8 +53,7 @@ void TItemInfoDialog::load(const ItemRecord& record) {
     payKind->setValue(record.PayKind);
 }
 
-TSaleViewDialog::TSaleViewDialog(bool printingOn)
-    : TSaleDetailsDialog(tv::TRect(12, 0, 52, 22), " Sale ") {
+TSaleViewDialog::TSaleViewDialog(bool printingOn) : TSaleDetailsDialog(tv::TRect(12, 0, 52, 22), " Sale ") {
     okButton = make<tv::TButton>(tv::TRect(10, 19, 20, 21), " ~O~K ", tv::cmOK, tv::bfDefault);
     if (printingOn)
         receiptButton = make<tv::TButton>(tv::TRect(20, 19, 35, 21), " ~R~eciept ", tv::cmYes, tv::bfNormal);

@@ -11,7 +11,7 @@
 
 // What the feed needs of a printer; the program's is os::Printer, tests use their own.
 class LinePrinter {
- public:
+public:
     virtual ~LinePrinter() = default;
     // The status in the form of the PC BIOS byte.
     virtual std::uint8_t StatusByte() = 0;
@@ -31,14 +31,14 @@ class LinePrinter {
 };
 
 class OsLinePrinter : public LinePrinter {
- public:
+public:
     explicit OsLinePrinter(os::Printer& printer) : printer_(printer) {}
     std::uint8_t StatusByte() override { return printer_.StatusByte(); }
     bool TakeLine(std::string_view bytes) override { return printer_.WriteLine(bytes); }
     bool Holding() override { return printer_.Holding(); }
     void EndJob() override { printer_.EndJob(); }
 
- private:
+private:
     os::Printer& printer_;
 };
 

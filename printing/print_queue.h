@@ -9,7 +9,7 @@
 #include <string_view>
 
 class PrintQueue {
- public:
+public:
     static constexpr int kSlots = 400;
     static constexpr std::size_t kLineLength = 255;
 
@@ -43,7 +43,7 @@ class PrintQueue {
     bool Wrapped() const { return wrapped_; }
     std::size_t OverflowCount() const { return overflow_.size(); }
 
- private:
+private:
     std::size_t StoredCount() const;
     void Store(std::string_view text);
 

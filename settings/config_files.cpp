@@ -7,7 +7,9 @@ namespace {
 
 constexpr int kInvalidNumber = 106;
 
-void ReadText(os::TextFile& file, std::string& field, std::size_t length = 255) { file.ReadLine(field, length); }
+void ReadText(os::TextFile& file, std::string& field, std::size_t length = 255) {
+    file.ReadLine(field, length);
+}
 
 }  // namespace
 

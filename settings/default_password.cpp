@@ -14,7 +14,9 @@ namespace {
 // The environment and the build setting are UTF-8 on the host, while a typed password is code
 // page 437 bytes ("£" is 0x9C): convert, so the default can be typed at the stall. A text
 // that is not UTF-8 of code page 437 characters is taken byte for byte.
-std::string AsTyped(std::string_view hostText) { return os::Utf8ToCp437(hostText).value_or(std::string(hostText)); }
+std::string AsTyped(std::string_view hostText) {
+    return os::Utf8ToCp437(hostText).value_or(std::string(hostText));
+}
 
 }  // namespace
 

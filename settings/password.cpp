@@ -83,7 +83,8 @@ std::optional<StoredForm> ParseStoredForm(std::string_view text) {
     text.remove_prefix(countEnd + 1);
     StoredForm form;
     form.iterations = *count;
-    if (text.size() != kSaltBytes * 2 + 1 + kDigestBytes * 2 || text[kSaltBytes * 2] != ':') return std::nullopt;
+    if (text.size() != kSaltBytes * 2 + 1 + kDigestBytes * 2 || text[kSaltBytes * 2] != ':')
+        return std::nullopt;
     if (!FromHex(text.substr(0, kSaltBytes * 2), form.salt.data(), kSaltBytes)) return std::nullopt;
     if (!FromHex(text.substr(kSaltBytes * 2 + 1), form.digest.data(), kDigestBytes)) return std::nullopt;
     return form;
@@ -124,7 +125,9 @@ bool CheckPassword(std::string_view stored, std::string_view typed) {
     return same;
 }
 
-bool CheckPassword(const TConfig& config, std::string_view typed) { return CheckPassword(config.Password, typed); }
+bool CheckPassword(const TConfig& config, std::string_view typed) {
+    return CheckPassword(config.Password, typed);
+}
 
 bool IsStoredForm(std::string_view text) { return ParseStoredForm(text).has_value(); }
 
@@ -137,7 +140,8 @@ void EnsureStoredPassword(TConfig& config) {
 
 std::string Pbkdf2Sha256Hex(std::string_view password, std::string_view salt, int iterations) {
     Digest digest{};
-    if (!Derive(password, reinterpret_cast<const unsigned char*>(salt.data()), salt.size(), iterations, digest)) {
+    if (!Derive(password, reinterpret_cast<const unsigned char*>(salt.data()), salt.size(), iterations,
+                digest)) {
         return {};
     }
     return Hex(digest.data(), digest.size());

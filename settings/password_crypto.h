@@ -11,8 +11,8 @@ namespace password_crypto {
 bool RandomBytes(unsigned char* out, std::size_t count);
 
 // PBKDF2 with HMAC-SHA-256; false when the host refuses (count or sizes out of its range).
-bool Pbkdf2Sha256(std::string_view password, const unsigned char* salt, std::size_t saltLength, int iterations,
-                  unsigned char* out, std::size_t outLength);
+bool Pbkdf2Sha256(std::string_view password, const unsigned char* salt, std::size_t saltLength,
+                  int iterations, unsigned char* out, std::size_t outLength);
 
 // Compares in a time that does not depend on where the bytes differ.
 bool SameBytes(const unsigned char* a, const unsigned char* b, std::size_t count);

@@ -17,24 +17,26 @@ bool Succeeded(NTSTATUS status) { return status >= 0; }
 
 bool RandomBytes(unsigned char* out, std::size_t count) {
     if (count > ULONG_MAX) return false;
-    return Succeeded(BCryptGenRandom(nullptr, out, static_cast<ULONG>(count), BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+    return Succeeded(
+        BCryptGenRandom(nullptr, out, static_cast<ULONG>(count), BCRYPT_USE_SYSTEM_PREFERRED_RNG));
 }
 
-bool Pbkdf2Sha256(std::string_view password, const unsigned char* salt, std::size_t saltLength, int iterations,
-                  unsigned char* out, std::size_t outLength) {
+bool Pbkdf2Sha256(std::string_view password, const unsigned char* salt, std::size_t saltLength,
+                  int iterations, unsigned char* out, std::size_t outLength) {
     if (iterations < 1 || password.size() > ULONG_MAX || saltLength > ULONG_MAX || outLength > ULONG_MAX) {
         return false;
     }
     BCRYPT_ALG_HANDLE hmac = nullptr;
-    if (!Succeeded(BCryptOpenAlgorithmProvider(&hmac, BCRYPT_SHA256_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG))) {
+    if (!Succeeded(BCryptOpenAlgorithmProvider(&hmac, BCRYPT_SHA256_ALGORITHM, nullptr,
+                                               BCRYPT_ALG_HANDLE_HMAC_FLAG))) {
         return false;
     }
     // CNG takes the buffers as non-const; it does not write to the password or the salt.
     auto* key = reinterpret_cast<PUCHAR>(const_cast<char*>(password.data()));
     auto* saltBytes = const_cast<PUCHAR>(salt);
-    const NTSTATUS status =
-        BCryptDeriveKeyPBKDF2(hmac, key, static_cast<ULONG>(password.size()), saltBytes, static_cast<ULONG>(saltLength),
-                              static_cast<ULONGLONG>(iterations), out, static_cast<ULONG>(outLength), 0);
+    const NTSTATUS status = BCryptDeriveKeyPBKDF2(
+        hmac, key, static_cast<ULONG>(password.size()), saltBytes, static_cast<ULONG>(saltLength),
+        static_cast<ULONGLONG>(iterations), out, static_cast<ULONG>(outLength), 0);
     BCryptCloseAlgorithmProvider(hmac, 0);
     return Succeeded(status);
 }

@@ -73,7 +73,8 @@ TConfigureDialog::TConfigureDialog() : tv::TDialog(tv::TRect(20, 0, 60, 23), " C
     filePath = AddLine(*this, 7, kFilePathLength, "KESBO ~F~ile Path", 24);
     lastItemNumber = AddLine(*this, 9, kLastItemNumberLength, "~L~ast Item Number", 28);
     commissionPercent = AddLine(*this, 11, kCommissionPercentLength, "Co~m~mision Percentage", 28);
-    chargePerItem = AddLine(*this, 13, kChargeLength, "~C~harge Per Item (in " + std::string(kPound) + "'s)", 28);
+    chargePerItem =
+        AddLine(*this, 13, kChargeLength, "~C~harge Per Item (in " + std::string(kPound) + "'s)", 28);
     chargeBreak = AddLine(*this, 15, kChargeLength, "Charge ~B~reak (in " + std::string(kPound) + "'s)", 28);
     usePrinter = make<tv::TRadioButtons>(tv::TRect(2, 17, 30, 19), YesNo());
     make<tv::TLabel>(tv::TRect(2, 16, 20, 17), "~U~se Printer?", usePrinter);

@@ -20,7 +20,8 @@ public:
     virtual void ShowMessage(std::string_view text) = 0;
     // A refusal the operator hears: the screen is brought up to date first (a dialog or box
     // just closed has gone), then `tones` error tones sound, `pause` apart.
-    virtual void RefuseWithTones(int tones, std::chrono::milliseconds pause = std::chrono::milliseconds(0)) = 0;
+    virtual void RefuseWithTones(int tones,
+                                 std::chrono::milliseconds pause = std::chrono::milliseconds(0)) = 0;
 
 protected:
     ~TCommandHost() = default;

@@ -16,8 +16,8 @@ void TRallyApp::OpenItemListWindow() {
     // Numbers are never given out twice in a run, also after windows were closed.
     std::int16_t& count = State().itemListWindowCount;
     count = static_cast<std::int16_t>(count + 1);
-    auto window = std::make_unique<TItemListWindow>(ItemListWindowBounds(), std::string(kItemListTitle), count,
-                                                    State().settings.config.FilePath);
+    auto window = std::make_unique<TItemListWindow>(ItemListWindowBounds(), std::string(kItemListTitle),
+                                                    count, State().settings.config.FilePath);
     window->options |= tv::ofTileable;
     // Every new window opens at the same place, in front, as the active window.
     deskTop->insert(std::move(window));

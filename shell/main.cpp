@@ -8,8 +8,8 @@
 #include "items/item_operations.h"
 #include "platform/os/program.h"
 #include "platform/tv/event.h"
-#include "platform/tv/memory.h"
 #include "platform/tv/host_screen.h"
+#include "platform/tv/memory.h"
 #include "shell/load_settings.h"
 #include "shell/rally_app.h"
 

@@ -16,55 +16,60 @@ using tv::TMenuItem;
 constexpr const char* kFirstMenuTitle = "\x13";
 
 TMenuItem FirstMenu() {
-    return TMenuItem::submenu(kFirstMenuTitle, {
-        TMenuItem::item("~A~bout KESBO", cmAbout, tv::kbAltF9, "Alt-F9"),
-        TMenuItem::item("~D~os Shell", cmDosShell, tv::kbAltS, "Alt-S"),
-        TMenuItem::item("~P~rint Questionaire", cmQuestionnaire, tv::kbAltSpace, "Alt-Space"),
-        TMenuItem::item("~C~hange Colours", cmColours),
-    });
+    return TMenuItem::submenu(
+        kFirstMenuTitle,
+        {
+            TMenuItem::item("~A~bout KESBO", cmAbout, tv::kbAltF9, "Alt-F9"),
+            TMenuItem::item("~D~os Shell", cmDosShell, tv::kbAltS, "Alt-S"),
+            TMenuItem::item("~P~rint Questionaire", cmQuestionnaire, tv::kbAltSpace, "Alt-Space"),
+            TMenuItem::item("~C~hange Colours", cmColours),
+        });
 }
 
 TMenuItem ItemsMenu() {
-    return TMenuItem::submenu("~I~tems", {
-        TMenuItem::item("~N~ew Item", cmNewItem, tv::kbAltF1, "Alt-F1"),
-        TMenuItem::item("Item ~S~old", cmItemSold, tv::kbAltF2, "Alt-F2"),
-        TMenuItem::item("Item ~R~eclaimed", cmItemReclaimed, tv::kbAltF3, "Alt-F3"),
-        TMenuItem::item("~E~dit Item", cmEditItem, tv::kbAltF4, "Alt-F4"),
-        TMenuItem::item("~C~heck Item", cmCheckItem, tv::kbAltF5, "Alt-F5"),
-        TMenuItem::item("~L~ist All Items", cmListItems, tv::kbAltL, "Alt-L"),
-        TMenuItem::separator(),
-        TMenuItem::item("E~x~it", cmExit, tv::kbAltX, "Alt-X"),
-    });
+    return TMenuItem::submenu("~I~tems",
+                              {
+                                  TMenuItem::item("~N~ew Item", cmNewItem, tv::kbAltF1, "Alt-F1"),
+                                  TMenuItem::item("Item ~S~old", cmItemSold, tv::kbAltF2, "Alt-F2"),
+                                  TMenuItem::item("Item ~R~eclaimed", cmItemReclaimed, tv::kbAltF3, "Alt-F3"),
+                                  TMenuItem::item("~E~dit Item", cmEditItem, tv::kbAltF4, "Alt-F4"),
+                                  TMenuItem::item("~C~heck Item", cmCheckItem, tv::kbAltF5, "Alt-F5"),
+                                  TMenuItem::item("~L~ist All Items", cmListItems, tv::kbAltL, "Alt-L"),
+                                  TMenuItem::separator(),
+                                  TMenuItem::item("E~x~it", cmExit, tv::kbAltX, "Alt-X"),
+                              });
 }
 
 TMenuItem ConfigureMenu() {
-    return TMenuItem::submenu("~C~onfigure", {
-        TMenuItem::item("~K~ESBO", cmConfigure, tv::kbAltF, "Alt-F"),
-        TMenuItem::item("~P~assword", cmPassword, tv::kbAltP, "Alt-P"),
-        TMenuItem::item("P~r~inter", cmPrinter, tv::kbAltR, "Alt-R"),
-    });
+    return TMenuItem::submenu("~C~onfigure",
+                              {
+                                  TMenuItem::item("~K~ESBO", cmConfigure, tv::kbAltF, "Alt-F"),
+                                  TMenuItem::item("~P~assword", cmPassword, tv::kbAltP, "Alt-P"),
+                                  TMenuItem::item("P~r~inter", cmPrinter, tv::kbAltR, "Alt-R"),
+                              });
 }
 
 // "See Accounts" shows Alt-S as its key text although Dos Shell, earlier in the tree, takes
 // that key: the entry is reached through this menu only. Reset has no hot letter so that a
 // stray keystroke in the open menu cannot start it.
 TMenuItem AccountsMenu() {
-    return TMenuItem::submenu("~A~ccounts", {
-        TMenuItem::item("~S~ee Accounts", cmSeeAccounts, tv::kbAltS, "Alt-S"),
-        TMenuItem::item("Reset Accounts", cmResetAccounts, tv::kbAltZ, "Alt-Z"),
-    });
+    return TMenuItem::submenu("~A~ccounts",
+                              {
+                                  TMenuItem::item("~S~ee Accounts", cmSeeAccounts, tv::kbAltS, "Alt-S"),
+                                  TMenuItem::item("Reset Accounts", cmResetAccounts, tv::kbAltZ, "Alt-Z"),
+                              });
 }
 
 TMenuItem WindowMenu() {
     return TMenuItem::submenu("~W~indow", {
-        TMenuItem::item("~N~ext", tv::cmNext),
-        TMenuItem::item("~P~revious", tv::cmPrev),
-        TMenuItem::item("~C~lose", tv::cmClose),
-        TMenuItem::item("~Z~oom", tv::cmZoom),
-        TMenuItem::item("~R~esize/Move", tv::cmResize),
-        TMenuItem::item("~T~ile", tv::cmTile),
-        TMenuItem::item("C~a~scade", tv::cmCascade),
-    });
+                                              TMenuItem::item("~N~ext", tv::cmNext),
+                                              TMenuItem::item("~P~revious", tv::cmPrev),
+                                              TMenuItem::item("~C~lose", tv::cmClose),
+                                              TMenuItem::item("~Z~oom", tv::cmZoom),
+                                              TMenuItem::item("~R~esize/Move", tv::cmResize),
+                                              TMenuItem::item("~T~ile", tv::cmTile),
+                                              TMenuItem::item("C~a~scade", tv::cmCascade),
+                                          });
 }
 
 }  // namespace

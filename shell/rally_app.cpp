@@ -205,7 +205,9 @@ void TRallyApp::ShowAccounts() { commands::ShowAccounts(*this); }
 void TRallyApp::ResetAccounts() { commands::ResetAccounts(*this, state_.settings.config); }
 void TRallyApp::Configure() { commands::Configure(*this, state_.settings); }
 void TRallyApp::PrinterSetup() { commands::PrinterSetup(*this, state_.settings); }
-void TRallyApp::PrintQuestionnaire() { commands::PrintQuestionnaire(*this, state_.settings, state_.printQueue); }
+void TRallyApp::PrintQuestionnaire() {
+    commands::PrintQuestionnaire(*this, state_.settings, state_.printQueue);
+}
 
 void TRallyApp::TileWindows() { deskTop->tile(deskTop->getExtent()); }
 

@@ -115,11 +115,11 @@ private:
     std::function<void()> tone_;
     std::function<void(int)> exit_;
     bool outOfMemoryShown_ = false;
-    bool mayRepostQuit_ = false;          // no quit posted since the last wait for input
-    bool printerNotReadyShown_ = false;   // its box is open
-    bool mayRemind_ = true;               // no reminder posted since the last wait for input
-    bool printerWaiting_ = false;         // the last feed found the printer not ready
-    bool printerBusy_ = false;            // the last feed found no room for the line yet
+    bool mayRepostQuit_ = false;         // no quit posted since the last wait for input
+    bool printerNotReadyShown_ = false;  // its box is open
+    bool mayRemind_ = true;              // no reminder posted since the last wait for input
+    bool printerWaiting_ = false;        // the last feed found the printer not ready
+    bool printerBusy_ = false;           // the last feed found no room for the line yet
 };
 
 // The menu tree and the status line of the program, as the menu bar and status line get them.

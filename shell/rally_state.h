@@ -8,10 +8,10 @@
 #include "settings/settings.h"
 
 struct TRallyState {
-    TSettings settings;          // KESBO.CFG, PRINTER.CFG and LastItemNumber
-    bool EditMode = false;       // Edit Item (true) or Check Item (false) in progress
-    ItemRecord itemRecord;       // the item last registered or looked at
-    SaleRecord saleRecord;       // the sale last recorded or looked at
-    PrintQueue printQueue;       // lines waiting for the printer
+    TSettings settings;                    // KESBO.CFG, PRINTER.CFG and LastItemNumber
+    bool EditMode = false;                 // Edit Item (true) or Check Item (false) in progress
+    ItemRecord itemRecord;                 // the item last registered or looked at
+    SaleRecord saleRecord;                 // the sale last recorded or looked at
+    PrintQueue printQueue;                 // lines waiting for the printer
     std::int16_t itemListWindowCount = 0;  // number of the last item list window opened
 };

@@ -15,9 +15,7 @@ namespace {
 
 // Centred lines below one empty line: the name, the version, an empty line and the time the
 // box was opened (it does not tick while the box is open).
-std::string AboutText() {
-    return "\r\x03KESBO\r\x03Version 2\r\r\x03" + TimeText();
-}
+std::string AboutText() { return "\r\x03KESBO\r\x03Version 2\r\r\x03" + TimeText(); }
 
 }  // namespace
 
@@ -31,17 +29,16 @@ std::vector<tv::TColorGroup> RallyColourGroups() {
           {"Selected", 5},
           {"Selected disabled", 6},
           {"Shortcut selected", 7}}},
-        {"Dialogs",
-         {{"Frame/background", 33},  {"Frame icons", 34},      {"Scroll bar page", 35},
-          {"Scroll bar icons", 36},  {"Static text", 37},      {"Label normal", 38},
-          {"Label selected", 39},    {"Label shortcut", 40},   {"Button normal", 41},
-          {"Button default", 42},    {"Button selected", 43},  {"Button disabled", 44},
-          {"Button shortcut", 45},   {"Button shadow", 46},    {"Cluster normal", 47},
-          {"Cluster selected", 48},  {"Cluster shortcut", 49}, {"Input normal", 50},
-          {"Input selected", 51},    {"Input arrow", 52},      {"History button", 53},
-          {"History sides", 54},     {"History bar page", 55}, {"History bar icons", 56},
-          {"List normal", 57},       {"List focused", 58},     {"List selected", 59},
-          {"List divider", 60},      {"Information pane", 61}}},
+        {"Dialogs", {{"Frame/background", 33}, {"Frame icons", 34},      {"Scroll bar page", 35},
+                     {"Scroll bar icons", 36}, {"Static text", 37},      {"Label normal", 38},
+                     {"Label selected", 39},   {"Label shortcut", 40},   {"Button normal", 41},
+                     {"Button default", 42},   {"Button selected", 43},  {"Button disabled", 44},
+                     {"Button shortcut", 45},  {"Button shadow", 46},    {"Cluster normal", 47},
+                     {"Cluster selected", 48}, {"Cluster shortcut", 49}, {"Input normal", 50},
+                     {"Input selected", 51},   {"Input arrow", 52},      {"History button", 53},
+                     {"History sides", 54},    {"History bar page", 55}, {"History bar icons", 56},
+                     {"List normal", 57},      {"List focused", 58},     {"List selected", 59},
+                     {"List divider", 60},     {"Information pane", 61}}},
     };
 }
 

@@ -34,18 +34,21 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{" 5.0000000000E-01", 0.5}, ParseCase{"   7", 7},
                     // Anything left over, or nothing at all, is not a number.
                     ParseCase{" 5.0000000000E-01 ", 0}, ParseCase{"12,5", 0}, ParseCase{"", 0},
-                    ParseCase{"   ", 0}, ParseCase{"\x9C" "5", 0}, ParseCase{"five", 0}, ParseCase{"5 ", 0},
-                    ParseCase{"1E", 0}, ParseCase{"1E+", 0}, ParseCase{"E2", 0}, ParseCase{"+", 0},
-                    ParseCase{"-", 0}, ParseCase{"1.2.3", 0}, ParseCase{"\t5", 0}, ParseCase{"0x10", 0},
-                    ParseCase{"inf", 0}, ParseCase{"nan", 0}, ParseCase{"1e400", 0}, ParseCase{"-1e400", 0},
-                    ParseCase{"1e-400", 0}),
+                    ParseCase{"   ", 0},
+                    ParseCase{"\x9C"
+                              "5",
+                              0},
+                    ParseCase{"five", 0}, ParseCase{"5 ", 0}, ParseCase{"1E", 0}, ParseCase{"1E+", 0},
+                    ParseCase{"E2", 0}, ParseCase{"+", 0}, ParseCase{"-", 0}, ParseCase{"1.2.3", 0},
+                    ParseCase{"\t5", 0}, ParseCase{"0x10", 0}, ParseCase{"inf", 0}, ParseCase{"nan", 0},
+                    ParseCase{"1e400", 0}, ParseCase{"-1e400", 0}, ParseCase{"1e-400", 0}),
     [](const auto& info) { return testutil::CaseName(info.param.text); });
 
 TEST(ParseNumber, TellsNumbersFromOtherTexts) {
     EXPECT_EQ(ParseNumber("0"), 0.0);
     EXPECT_EQ(ParseNumber("."), 0.0);  // a point and no digits still has the shape of a number
     EXPECT_EQ(ParseNumber("-1.5"), -1.5);
-    EXPECT_FALSE(ParseNumber(" 1"));   // the strict read has already skipped the blanks
+    EXPECT_FALSE(ParseNumber(" 1"));  // the strict read has already skipped the blanks
     EXPECT_FALSE(ParseNumber("1x"));
     EXPECT_FALSE(ParseNumber("1e400"));
     EXPECT_FALSE(ParseNumber("1000e306"));
@@ -134,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FixedCase{123.0, 2, 1, "123.0"}, FixedCase{1e20, 0, 2, "100000000000000000000.00"},
                     FixedCase{2.5, 7, -1, "      3"}),
     [](const auto& info) {
-        return testutil::CaseName({testutil::CaseName(info.param.x), testutil::CaseName(info.param.width), testutil::CaseName(info.param.decimals)});
+        return testutil::CaseName({testutil::CaseName(info.param.x), testutil::CaseName(info.param.width),
+                                   testutil::CaseName(info.param.decimals)});
     });
 
 // The figures the sale view works out: a percentage of a price, multiplied first.

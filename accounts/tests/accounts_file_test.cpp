@@ -14,7 +14,7 @@ using testutil::WriteBytes;
 
 // Each test works in a fresh current directory, where the accounts file lives.
 class AccountsFile : public testing::Test {
- protected:
+protected:
     std::string File() const { return dir_ / "ACCOUNTS.KES"; }
     void Put(const std::string& bytes) { WriteBytes(File(), bytes); }
     std::string Bytes() const { return ReadBytes(File()); }
@@ -114,7 +114,9 @@ TEST_F(AccountsFile, ALongChargesLineIsCutAt255) {
 using AccountsFileDeath = AccountsFile;
 
 TEST_F(AccountsFileDeath, ACommissionsLineThatIsNoNumberEndsTheProgramWith106) {
-    for (const char* line : {"12x", "five", "1,5", "\x9C" "2"}) {
+    for (const char* line : {"12x", "five", "1,5",
+                             "\x9C"
+                             "2"}) {
         Put(std::string(line) + "\r\n0\r\n");
         EXPECT_EXIT(AddCharge(0.5), testing::ExitedWithCode(106), "") << line;
         EXPECT_EXIT(AddSaleCommission(20, 10, 10), testing::ExitedWithCode(106), "") << line;

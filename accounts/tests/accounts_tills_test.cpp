@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 using testutil::OtherProcess;
 
 class SharedAccounts : public testing::Test {
- protected:
+protected:
     SharedAccounts() { testutil::WriteBytes(dir_ / "ACCOUNTS.KES", "0\r\n0\r\n"); }
     std::string Bytes() const { return testutil::ReadBytes(dir_ / "ACCOUNTS.KES"); }
 
@@ -53,15 +53,17 @@ TEST_F(SharedAccounts, ThreeTillsAtOnceLoseNoChargeAndNoCommission) {
 TEST_F(SharedAccounts, ATillThatHoldsTheFileTooLongMakesTheChangeFailCleanly) {
     OtherProcess holder([](const auto& report) {
         os::FileLock lock;
-        report(lock.Acquire("ACCOUNTS.KES", 1s, os::LockTarget::TheFileItself) == os::LockResult::Locked ? "locked"
-                                                                                                       : "failed");
+        report(lock.Acquire("ACCOUNTS.KES", 1s, os::LockTarget::TheFileItself) == os::LockResult::Locked
+                   ? "locked"
+                   : "failed");
         testutil::StayUntilKilled();
     });
     ASSERT_EQ(holder.NextLine(), "locked");
     EXPECT_EQ(AddCharge(0.5), AccountsResult::Busy);
     EXPECT_FALSE(ResetAccountsFile());
     EXPECT_EQ(Bytes(), "0\r\n0\r\n");
-    EXPECT_EQ(AccountsLockMessage(AccountsResult::Busy), "ACCOUNTS.KES is in use at another till: please try again");
+    EXPECT_EQ(AccountsLockMessage(AccountsResult::Busy),
+              "ACCOUNTS.KES is in use at another till: please try again");
 
     holder.Kill();  // a till that dies holding the file blocks nobody
     ASSERT_EQ(AddCharge(0.5), AccountsResult::Ok);

@@ -48,9 +48,9 @@ TEST(AccountsViewText, AmountsFromTheFileLinesRightAlignedAfterThePoundSign) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("'") + c.line1 + "' '" + c.line2 + "'");
         const AccountsAmounts amounts = AmountsOf(AccountsTexts{c.line1, c.line2});
-        EXPECT_EQ(AccountsViewText(amounts), Lines({" Commissions: " + kPound + c.commissions, "",
-                                                    " Charges: " + kPound + c.charges, "",
-                                                    " Total : " + kPound + c.total}));
+        EXPECT_EQ(AccountsViewText(amounts),
+                  Lines({" Commissions: " + kPound + c.commissions, "", " Charges: " + kPound + c.charges, "",
+                         " Total : " + kPound + c.total}));
     }
 }
 
@@ -72,7 +72,8 @@ std::vector<std::string> Controls(tv::TDialog& dialog) {
             out.push_back("button" + at + " '" + b->title() + "' " + std::to_string(b->command()) +
                           (b->isDefault() ? " default" : ""));
         } else if (auto* l = dynamic_cast<tv::TLabel*>(v)) {
-            out.push_back("label" + at + " '" + l->getText() + "' for " + (l->link() ? Bounds(*l->link()) : "none"));
+            out.push_back("label" + at + " '" + l->getText() + "' for " +
+                          (l->link() ? Bounds(*l->link()) : "none"));
         } else if (dynamic_cast<tv::TStaticText*>(v) != nullptr) {
             out.push_back("text" + at);
         } else {
@@ -95,8 +96,10 @@ TEST_F(AccountsViewDialogs, AccountsDialogHoldsTheAmountsAndOK) {
     TAccountsDialog dialog(AmountsOf({" 2.0000000000E+00", " 5.0000000000E-01"}));
     EXPECT_EQ(dialog.title, " Accounts ");
     EXPECT_EQ(Bounds(dialog), "12,0,52,13");
-    EXPECT_EQ(Controls(dialog), (std::vector<std::string>{"text 2,2,30,10", "button 15,8,25,10 'O~K' 10 default"}));
-    EXPECT_EQ(dialog.amountsText->getText(), AccountsViewText(AmountsOf({" 2.0000000000E+00", " 5.0000000000E-01"})));
+    EXPECT_EQ(Controls(dialog),
+              (std::vector<std::string>{"text 2,2,30,10", "button 15,8,25,10 'O~K' 10 default"}));
+    EXPECT_EQ(dialog.amountsText->getText(),
+              AccountsViewText(AmountsOf({" 2.0000000000E+00", " 5.0000000000E-01"})));
 }
 
 TEST_F(AccountsViewDialogs, AccountsDialogShowsTheThreeLinesAndClosesWithEnterOrEsc) {

@@ -28,7 +28,7 @@ std::string Times(const std::string& text, int count) {
 }
 
 class CopyFileTest : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         os::ForgetDirectoryCache();
         os::SetStartDirectory(dir.path());
@@ -44,7 +44,8 @@ class CopyFileTest : public ::testing::Test {
     // What CopyFile draws for a source of `size` bytes, read in blocks of 1024.
     static std::string Drawing(std::size_t size) {
         const std::string home = "\x1b[" + std::to_string(kRow) + ";1H";
-        std::string expected = home + kGreen + Times(kShade, static_cast<int>(std::min<std::size_t>(size / 1024, 255))) +
+        std::string expected = home + kGreen +
+                               Times(kShade, static_cast<int>(std::min<std::size_t>(size / 1024, 255))) +
                                "\r\n" + kRed;
         const std::size_t divisor = std::min<std::size_t>(size, 1024);
         std::size_t total = 0;
@@ -52,7 +53,8 @@ class CopyFileTest : public ::testing::Test {
             const std::size_t got = std::min<std::size_t>(1024, size - total);
             total += got;
             expected += home;
-            if (divisor) expected += Times(kBlock, static_cast<int>(std::min<std::size_t>(total / divisor, 255)));
+            if (divisor)
+                expected += Times(kBlock, static_cast<int>(std::min<std::size_t>(total / divisor, 255)));
             if (got == 0) break;
         }
         return expected + "\r\n";
@@ -127,15 +129,16 @@ TEST_F(CopyFileTest, File1500DrawsOneShadeThenOneBlock) {
     WriteBytes(dir / "A.BIN", Bytes(1500));
     EXPECT_EQ(CopyFile("C:\\A.BIN", "C:\\B.BIN"), 0);
     const std::string home = "\x1b[5;1H";
-    EXPECT_EQ(screen, home + kGreen + kShade + "\r\n" + kRed + home + kBlock + home + kBlock + home + kBlock + "\r\n");
+    EXPECT_EQ(screen, home + kGreen + kShade + "\r\n" + kRed + home + kBlock + home + kBlock + home + kBlock +
+                          "\r\n");
 }
 
 TEST_F(CopyFileTest, File3072DrawsThreeOfEachAndStopsAtTheFourthRead) {
     WriteBytes(dir / "A.BIN", Bytes(3072));
     EXPECT_EQ(CopyFile("C:\\A.BIN", "C:\\B.BIN"), 0);
     const std::string home = "\x1b[5;1H";
-    EXPECT_EQ(screen, home + kGreen + Times(kShade, 3) + "\r\n" + kRed + home + kBlock + home + Times(kBlock, 2) +
-                          home + Times(kBlock, 3) + home + Times(kBlock, 3) + "\r\n");
+    EXPECT_EQ(screen, home + kGreen + Times(kShade, 3) + "\r\n" + kRed + home + kBlock + home +
+                          Times(kBlock, 2) + home + Times(kBlock, 3) + home + Times(kBlock, 3) + "\r\n");
 }
 
 TEST_F(CopyFileTest, BarsStopAt255) {
@@ -211,7 +214,7 @@ TEST_F(CopyFileTest, CopyKeepsThePermissionBits) {
 }
 
 class FileHelpersTest : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         os::ForgetDirectoryCache();
         os::SetStartDirectory(dir.path());
@@ -286,7 +289,8 @@ TEST(RepeatText, Table) {
         {"ab", 3, "ababab"},
         {"", 100, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(RepeatText(c.text, c.count), c.result) << c.text << " x " << c.count;
+    for (const auto& c : cases)
+        EXPECT_EQ(RepeatText(c.text, c.count), c.result) << c.text << " x " << c.count;
 }
 
 TEST(RepeatText, CutAt255EndsInTheMiddleOfTheText) {

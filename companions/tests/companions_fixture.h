@@ -51,7 +51,7 @@ inline std::map<std::string, std::string> Snapshot(const fs::path& root) {
 inline const os::LocalTime kEventEnd{2024, 6, 1, 17, 30, 0};
 
 class CompanionsTest : public ::testing::Test {
- protected:
+protected:
     // `driveC` is where drive C is mapped: the installation directory itself, or a directory
     // given by a test (a deep one, to make the operating system refuse long names).
     void SetUpIn(const fs::path& driveC) {
@@ -87,8 +87,8 @@ class CompanionsTest : public ::testing::Test {
     // programs turn it into the stored form in memory) unless a stored form is given.
     void WriteConfig(const std::string& percent = "10", const std::string& charge = "0.5",
                      const std::string& chargeBreak = "10", const std::string& password = "SECRET") {
-        WriteBytes(root_ / "KESBO.CFG", DosText({"Jo Organiser", "Hamfest", "C:\\DATA", password, "1", percent,
-                                                 charge, chargeBreak}));
+        WriteBytes(root_ / "KESBO.CFG", DosText({"Jo Organiser", "Hamfest", "C:\\DATA", password, "1",
+                                                 percent, charge, chargeBreak}));
     }
 
     void WriteAccounts(const std::string& commissions, const std::string& charges) {
@@ -102,9 +102,11 @@ class CompanionsTest : public ::testing::Test {
                             "1 High Street", "01234 567890", callsign, description, asking, "15", "0"}));
     }
 
-    void WriteSold(const std::string& number, const std::string& price, const std::string& buyer = "A Buyer") {
+    void WriteSold(const std::string& number, const std::string& price,
+                   const std::string& buyer = "A Buyer") {
         WriteBytes(Data() / ("SOLD" + number + ".INF"),
-                   DosText({"Bring and Buy at Hamfest", "ITEM NUMBER" + number, buyer, "555 1234", "2 Low Road", price}));
+                   DosText({"Bring and Buy at Hamfest", "ITEM NUMBER" + number, buyer, "555 1234",
+                            "2 Low Road", price}));
     }
 
     void WriteReclaim(const std::string& number) {
@@ -113,7 +115,7 @@ class CompanionsTest : public ::testing::Test {
 
     testutil::TempDir dir_{"kesbo-companions"};
     fs::path root_ = dir_.path();  // the installation directory, the current directory of every test
-    fs::path driveC_;   // what drive C stands for
+    fs::path driveC_;              // what drive C stands for
     fs::path startDir_;
     std::string screen_;    // what the programs wrote on the console
     std::string keyboard_;  // what the operator types, in advance

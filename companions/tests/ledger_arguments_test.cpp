@@ -39,31 +39,41 @@ TEST_P(LedgerArgumentsTest, OptionsAndRefusedNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, LedgerArgumentsTest,
-    ::testing::Values(ArgsCase{"None", {}, true, "LEDGER.TXT", "", ""},
-                      ArgsCase{"Csv", {"--csv", "day.csv"}, true, "LEDGER.TXT", "day.csv", ""},
-                      ArgsCase{"WithEquals", {"--out=end.txt", "--csv=end.csv"}, true, "end.txt", "end.csv", ""},
-                      ArgsCase{"Archive", {"--archive", "C:\\DATA\\ARCHIVE-20240601-173000", "--out", "/tmp/old.txt"}, true,
-                               "/tmp/old.txt", "", "C:\\DATA\\ARCHIVE-20240601-173000"},
-                      ArgsCase{"Utf8Name", {"--out", "caf\xC3\xA9.txt"}, true, "caf\x82.txt", "", ""},
-                      ArgsCase{"OutWithoutName", {"--out"}, false, "", "", ""},
-                      ArgsCase{"EmptyName", {"--csv="}, false, "", "", ""},
-                      ArgsCase{"UnknownOption", {"--outfile", "x"}, false, "", "", ""},
-                      ArgsCase{"StrayWord", {"extra"}, false, "", "", ""},
-                      ArgsCase{"NoCp437Form", {"--out", "\xE2\x82\xAC.txt"}, false, "", "", ""},
-                      // The register's own files are never written over.
-                      ArgsCase{"ConfigFile", {"--out", "KESBO.CFG"}, false, "", "", ""},
-                      ArgsCase{"AccountsFile", {"--out", "accounts.kes"}, false, "", "", ""},
-                      ArgsCase{"PrinterFile", {"--csv", "PRINTER.CFG"}, false, "", "", ""},
-                      ArgsCase{"ItemFile", {"--out", "C:\\DATA\\ITEM3.INF"}, false, "", "", ""},
-                      ArgsCase{"SoldFileLowerCase", {"--csv", "data/sold7.inf"}, false, "", "", ""},
-                      ArgsCase{"SameNameTwice", {"--out", "a.txt", "--csv", "A.TXT"}, false, "", "", ""},
-                      // One accounts file for each till, in the order given.
-                      ArgsCase{"Tills", {"--accounts", "ACCOUNTS.KES", "--accounts=D:\\TILL2\\ACCOUNTS.KES"}, true,
-                               "LEDGER.TXT", "", "", {"ACCOUNTS.KES", "D:\\TILL2\\ACCOUNTS.KES"}},
-                      ArgsCase{"TillWithoutName", {"--accounts"}, false, "", "", ""},
-                      ArgsCase{"TillTwice", {"--accounts", "T2.KES", "--accounts", "t2.kes"}, false, "", "", ""},
-                      ArgsCase{"ReportOverATill", {"--accounts", "T2.KES", "--out", "T2.KES"}, false, "", "", ""},
-                      ArgsCase{"CopyOverATill", {"--csv", "t2.kes", "--accounts", "T2.KES"}, false, "", "", ""}),
+    ::testing::Values(
+        ArgsCase{"None", {}, true, "LEDGER.TXT", "", ""},
+        ArgsCase{"Csv", {"--csv", "day.csv"}, true, "LEDGER.TXT", "day.csv", ""},
+        ArgsCase{"WithEquals", {"--out=end.txt", "--csv=end.csv"}, true, "end.txt", "end.csv", ""},
+        ArgsCase{"Archive",
+                 {"--archive", "C:\\DATA\\ARCHIVE-20240601-173000", "--out", "/tmp/old.txt"},
+                 true,
+                 "/tmp/old.txt",
+                 "",
+                 "C:\\DATA\\ARCHIVE-20240601-173000"},
+        ArgsCase{"Utf8Name", {"--out", "caf\xC3\xA9.txt"}, true, "caf\x82.txt", "", ""},
+        ArgsCase{"OutWithoutName", {"--out"}, false, "", "", ""},
+        ArgsCase{"EmptyName", {"--csv="}, false, "", "", ""},
+        ArgsCase{"UnknownOption", {"--outfile", "x"}, false, "", "", ""},
+        ArgsCase{"StrayWord", {"extra"}, false, "", "", ""},
+        ArgsCase{"NoCp437Form", {"--out", "\xE2\x82\xAC.txt"}, false, "", "", ""},
+        // The register's own files are never written over.
+        ArgsCase{"ConfigFile", {"--out", "KESBO.CFG"}, false, "", "", ""},
+        ArgsCase{"AccountsFile", {"--out", "accounts.kes"}, false, "", "", ""},
+        ArgsCase{"PrinterFile", {"--csv", "PRINTER.CFG"}, false, "", "", ""},
+        ArgsCase{"ItemFile", {"--out", "C:\\DATA\\ITEM3.INF"}, false, "", "", ""},
+        ArgsCase{"SoldFileLowerCase", {"--csv", "data/sold7.inf"}, false, "", "", ""},
+        ArgsCase{"SameNameTwice", {"--out", "a.txt", "--csv", "A.TXT"}, false, "", "", ""},
+        // One accounts file for each till, in the order given.
+        ArgsCase{"Tills",
+                 {"--accounts", "ACCOUNTS.KES", "--accounts=D:\\TILL2\\ACCOUNTS.KES"},
+                 true,
+                 "LEDGER.TXT",
+                 "",
+                 "",
+                 {"ACCOUNTS.KES", "D:\\TILL2\\ACCOUNTS.KES"}},
+        ArgsCase{"TillWithoutName", {"--accounts"}, false, "", "", ""},
+        ArgsCase{"TillTwice", {"--accounts", "T2.KES", "--accounts", "t2.kes"}, false, "", "", ""},
+        ArgsCase{"ReportOverATill", {"--accounts", "T2.KES", "--out", "T2.KES"}, false, "", "", ""},
+        ArgsCase{"CopyOverATill", {"--csv", "t2.kes", "--accounts", "T2.KES"}, false, "", "", ""}),
     [](const auto& info) { return info.param.name; });
 
 TEST(LedgerArgumentsHelpTest, HelpIsUnderstood) {
@@ -71,7 +81,8 @@ TEST(LedgerArgumentsHelpTest, HelpIsUnderstood) {
     const auto options = ParseLedgerArguments({"--help"}, &error);
     ASSERT_TRUE(options);
     EXPECT_TRUE(options->help);
-    EXPECT_NE(companions::LedgerUsage().find("ledgr [--out FILE] [--csv FILE] [--archive DIR] [--accounts FILE]..."),
+    EXPECT_NE(companions::LedgerUsage().find(
+                  "ledgr [--out FILE] [--csv FILE] [--archive DIR] [--accounts FILE]..."),
               std::string::npos);
 }
 

@@ -63,7 +63,7 @@ const std::string kPound = "\x9C";
 const std::string kLongName(128, 'L');
 
 class LedgerTest : public CompanionsTest {
- protected:
+protected:
     // A day at the stall with 10 % above 10 pounds and 0.50 per item: sold, reclaimed and
     // unsold items, an item sold twice, a short and an over-long item file, an item file with a
     // damaged line 10, a sale and a reclaim without an item file. The accounts file is kept by
@@ -81,14 +81,15 @@ class LedgerTest : public CompanionsTest {
         WriteItem("5", "Mary Jones", "G0XYZ", "Morse key");
         WriteSold("5", "30", "First Buyer");
         WriteSold("5", "35", "Second Buyer");  // sold again: the second sale replaces the first
-        WriteBytes(Data() / "ITEM6.INF",
-                   DosText({"Bring and Buy at Hamfest", "ITEM NUMBER6 Time:", "Peter Short", "Flat 2", "0777"}));
+        WriteBytes(Data() / "ITEM6.INF", DosText({"Bring and Buy at Hamfest",
+                                                  "ITEM NUMBER6 Time:", "Peter Short", "Flat 2", "0777"}));
         WriteSold("6", "12.50");
         WriteItem("7", kLongName + "-tail one", "G4LONGCALL", std::string(300, 'd'));
         WriteSold("7", "20");
         WriteItem("8", kLongName + "-tail two", "G4LONGCX", "Rotator");
-        WriteBytes(Data() / "ITEM9.INF", DosText({"Bring and Buy at Hamfest", "ITEM NUMBER9 Time:", "Dan Damage",
-                                                  "Mill Lane", "0161", "G3DMG", "Valve tester", "14", "11", "cash"}));
+        WriteBytes(Data() / "ITEM9.INF",
+                   DosText({"Bring and Buy at Hamfest", "ITEM NUMBER9 Time:", "Dan Damage", "Mill Lane",
+                            "0161", "G3DMG", "Valve tester", "14", "11", "cash"}));
         WriteSold("9", "11");
         WriteSold("10", "15");
         WriteReclaim("11");
@@ -131,11 +132,13 @@ TEST_F(LedgerTest, EveryOwnerHasTheirItemsBalancesAndItemsToHandBack) {
 
     // Over-long lines are cut to their fields, so both items are one owner's.
     EXPECT_TRUE(HasLine(lines, "Owner: " + kLongName + "  G4LONGC"));
-    EXPECT_TRUE(HasLine(lines, "      7  " + std::string(24, 'd') + " sold          20    20.00       2.00    18.00"));
+    EXPECT_TRUE(HasLine(
+        lines, "      7  " + std::string(24, 'd') + " sold          20    20.00       2.00    18.00"));
     EXPECT_TRUE(HasLine(lines, "         To hand back: 8"));
 
     // A damaged line 10 is reported, and the item still counts.
-    EXPECT_TRUE(HasLine(lines, "         ! ITEM9.INF is damaged: its line 10 (the kind of payment) is not a number"));
+    EXPECT_TRUE(
+        HasLine(lines, "         ! ITEM9.INF is damaged: its line 10 (the kind of payment) is not a number"));
     EXPECT_TRUE(HasLine(lines, "         Total due to Dan Damage  G3DMG: " + kPound + "9.90"));
 
     // Files without an item file: the owner is not known.
@@ -148,8 +151,8 @@ TEST_F(LedgerTest, EveryOwnerHasTheirItemsBalancesAndItemsToHandBack) {
     for (const auto& line : lines) {
         if (line.rfind("Owner", 0) == 0) owners.push_back(line.substr(0, 12));
     }
-    EXPECT_EQ(owners, (std::vector<std::string>{"Owner: Dan D", "Owner: John ", "Owner: LLLLL", "Owner: Mary ",
-                                                "Owner: Peter", "Owner not kn"}));
+    EXPECT_EQ(owners, (std::vector<std::string>{"Owner: Dan D", "Owner: John ", "Owner: LLLLL",
+                                                "Owner: Mary ", "Owner: Peter", "Owner not kn"}));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Owner: John Smith  G4ABC"), 1);
     for (const auto& line : lines) EXPECT_EQ(line.find("Not Counted"), std::string::npos) << line;
 }
@@ -165,9 +168,11 @@ TEST_F(LedgerTest, TotalsStandBesideTheAccountsWithTheDifference) {
     EXPECT_EQ(FiguresAfter(lines, "Commissions  "), (std::vector<std::string>{"14.35", "17.35", "3.00"}));
     EXPECT_EQ(FiguresAfter(lines, "Charges (9 items x " + kPound + "0.50)"),
               (std::vector<std::string>{"4.50", "4.50"}));
-    EXPECT_EQ(FiguresAfter(lines, "Commissions and charges"), (std::vector<std::string>{"18.85", "21.85", "3.00"}));
+    EXPECT_EQ(FiguresAfter(lines, "Commissions and charges"),
+              (std::vector<std::string>{"18.85", "21.85", "3.00"}));
     EXPECT_TRUE(HasLine(lines, "Items: 9 registered, 7 sold, 2 reclaimed, 2 still on sale."));
-    EXPECT_TRUE(HasLine(lines, "The accounts disagree with the ledger; the Difference is Accounts less Ledger."));
+    EXPECT_TRUE(
+        HasLine(lines, "The accounts disagree with the ledger; the Difference is Accounts less Ledger."));
 }
 
 TEST_F(LedgerTest, AccountsThatMatchShowNoDifference) {
@@ -193,14 +198,17 @@ TEST_F(LedgerTest, AReportWithoutAnAccountsFileSaysSoAndStillEnds) {
     ASSERT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerDone) << screen_;
     const auto lines = Report();
     EXPECT_EQ(FiguresAfter(lines, "Commissions  "), std::vector<std::string>{"0.00"});
-    EXPECT_TRUE(HasLine(lines, "The accounts file cannot be opened: there is nothing to compare the totals with."));
+    EXPECT_TRUE(
+        HasLine(lines, "The accounts file cannot be opened: there is nothing to compare the totals with."));
 }
 
 TEST_F(LedgerTest, TheScreenShowsTheReportAndWhereItWent) {
     WriteEvent();
     ASSERT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerDone);
     EXPECT_NE(screen_.find("Owner: John Smith  G4ABC\r\n"), std::string::npos);
-    EXPECT_NE(screen_.find("Total due to Mary Jones  G0XYZ: \xC2\xA3" "31.50"), std::string::npos)
+    EXPECT_NE(screen_.find("Total due to Mary Jones  G0XYZ: \xC2\xA3"
+                           "31.50"),
+              std::string::npos)
         << "the pound sign shows as the terminal's character";
     EXPECT_NE(screen_.find("The ledger is in LEDGER.TXT.\r\n"), std::string::npos);
 }
@@ -212,9 +220,9 @@ TEST_F(LedgerTest, TheSpreadsheetCopyHasOneRowPerItemInUtf8) {
     ASSERT_EQ(RunLedger(options), companions::kLedgerDone) << screen_;
     const auto rows = DosLines(ReadBytes(root_ / "ledger.csv"));
     ASSERT_EQ(rows.size(), 12u) << "a heading and 11 item numbers";
-    EXPECT_EQ(CsvFields(rows[0]), (std::vector<std::string>{"Owner", "Callsign", "Item", "Description", "Status",
-                                                             "Asking price", "Price paid", "Commission",
-                                                             "Balance due", "Note"}));
+    EXPECT_EQ(CsvFields(rows[0]),
+              (std::vector<std::string>{"Owner", "Callsign", "Item", "Description", "Status", "Asking price",
+                                        "Price paid", "Commission", "Balance due", "Note"}));
     std::map<std::string, std::vector<std::string>> byItem;
     std::map<std::string, std::string> rowOf;
     for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -223,17 +231,20 @@ TEST_F(LedgerTest, TheSpreadsheetCopyHasOneRowPerItemInUtf8) {
         rowOf[fields[2]] = rows[i];
         byItem[fields[2]] = fields;
     }
-    EXPECT_EQ(byItem["1"], (std::vector<std::string>{"John Smith", "G4ABC", "1", "Yaesu FT-101ZD", "sold", "60",
-                                                     "50.00", "5.00", "45.00", ""}));
+    EXPECT_EQ(byItem["1"], (std::vector<std::string>{"John Smith", "G4ABC", "1", "Yaesu FT-101ZD", "sold",
+                                                     "60", "50.00", "5.00", "45.00", ""}));
     EXPECT_EQ(byItem["3"], (std::vector<std::string>{"John Smith", "G4ABC", "3",
-                                                     "Desk mic, \"D104\" style, \xC2\xA3" "5 spares", "on sale", "25",
-                                                     "", "", "", ""}));
+                                                     "Desk mic, \"D104\" style, \xC2\xA3"
+                                                     "5 spares",
+                                                     "on sale", "25", "", "", "", ""}));
     EXPECT_EQ(byItem["4"][4], "reclaimed");
     EXPECT_EQ(byItem["7"][3], std::string(255, 'd')) << "the whole description, as read";
     EXPECT_EQ(byItem["9"][9], "ITEM9.INF is damaged: its line 10 (the kind of payment) is not a number");
     EXPECT_EQ(byItem["10"], (std::vector<std::string>{"", "", "10", "", "sold", "", "15.00", "1.50", "13.50",
                                                       "there is no ITEM10.INF: the owner is not known"}));
-    EXPECT_EQ(rowOf["3"], "John Smith,G4ABC,3,\"Desk mic, \"\"D104\"\" style, \xC2\xA3" "5 spares\",on sale,25,,,,");
+    EXPECT_EQ(rowOf["3"],
+              "John Smith,G4ABC,3,\"Desk mic, \"\"D104\"\" style, \xC2\xA3"
+              "5 spares\",on sale,25,,,,");
 }
 
 TEST_F(LedgerTest, ItChangesNoFileOfTheRegister) {
@@ -252,7 +263,8 @@ TEST_F(LedgerTest, AMissingOrEmptyItemFileDirectoryEndsWithCodeOne) {
     WriteConfig();
     fs::remove_all(Data());
     EXPECT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerFailed);
-    EXPECT_NE(screen_.find("The item file directory C:\\DATA does not exist.\r\n"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find("The item file directory C:\\DATA does not exist.\r\n"), std::string::npos)
+        << screen_;
 
     // Only files and folders that are no record files of this event.
     screen_.clear();
@@ -262,8 +274,9 @@ TEST_F(LedgerTest, AMissingOrEmptyItemFileDirectoryEndsWithCodeOne) {
     WriteBytes(Data() / "ITEM012.INF", DosText({"not a plain number"}));
     fs::create_directories(Data() / "ITEM5.INF");
     EXPECT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerFailed);
-    EXPECT_NE(screen_.find("There is nothing to settle: there are no item, sale or reclaim files in C:\\DATA.\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        screen_.find("There is nothing to settle: there are no item, sale or reclaim files in C:\\DATA.\r\n"),
+        std::string::npos)
         << screen_;
     EXPECT_FALSE(fs::exists(root_ / "LEDGER.TXT"));
 }
@@ -271,7 +284,8 @@ TEST_F(LedgerTest, AMissingOrEmptyItemFileDirectoryEndsWithCodeOne) {
 TEST_F(LedgerTest, NoConfigurationEndsWithCodeOne) {
     WriteItem("1", "John Smith", "G4ABC", "Rig");
     EXPECT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerFailed);
-    EXPECT_NE(screen_.find("Cannot open KESBO.CFG: run LEDGR in the installation directory.\r\n"), std::string::npos);
+    EXPECT_NE(screen_.find("Cannot open KESBO.CFG: run LEDGR in the installation directory.\r\n"),
+              std::string::npos);
     EXPECT_FALSE(fs::exists(root_ / "LEDGER.TXT"));
 }
 
@@ -280,7 +294,8 @@ TEST_F(LedgerTest, AReportFileThatCannotBeCreatedEndsWithCodeOne) {
     WriteItem("1", "John Smith", "G4ABC", "Rig");
     fs::create_directories(root_ / "LEDGER.TXT");
     EXPECT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerFailed);
-    EXPECT_NE(screen_.find("Cannot create LEDGER.TXT: the ledger is on the screen only.\r\n"), std::string::npos);
+    EXPECT_NE(screen_.find("Cannot create LEDGER.TXT: the ledger is on the screen only.\r\n"),
+              std::string::npos);
     EXPECT_NE(screen_.find("Owner: John Smith  G4ABC"), std::string::npos);
 }
 
@@ -291,7 +306,8 @@ TEST_F(LedgerTest, AnArchivedEventIsReadFromItsArchive) {
     const fs::path archive = Data() / "ARCHIVE-20240601-173000";
     fs::create_directories(archive);
     WriteBytes(archive / "ITEM1.INF", ReadBytes(Data() / "ITEM1.INF"));
-    WriteBytes(archive / "ITEM2.INF", DosText({"h", "h", "Old Owner", "", "", "G8OLD", "Old rig", "30", "20", "0"}));
+    WriteBytes(archive / "ITEM2.INF",
+               DosText({"h", "h", "Old Owner", "", "", "G8OLD", "Old rig", "30", "20", "0"}));
     WriteBytes(archive / "SOLD2.INF", DosText({"h", "h", "b", "t", "a", "30"}));
     WriteBytes(archive / "ACCOUNTS.KES", DosText({" 3.0000000000E+00", " 1.0000000000E+00"}));
     LedgerOptions options;
@@ -338,19 +354,20 @@ TEST_P(LedgerSaleTest, CommissionAboveTheBreakAndTheReceiptsBalance) {
     EXPECT_EQ(item.buyingPrice, c.price);
 }
 
-INSTANTIATE_TEST_SUITE_P(Prices, LedgerSaleTest,
-                         ::testing::Values(SaleCase{"TwentyAboveTheBreak", "10", "10", "20", 2, 18, false},
-                                           SaleCase{"AtTheBreak", "10", "10", "10", 0, 10, false},
-                                           SaleCase{"APennyAboveTheBreak", "10", "10", "10.01", 10.01 * 10 / 100, 9.01, false},
-                                           SaleCase{"SevenAndAHalfPercent", "7.5", "10", "10.01", 10.01 * 7.5 / 100, 9.26, false},
-                                           SaleCase{"AWideAmount", "10", "10", "99999", 9999.9, 89999.1, false},
-                                           SaleCase{"BelowTheBreak", "10", "10", "8", 0, 8, false},
-                                           SaleCase{"LeadingBlanks", "10", "10", " 12.5", 1.25, 11.25, false},
-                                           SaleCase{"AWord", "10", "10", "twenty", 0, 0, true},
-                                           SaleCase{"ATrailingBlank", "10", "10", "20 ", 0, 0, true},
-                                           SaleCase{"NoPrice", "10", "10", "", 0, 0, true},
-                                           SaleCase{"ABreakThatIsNoNumber", "10", "x", "5", 0.5, 4.5, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Prices, LedgerSaleTest,
+    ::testing::Values(SaleCase{"TwentyAboveTheBreak", "10", "10", "20", 2, 18, false},
+                      SaleCase{"AtTheBreak", "10", "10", "10", 0, 10, false},
+                      SaleCase{"APennyAboveTheBreak", "10", "10", "10.01", 10.01 * 10 / 100, 9.01, false},
+                      SaleCase{"SevenAndAHalfPercent", "7.5", "10", "10.01", 10.01 * 7.5 / 100, 9.26, false},
+                      SaleCase{"AWideAmount", "10", "10", "99999", 9999.9, 89999.1, false},
+                      SaleCase{"BelowTheBreak", "10", "10", "8", 0, 8, false},
+                      SaleCase{"LeadingBlanks", "10", "10", " 12.5", 1.25, 11.25, false},
+                      SaleCase{"AWord", "10", "10", "twenty", 0, 0, true},
+                      SaleCase{"ATrailingBlank", "10", "10", "20 ", 0, 0, true},
+                      SaleCase{"NoPrice", "10", "10", "", 0, 0, true},
+                      SaleCase{"ABreakThatIsNoNumber", "10", "x", "5", 0.5, 4.5, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LedgerTest, ItemNumbersArePlainDecimalsInNumberOrder) {
     for (const char* name : {"ITEM10.INF", "ITEM2.INF", "item3.inf", "SOLD7.INF", "REC0.INF", "ITEM012.INF",
@@ -375,7 +392,8 @@ TEST_F(LedgerTest, OwnersAreGroupedIgnoringLetterCaseAndSurroundingBlanks) {
     ASSERT_TRUE(ReadConfigFile(config));
     const Ledger ledger = BuildLedger(config, "C:\\DATA", {"1", "2", "3", "4", "5", "6"}, {});
     std::vector<std::pair<std::string, std::size_t>> groups;
-    for (const auto& owner : ledger.owners) groups.emplace_back(owner.name + "/" + owner.callsign, owner.items.size());
+    for (const auto& owner : ledger.owners)
+        groups.emplace_back(owner.name + "/" + owner.callsign, owner.items.size());
     EXPECT_EQ(groups, (std::vector<std::pair<std::string, std::size_t>>{
                           {"John  Smith/G3ABC", 1}, {"John Smith/G3ABC", 4}, {"John Smith/G3ABD", 1}}));
 
@@ -414,7 +432,8 @@ TEST_F(LedgerTest, OneItemRegisteredIsOneItemInTheCharges) {
     WriteConfig();
     WriteItem("1", "John Smith", "G4ABC", "Rig");
     ASSERT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerDone) << screen_;
-    EXPECT_EQ(FiguresAfter(Report(), "Charges (1 item x " + kPound + "0.50)"), std::vector<std::string>{"0.50"});
+    EXPECT_EQ(FiguresAfter(Report(), "Charges (1 item x " + kPound + "0.50)"),
+              std::vector<std::string>{"0.50"});
 }
 
 // ---- Typed text that a spreadsheet would run --------------------------------------------------
@@ -447,12 +466,9 @@ TEST_P(LedgerCsvFormulaTest, TypedTextNeverBecomesAFormula) {
 INSTANTIATE_TEST_SUITE_P(
     Cells, LedgerCsvFormulaTest,
     ::testing::Values(FormulaCase{"Equals", "=HYPERLINK(\"x\")", "'=HYPERLINK(\"x\")"},
-                      FormulaCase{"Pipe", "=cmd|calc", "'=cmd|calc"},
-                      FormulaCase{"Plus", "+1+1", "'+1+1"},
-                      FormulaCase{"Minus", "-5", "'-5"},
-                      FormulaCase{"At", "@SUM(1)", "'@SUM(1)"},
-                      FormulaCase{"Plain", "Rig 1=2", "Rig 1=2"},
-                      FormulaCase{"Digits", "12", "12"}),
+                      FormulaCase{"Pipe", "=cmd|calc", "'=cmd|calc"}, FormulaCase{"Plus", "+1+1", "'+1+1"},
+                      FormulaCase{"Minus", "-5", "'-5"}, FormulaCase{"At", "@SUM(1)", "'@SUM(1)"},
+                      FormulaCase{"Plain", "Rig 1=2", "Rig 1=2"}, FormulaCase{"Digits", "12", "12"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A record file cannot hold a carriage return inside a line, and the spreadsheet copy shows a
@@ -489,7 +505,7 @@ TEST_F(LedgerTest, AmountsTheLedgerWorkedOutStayNumbersWhenNegative) {
 // ---- The accounts of several tills ------------------------------------------------------------
 
 class LedgerTillsTest : public LedgerTest {
- protected:
+protected:
     // Three items registered at two tills, one sold at each: 0.50 a registration, 10 % above 10.
     void WriteStall() {
         WriteConfig();
@@ -529,7 +545,8 @@ TEST_F(LedgerTillsTest, ATillLeftOutShowsAsADifference) {
     ASSERT_EQ(RunLedger(Tills({"ACCOUNTS.KES"})), companions::kLedgerDone) << screen_;
     const auto lines = Report();
     EXPECT_EQ(FiguresAfter(lines, "Commissions  "), (std::vector<std::string>{"7.00", "5.00", "-2.00"}));
-    EXPECT_TRUE(HasLine(lines, "The accounts disagree with the ledger; the Difference is Accounts less Ledger."));
+    EXPECT_TRUE(
+        HasLine(lines, "The accounts disagree with the ledger; the Difference is Accounts less Ledger."));
     for (const auto& line : lines) EXPECT_EQ(line.find("All 1 tills"), std::string::npos) << line;
 }
 
@@ -541,13 +558,14 @@ TEST_F(LedgerTillsTest, ANamedFileThatCannotBeReadOrIsNamedTwiceWritesNothing) {
         std::vector<std::string> names;
         std::string message;
     };
-    for (const Refusal& r : std::vector<Refusal>{
-             {{"ACCOUNTS.KES", "TILL3\\ACCOUNTS.KES"},
-              "Cannot open the accounts file TILL3\\ACCOUNTS.KES: the stall's accounts cannot be added up.\r\n"},
-             {{"ACCOUNTS.KES", "TILL9\\ACCOUNTS.KES"},
-              "Cannot open the accounts file TILL9\\ACCOUNTS.KES: the stall's accounts cannot be added up.\r\n"},
-             {{"TILL2\\ACCOUNTS.KES", "C:\\TILL2\\accounts.kes"},
-              "The accounts file C:\\TILL2\\accounts.kes is one named before: a till would count twice.\r\n"}}) {
+    for (
+        const Refusal& r : std::vector<Refusal>{
+            {{"ACCOUNTS.KES", "TILL3\\ACCOUNTS.KES"},
+             "Cannot open the accounts file TILL3\\ACCOUNTS.KES: the stall's accounts cannot be added up.\r\n"},
+            {{"ACCOUNTS.KES", "TILL9\\ACCOUNTS.KES"},
+             "Cannot open the accounts file TILL9\\ACCOUNTS.KES: the stall's accounts cannot be added up.\r\n"},
+            {{"TILL2\\ACCOUNTS.KES", "C:\\TILL2\\accounts.kes"},
+             "The accounts file C:\\TILL2\\accounts.kes is one named before: a till would count twice.\r\n"}}) {
         screen_.clear();
         EXPECT_EQ(RunLedger(Tills(r.names)), companions::kLedgerFailed) << r.message;
         EXPECT_NE(screen_.find(r.message), std::string::npos) << screen_;
@@ -563,7 +581,8 @@ TEST_F(LedgerTest, AConfigurationShortOfItsEightLinesIsRefusedBeforeAnythingIsRe
     const auto lines = DosLines(whole);
     ASSERT_EQ(lines.size(), 8u);
     for (std::size_t kept : {0u, 1u, 4u, 7u}) {
-        WriteBytes(root_ / "KESBO.CFG", DosText(std::vector<std::string>(lines.begin(), lines.begin() + kept)));
+        WriteBytes(root_ / "KESBO.CFG",
+                   DosText(std::vector<std::string>(lines.begin(), lines.begin() + kept)));
         const auto before = Snapshot(root_);
         screen_.clear();
         EXPECT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerFailed) << kept;

@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RecordNamesPlainTest, OnlyTheFormTheProgramWrites) {
     for (const char* plain : {"0", "7", "12", "499", "99999"}) EXPECT_TRUE(IsPlainNumber(plain)) << plain;
-    for (const char* other : {"", "07", "+7", "-7", " 7", "7 ", "1e2", "7a"}) EXPECT_FALSE(IsPlainNumber(other)) << other;
+    for (const char* other : {"", "07", "+7", "-7", " 7", "7 ", "1e2", "7a"})
+        EXPECT_FALSE(IsPlainNumber(other)) << other;
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ using testutil::DosLines;
 const std::string kArchive = "ARCHIVE-20240601-173000";
 
 class WiperTest : public CompanionsTest {
- protected:
+protected:
     // The end of an event: record files of every kind, a reclaim under an odd typed number, the
     // questionnaire, the samples and other files that stay.
     void WriteEvent() {
@@ -71,7 +71,8 @@ TEST_F(WiperTest, AWrongPasswordChangesNothing) {
     const auto before = Snapshot(root_);
     EXPECT_EQ(Wipe("secret\nWIPE\n"), companions::kWipeNothingChanged);
     EXPECT_EQ(Snapshot(root_), before);
-    EXPECT_NE(screen_.find("Password: ******\r\nIncorrect Password!\r\nNothing changed.\r\n"), std::string::npos)
+    EXPECT_NE(screen_.find("Password: ******\r\nIncorrect Password!\r\nNothing changed.\r\n"),
+              std::string::npos)
         << screen_;
     EXPECT_EQ(screen_.find("secret"), std::string::npos) << "the typed password is never shown";
     EXPECT_EQ(screen_.find("Type WIPE"), std::string::npos);
@@ -113,7 +114,8 @@ TEST_F(WiperTest, TheArchiveHoldsEveryRecordFileAndTheOldAccounts) {
     for (const auto& [name, bytes] : archived) stayed["DATA/" + kArchive + "/" + name] = bytes;
     EXPECT_EQ(after, stayed);
 
-    EXPECT_NE(screen_.find("8 record files moved to C:\\DATA\\" + kArchive + ".\r\n"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find("8 record files moved to C:\\DATA\\" + kArchive + ".\r\n"), std::string::npos)
+        << screen_;
     EXPECT_EQ(LastItemNumberAtStart(), 0);
 }
 
@@ -160,7 +162,8 @@ TEST_F(WiperTest, AnEmptyRegisterStillResetsTheAccounts) {
     WriteConfig();
     WriteAccounts(" 5.0000000000E-01", " 5.0000000000E-01");
     ASSERT_EQ(Wipe("SECRET\nWIPE\n"), companions::kWipeDone) << screen_;
-    EXPECT_EQ(ReadBytes(Data() / kArchive / "ACCOUNTS.KES"), DosText({" 5.0000000000E-01", " 5.0000000000E-01"}));
+    EXPECT_EQ(ReadBytes(Data() / kArchive / "ACCOUNTS.KES"),
+              DosText({" 5.0000000000E-01", " 5.0000000000E-01"}));
     EXPECT_EQ(ReadBytes(root_ / "ACCOUNTS.KES"), "0\r\n0\r\n");
 }
 
@@ -196,12 +199,15 @@ TEST_F(WiperTest, TheConfirmationFollowsTheItemsOnSaleAndTheLedgersAge) {
         int ledgerAge;  // seconds before the newest record file; 0 = no ledger; < 0 = after it
         std::string ledgerLine;
     };
-    const std::string older = "LEDGER.TXT is older than the newest record file, ITEM12.INF: run LEDGR again to "
-                              "settle the event as it stands.\r\n";
-    for (const Case& c : {Case{"NoLedger", 0, "There is no LEDGER.TXT: the event has not been settled with LEDGR.\r\n"},
-                          Case{"OlderLedger", 60, older},
-                          Case{"NewerLedger", -60, "LEDGER.TXT was written after the last change to the record "
-                                                   "files.\r\n"}}) {
+    const std::string older =
+        "LEDGER.TXT is older than the newest record file, ITEM12.INF: run LEDGR again to "
+        "settle the event as it stands.\r\n";
+    for (const Case& c :
+         {Case{"NoLedger", 0, "There is no LEDGER.TXT: the event has not been settled with LEDGR.\r\n"},
+          Case{"OlderLedger", 60, older},
+          Case{"NewerLedger", -60,
+               "LEDGER.TXT was written after the last change to the record "
+               "files.\r\n"}}) {
         WriteEvent();
         const auto newest = fs::last_write_time(Data() / "ITEM12.INF") + std::chrono::hours(1);
         fs::last_write_time(Data() / "ITEM12.INF", newest);
@@ -213,8 +219,8 @@ TEST_F(WiperTest, TheConfirmationFollowsTheItemsOnSaleAndTheLedgersAge) {
         screen_.clear();
         EXPECT_EQ(Wipe("SECRET\nno\n"), companions::kWipeNothingChanged) << c.name;
         // Items 12 (no sale or reclaim file) and 7 (a lower-case name) are neither sold nor reclaimed.
-        const std::string told = "2 items are still on sale: not sold, and not yet handed back to the owner.\r\n" +
-                                 c.ledgerLine;
+        const std::string told =
+            "2 items are still on sale: not sold, and not yet handed back to the owner.\r\n" + c.ledgerLine;
         const std::size_t at = screen_.find(told);
         EXPECT_NE(at, std::string::npos) << c.name << "\n" << screen_;
         EXPECT_LT(at, screen_.find("Type WIPE to go ahead")) << c.name;
@@ -230,7 +236,8 @@ TEST_F(WiperTest, NoItemOnSaleIsSaidSo) {
     WriteItem("2", "John Smith", "G4ABC", "Key");
     WriteReclaim("2");
     EXPECT_EQ(Wipe("SECRET\nno\n"), companions::kWipeNothingChanged);
-    EXPECT_NE(screen_.find("No item is still on sale: every one is sold or handed back.\r\n"), std::string::npos)
+    EXPECT_NE(screen_.find("No item is still on sale: every one is sold or handed back.\r\n"),
+              std::string::npos)
         << screen_;
 }
 
@@ -238,7 +245,8 @@ TEST_F(WiperTest, AConfigurationShortOfItsEightLinesIsRefusedBeforeThePassword) 
     WriteEvent();
     const auto lines = DosLines(ReadBytes(root_ / "KESBO.CFG"));
     for (std::size_t kept : {0u, 3u, 7u}) {
-        WriteBytes(root_ / "KESBO.CFG", DosText(std::vector<std::string>(lines.begin(), lines.begin() + kept)));
+        WriteBytes(root_ / "KESBO.CFG",
+                   DosText(std::vector<std::string>(lines.begin(), lines.begin() + kept)));
         const auto before = Snapshot(root_);
         screen_.clear();
         EXPECT_EQ(Wipe("SECRET\nWIPE\n"), companions::kWipeNothingChanged) << kept;
@@ -255,7 +263,8 @@ TEST_F(WiperTest, TheItemPathOfADriveAloneReadsWithOneColon) {
     WriteBytes(root_ / "KESBO.CFG", DosText({"Jo", "Hamfest", "C:", "SECRET", "1", "10", "0.5", "10"}));
     WriteBytes(root_ / "ITEM1.INF", DosText({"h", "h", "Owner", "", "", "", "Rig", "20", "15", "0"}));
     EXPECT_EQ(Wipe("SECRET\nno\n"), companions::kWipeNothingChanged);
-    EXPECT_NE(screen_.find("The item file directory C: holds 1 record file.\r\n"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find("The item file directory C: holds 1 record file.\r\n"), std::string::npos)
+        << screen_;
     EXPECT_EQ(screen_.find("::"), std::string::npos) << screen_;
 }
 
@@ -264,7 +273,7 @@ TEST_F(WiperTest, TheItemPathOfADriveAloneReadsWithOneColon) {
 // files of the plan moved into it, and the accounts as far as they got.
 
 class WiperStoppedTest : public WiperTest {
- protected:
+protected:
     enum class Accounts { NotKept, Kept, Reset };
 
     void Stop(std::size_t moved, Accounts accounts) {
@@ -299,14 +308,16 @@ class WiperStoppedTest : public WiperTest {
 TEST_F(WiperStoppedTest, TheStateIsShownAndFinishingPutsTheRestAway) {
     Stop(3, Accounts::NotKept);
     ASSERT_EQ(Wipe("SECRET\nFINISH\n"), companions::kWipeDone) << screen_;
-    EXPECT_NE(screen_.find("A wipe into C:\\DATA\\" + kArchive + " was stopped half-way:\r\n"
+    EXPECT_NE(screen_.find("A wipe into C:\\DATA\\" + kArchive +
+                           " was stopped half-way:\r\n"
                            "  3 of its 8 record files are in the archive, 5 still in C:\\DATA.\r\n"
                            "  ACCOUNTS.KES is not yet kept in the archive, and not reset.\r\n"
                            "Password: ******\r\n"
                            "Type FINISH to finish the wipe, UNDO to undo it, anything else to stop: "),
               std::string::npos)
         << screen_;
-    EXPECT_NE(screen_.find("The wipe is finished: 8 record files in C:\\DATA\\" + kArchive + ".\r\n"
+    EXPECT_NE(screen_.find("The wipe is finished: 8 record files in C:\\DATA\\" + kArchive +
+                           ".\r\n"
                            "ACCOUNTS.KES is kept there, and the accounts are reset to 0.\r\n"
                            "The next item registered gets number 1.\r\n"),
               std::string::npos)
@@ -324,7 +335,8 @@ TEST_F(WiperStoppedTest, UndoingPutsEveryFileAndTheAccountsBack) {
         Stop(moved, accounts);
         screen_.clear();
         ASSERT_EQ(Wipe("SECRET\nUNDO\n"), companions::kWipeDone) << screen_;
-        EXPECT_NE(screen_.find("The wipe is undone: every record file is back in C:\\DATA,\r\n"), std::string::npos)
+        EXPECT_NE(screen_.find("The wipe is undone: every record file is back in C:\\DATA,\r\n"),
+                  std::string::npos)
             << screen_;
         EXPECT_EQ(Snapshot(root_), before_) << "the archive directory goes too";
         fs::remove_all(Data());
@@ -338,13 +350,15 @@ TEST_F(WiperStoppedTest, EachStageOfTheAccountsIsNamed) {
         Accounts accounts;
         std::string line;
     };
-    for (const Case& c : {Case{Accounts::Kept, "  ACCOUNTS.KES is kept in the archive, and not yet reset.\r\n"},
-                          Case{Accounts::Reset, "  ACCOUNTS.KES is kept in the archive, and reset to 0.\r\n"}}) {
+    for (const Case& c :
+         {Case{Accounts::Kept, "  ACCOUNTS.KES is kept in the archive, and not yet reset.\r\n"},
+          Case{Accounts::Reset, "  ACCOUNTS.KES is kept in the archive, and reset to 0.\r\n"}}) {
         Stop(8, c.accounts);
         screen_.clear();
         EXPECT_EQ(Wipe("SECRET\nno\n"), companions::kWipeNothingChanged);
-        EXPECT_NE(screen_.find("  8 of its 8 record files are in the archive, 0 still in C:\\DATA.\r\n" + c.line),
-                  std::string::npos)
+        EXPECT_NE(
+            screen_.find("  8 of its 8 record files are in the archive, 0 still in C:\\DATA.\r\n" + c.line),
+            std::string::npos)
             << screen_;
         EXPECT_NE(screen_.find("Nothing changed: the wipe is still unfinished.\r\n"), std::string::npos);
         EXPECT_TRUE(fs::exists(Archive() / "WIPER.JNL"));
@@ -380,7 +394,8 @@ TEST_F(WiperStoppedTest, AFileWrittenAgainSinceStaysWhereItIs) {
     ASSERT_EQ(Wipe("SECRET\nFINISH\n"), companions::kWipeDone) << screen_;
     EXPECT_EQ(ReadBytes(Data() / "ITEM1.INF"), fresh);
     EXPECT_EQ(ReadBytes(Archive() / "ITEM1.INF"), before_.at("DATA/ITEM1.INF"));
-    EXPECT_NE(screen_.find("1 record file written since the wipe began stay in C:\\DATA.\r\n"), std::string::npos)
+    EXPECT_NE(screen_.find("1 record file written since the wipe began stay in C:\\DATA.\r\n"),
+              std::string::npos)
         << screen_;
 }
 
@@ -388,7 +403,8 @@ TEST_F(WiperStoppedTest, AccountsChangedSinceTheCopyAreNeverThrownAway) {
     Stop(8, Accounts::Kept);
     WriteAccounts(" 1.0000000000E+00", " 5.0000000000E-01");  // booked after the stop
     ASSERT_EQ(Wipe("SECRET\nFINISH\n"), companions::kWipeDone) << screen_;
-    EXPECT_NE(screen_.find("  ACCOUNTS.KES is kept in the archive, but has changed since: it is left as it is.\r\n"),
+    EXPECT_NE(screen_.find(
+                  "  ACCOUNTS.KES is kept in the archive, but has changed since: it is left as it is.\r\n"),
               std::string::npos)
         << screen_;
     EXPECT_EQ(ReadBytes(root_ / "ACCOUNTS.KES"), DosText({" 1.0000000000E+00", " 5.0000000000E-01"}));
@@ -399,9 +415,11 @@ TEST_F(WiperStoppedTest, AJournalCutOffBeforeItsEndMeansNothingMoved) {
     WriteEvent();
     before_ = Snapshot(root_);
     fs::create_directories(Archive());
-    WriteBytes(Archive() / "WIPER.JNL", "WIPER journal: the record files of this wipe\r\n8\r\nITEM1.INF\r\nSO");
+    WriteBytes(Archive() / "WIPER.JNL",
+               "WIPER journal: the record files of this wipe\r\n8\r\nITEM1.INF\r\nSO");
     ASSERT_EQ(Wipe("SECRET\nno\n"), companions::kWipeNothingChanged);
-    EXPECT_NE(screen_.find("  it stopped while writing its plan, before any file was moved.\r\n"), std::string::npos)
+    EXPECT_NE(screen_.find("  it stopped while writing its plan, before any file was moved.\r\n"),
+              std::string::npos)
         << screen_;
     ASSERT_EQ(Wipe("SECRET\nUNDO\n"), companions::kWipeDone) << screen_;
     EXPECT_EQ(Snapshot(root_), before_);
@@ -417,7 +435,8 @@ TEST_F(WiperStoppedTest, TheLedgerRefusesAHalfWipedDirectoryWithItsState) {
     Stop(5, Accounts::NotKept);
     const auto stopped = Snapshot(root_);
     EXPECT_EQ(companions::RunLedger(companions::LedgerOptions{}), companions::kLedgerFailed);
-    EXPECT_NE(screen_.find("A wipe into C:\\DATA\\" + kArchive + " was stopped half-way:\r\n"
+    EXPECT_NE(screen_.find("A wipe into C:\\DATA\\" + kArchive +
+                           " was stopped half-way:\r\n"
                            "  5 of its 8 record files are in the archive, 3 still in C:\\DATA.\r\n"
                            "  ACCOUNTS.KES is not yet kept in the archive, and not reset.\r\n"
                            "Run WIPER to finish or undo that wipe; then the ledger can be made.\r\n"),
@@ -451,7 +470,7 @@ TEST(WiperJournalTest, NamesWithLineEndsOrPercentSignsComeBackAsTheyWere) {
 // fits while a longer one in the archive below it does not: a real refusal at a chosen step.
 
 class WiperDeepTest : public WiperTest {
- protected:
+protected:
     // Maps drive C onto a directory whose DATA directory has a host path of exactly `length`
     // bytes; the installation directory (KESBO.CFG, ACCOUNTS.KES) stays where it was.
     void PlaceDataAt(std::size_t length) {
@@ -475,7 +494,8 @@ TEST_F(WiperDeepTest, AnArchiveDirectoryThatCannotBeCreatedLeavesEveryFileWhereI
     const auto before = Snapshot(root_);
     EXPECT_EQ(Wipe("SECRET\nWIPE\n"), companions::kWipeNothingChanged);
     EXPECT_EQ(Snapshot(root_), before);
-    EXPECT_NE(screen_.find("Cannot create the archive directory C:\\DATA\\" + kArchive), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find("Cannot create the archive directory C:\\DATA\\" + kArchive), std::string::npos)
+        << screen_;
     EXPECT_NE(screen_.find("Nothing changed.\r\n"), std::string::npos);
 }
 
@@ -486,7 +506,8 @@ TEST_F(WiperDeepTest, AJournalThatCannotBeWrittenLeavesEveryFileWhereItWas) {
     const auto before = Snapshot(root_);
     EXPECT_EQ(Wipe("SECRET\nWIPE\n"), companions::kWipeNothingChanged);
     EXPECT_EQ(Snapshot(root_), before) << "the archive directory is gone again";
-    EXPECT_NE(screen_.find("Cannot create the wipe's journal WIPER.JNL in C:\\DATA\\" + kArchive), std::string::npos)
+    EXPECT_NE(screen_.find("Cannot create the wipe's journal WIPER.JNL in C:\\DATA\\" + kArchive),
+              std::string::npos)
         << screen_;
     EXPECT_NE(screen_.find("Nothing changed.\r\n"), std::string::npos);
 }
@@ -498,7 +519,8 @@ TEST_F(WiperDeepTest, AFileThatCannotBeMovedBringsTheOthersBack) {
     const auto before = Snapshot(root_);
     EXPECT_EQ(Wipe("SECRET\nWIPE\n"), companions::kWipeNothingChanged);
     EXPECT_EQ(Snapshot(root_), before);
-    EXPECT_NE(screen_.find("Cannot move ITEM12.INF into C:\\DATA\\" + kArchive), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find("Cannot move ITEM12.INF into C:\\DATA\\" + kArchive), std::string::npos)
+        << screen_;
     EXPECT_NE(screen_.find("Every file is back where it was: nothing changed.\r\n"), std::string::npos);
 }
 
@@ -528,15 +550,25 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, WiperPasswordTest,
     ::testing::Values(PasswordCase{"Plain", "Topsail\r", "Topsail", "*******\r\n"},
                       PasswordCase{"BlanksCount", " a b \n", " a b ", "*****\r\n"},
-                      PasswordCase{"Backspace", "abx\x7F" "c\r", "abc", "***\b \b*\r\n"},
+                      PasswordCase{"Backspace",
+                                   "abx\x7F"
+                                   "c\r",
+                                   "abc", "***\b \b*\r\n"},
                       PasswordCase{"BackspaceOnNothing", "\b\bok\r", "ok", "**\r\n"},
                       // The console takes the byte after an Esc as part of a key sequence, so a
                       // lone Esc arrives here as two of them, as from a person pausing after it.
-                      PasswordCase{"EscClears", "wrong\x1B\x1B" "right\r", "right",
-                                   "*****\b \b\b \b\b \b\b \b\b \b*****\r\n"},
+                      PasswordCase{"EscClears",
+                                   "wrong\x1B\x1B"
+                                   "right\r",
+                                   "right", "*****\b \b\b \b\b \b\b \b\b \b*****\r\n"},
                       PasswordCase{"ArrowKeysIgnored", "a\x1B[Db\r", "ab", "**\r\n"},
                       PasswordCase{"Empty", "\r", "", "\r\n"},
-                      PasswordCase{"PoundSign", "\xC2\xA3" "5\r", "\x9C" "5", "**\r\n"},
+                      PasswordCase{"PoundSign",
+                                   "\xC2\xA3"
+                                   "5\r",
+                                   "\x9C"
+                                   "5",
+                                   "**\r\n"},
                       PasswordCase{"LongestIsKept", std::string(130, 'x') + "\r", std::string(128, 'x'),
                                    std::string(128, '*') + "\r\n"},
                       PasswordCase{"InputEnds", "abc", std::nullopt, "***"}),

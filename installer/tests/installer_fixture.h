@@ -58,7 +58,7 @@ struct ScriptedConsole {
 };
 
 class InstallerTest : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         ASSERT_FALSE(root_.empty());
         floppy_ = root_ / "floppy";

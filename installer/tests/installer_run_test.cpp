@@ -5,10 +5,10 @@
 #include <sstream>
 
 #include "installer/tests/installer_fixture.h"
+#include "platform/os/tests/dos_lines.h"
 #include "platform/os/text_file.h"
 #include "settings/default_password.h"
 #include "settings/password.h"
-#include "platform/os/tests/dos_lines.h"
 
 namespace installer_test {
 namespace {
@@ -18,7 +18,7 @@ using installer::RunInstaller;
 using testutil::DosLines;
 
 class InstallerRun : public InstallerTest {
- protected:
+protected:
     // Answers in the order they are asked: directory, drive key, organiser, rally, Enter.
     int Install(const std::string& directory, int driveKey, const std::string& organiser,
                 const std::string& rally) {
@@ -56,7 +56,8 @@ class InstallerRun : public InstallerTest {
         const std::size_t colourAt = screen_.rfind(sequence, at);
         ASSERT_NE(colourAt, std::string::npos) << text;
         // Nothing but the text's own line separates the colour from the text.
-        EXPECT_EQ(screen_.substr(colourAt + sequence.size(), at - colourAt - sequence.size()).find_first_not_of("\r\n"),
+        EXPECT_EQ(screen_.substr(colourAt + sequence.size(), at - colourAt - sequence.size())
+                      .find_first_not_of("\r\n"),
                   std::string::npos)
             << "colour " << colour << " is not the one in force for \"" << text << "\"";
     }
@@ -70,14 +71,19 @@ TEST_F(InstallerRun, AFullInstallation) {
     MakeFloppy();
     ASSERT_EQ(Install("C:\\KESBO", 'a', "G. Organiser", "Oldtown Rally"), 0);
 
-    for (const auto& [source, target] : std::vector<std::pair<std::string, std::string>>{
-             {"KESBO.EXE", "KESBO.EXE"}, {"HANDBK.EXE", "DOCS/HANDBK.EXE"}, {"WIPER.EXE", "WIPER.EXE"},
-             {"SAMPLS.EXE", "DATA/SAMPLS.EXE"}, {"LEDGR.EXE", "LEDGR.EXE"}, {"FEEDBACK.FRM", "DATA/FEEDBACK.FRM"}}) {
+    for (const auto& [source, target] :
+         std::vector<std::pair<std::string, std::string>>{{"KESBO.EXE", "KESBO.EXE"},
+                                                          {"HANDBK.EXE", "DOCS/HANDBK.EXE"},
+                                                          {"WIPER.EXE", "WIPER.EXE"},
+                                                          {"SAMPLS.EXE", "DATA/SAMPLS.EXE"},
+                                                          {"LEDGR.EXE", "LEDGR.EXE"},
+                                                          {"FEEDBACK.FRM", "DATA/FEEDBACK.FRM"}}) {
         EXPECT_EQ(ReadBytes(Installed() / target), ReadBytes(floppy_ / source)) << target;
     }
     // Each archive ran in the directory it fills.
     EXPECT_EQ(ReadBytes(Installed() / "DOCS" / "HANDBOOK.TXT"), (Installed() / "DOCS").string() + "\n");
-    EXPECT_EQ(ReadBytes(Installed() / "DATA" / "SAMPLES" / "README.TXT"), (Installed() / "DATA").string() + "\n");
+    EXPECT_EQ(ReadBytes(Installed() / "DATA" / "SAMPLES" / "README.TXT"),
+              (Installed() / "DATA").string() + "\n");
 
     const std::vector<std::string> config = DosLines(ReadBytes(Installed() / "KESBO.CFG"));
     ASSERT_EQ(config.size(), 8u);
@@ -90,13 +96,28 @@ TEST_F(InstallerRun, AFullInstallation) {
     EXPECT_EQ(std::vector<std::string>(config.begin() + 4, config.end()),
               (std::vector<std::string>{"1", "10", "0.5", "10"}));
 
-    ExpectInOrder({"KESBO, Installation Program\n\n", "DIRECTORY TO INSTALL TO (e.g. C:\\KESBO):",
-                   "\nSOURCE DRIVE (A/B):A\n", "Installing KESBO\n", "Copying KESBO.EXE\n", "Copying HANDBK.EXE\n",
-                   "Copying WIPER.EXE\n", "Copying SAMPLS.EXE\n", "Copying LEDGR.EXE\n", "Copying FEEDBACK.FRM\n",
-                   "Creating Configuration File\n", "Organisers Name: ", "Rally Name: ",
-                   " Commission Percentage set to 10% \n", " Commission Break set to \xC2\xA3" "10 \n",
-                   " Password set to the default password \n", " Charge per item set to \xC2\xA3" "0.50 \n",
-                   " Use Printer = No \n\n", " Use Configure to change these settings\n", "Finished..\n",
+    ExpectInOrder({"KESBO, Installation Program\n\n",
+                   "DIRECTORY TO INSTALL TO (e.g. C:\\KESBO):",
+                   "\nSOURCE DRIVE (A/B):A\n",
+                   "Installing KESBO\n",
+                   "Copying KESBO.EXE\n",
+                   "Copying HANDBK.EXE\n",
+                   "Copying WIPER.EXE\n",
+                   "Copying SAMPLS.EXE\n",
+                   "Copying LEDGR.EXE\n",
+                   "Copying FEEDBACK.FRM\n",
+                   "Creating Configuration File\n",
+                   "Organisers Name: ",
+                   "Rally Name: ",
+                   " Commission Percentage set to 10% \n",
+                   " Commission Break set to \xC2\xA3"
+                   "10 \n",
+                   " Password set to the default password \n",
+                   " Charge per item set to \xC2\xA3"
+                   "0.50 \n",
+                   " Use Printer = No \n\n",
+                   " Use Configure to change these settings\n",
+                   "Finished..\n",
                    "Type KESBO to begin.\n"});
     EXPECT_EQ(ScreenText().find("Cannot expand"), std::string::npos);
     EXPECT_EQ(script_.delays, std::vector<int>{500});

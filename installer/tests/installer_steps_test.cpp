@@ -29,7 +29,8 @@ TEST_F(InstallerSteps, DirectoriesAreMadeOnceAndKeptOnTheSecondRun) {
     int created = -1;
     ASSERT_EQ(MakeInstallDirectories("C:\\KESBO", created), 0);
     EXPECT_EQ(created, 3);
-    for (const char* dir : {"KESBO", "KESBO/DATA", "KESBO/DOCS"}) EXPECT_TRUE(fs::is_directory(disk_ / dir)) << dir;
+    for (const char* dir : {"KESBO", "KESBO/DATA", "KESBO/DOCS"})
+        EXPECT_TRUE(fs::is_directory(disk_ / dir)) << dir;
 
     WriteBytes(disk_ / "KESBO" / "DATA" / "ITEM1.INF", "kept\r\n");
     const ino_t dataBefore = Inode(disk_ / "KESBO" / "DATA");
@@ -111,9 +112,9 @@ TEST_F(InstallerSteps, TheSixFilesAreCopiedEachBelowItsLine) {
     ASSERT_EQ(installer::CopyDistribution('A', "C:\\KESBO"), 0);
 
     const std::vector<std::pair<std::string, std::string>> copies = {
-        {"KESBO.EXE", "KESBO/KESBO.EXE"},      {"HANDBK.EXE", "KESBO/DOCS/HANDBK.EXE"},
-        {"WIPER.EXE", "KESBO/WIPER.EXE"},      {"SAMPLS.EXE", "KESBO/DATA/SAMPLS.EXE"},
-        {"LEDGR.EXE", "KESBO/LEDGR.EXE"},      {"FEEDBACK.FRM", "KESBO/DATA/FEEDBACK.FRM"},
+        {"KESBO.EXE", "KESBO/KESBO.EXE"}, {"HANDBK.EXE", "KESBO/DOCS/HANDBK.EXE"},
+        {"WIPER.EXE", "KESBO/WIPER.EXE"}, {"SAMPLS.EXE", "KESBO/DATA/SAMPLS.EXE"},
+        {"LEDGR.EXE", "KESBO/LEDGR.EXE"}, {"FEEDBACK.FRM", "KESBO/DATA/FEEDBACK.FRM"},
     };
     const std::string text = ScreenText();
     std::vector<std::size_t> lineAt;
@@ -175,15 +176,18 @@ TEST_F(InstallerSteps, DriveBIsItsOwnDirectory) {
 TEST_F(InstallerSteps, ConfigurationHoldsTheAnswersAndTheDefaults) {
     fs::create_directories(disk_ / "KESBO");
     const std::string stored = StorePassword(DefaultPassword());
-    ASSERT_TRUE(installer::WriteConfigFile("C:\\KESBO", FirstConfig("G. Organiser", "Oldtown Rally", "c:\\Kesbo", stored)));
-    EXPECT_EQ(ReadBytes(disk_ / "KESBO" / "KESBO.CFG"),
-              "G. Organiser\r\nOldtown Rally\r\nc:\\Kesbo\\DATA\r\n" + stored + "\r\n1\r\n10\r\n0.5\r\n10\r\n");
+    ASSERT_TRUE(installer::WriteConfigFile(
+        "C:\\KESBO", FirstConfig("G. Organiser", "Oldtown Rally", "c:\\Kesbo", stored)));
+    EXPECT_EQ(
+        ReadBytes(disk_ / "KESBO" / "KESBO.CFG"),
+        "G. Organiser\r\nOldtown Rally\r\nc:\\Kesbo\\DATA\r\n" + stored + "\r\n1\r\n10\r\n0.5\r\n10\r\n");
 }
 
 TEST_F(InstallerSteps, EmptyAnswersGiveEmptyLines) {
     fs::create_directories(disk_ / "KESBO");
     ASSERT_TRUE(installer::WriteConfigFile("C:\\KESBO", FirstConfig("", "", "C:\\KESBO", "stored")));
-    EXPECT_EQ(ReadBytes(disk_ / "KESBO" / "KESBO.CFG"), "\r\n\r\nC:\\KESBO\\DATA\r\nstored\r\n1\r\n10\r\n0.5\r\n10\r\n");
+    EXPECT_EQ(ReadBytes(disk_ / "KESBO" / "KESBO.CFG"),
+              "\r\n\r\nC:\\KESBO\\DATA\r\nstored\r\n1\r\n10\r\n0.5\r\n10\r\n");
 }
 
 TEST_F(InstallerSteps, ADirectoryInThePlaceOfTheConfigurationIsReported) {
@@ -194,8 +198,12 @@ TEST_F(InstallerSteps, ADirectoryInThePlaceOfTheConfigurationIsReported) {
 
 TEST_F(InstallerSteps, TheSummaryNamesTheDefaultsInPounds) {
     const auto lines = installer::SummaryLines();
-    EXPECT_EQ(lines[1], " Commission Break set to \x9C" "10 ");
-    EXPECT_EQ(lines[3], " Charge per item set to \x9C" "0.50 ");
+    EXPECT_EQ(lines[1],
+              " Commission Break set to \x9C"
+              "10 ");
+    EXPECT_EQ(lines[3],
+              " Charge per item set to \x9C"
+              "0.50 ");
     for (const std::string& line : lines) {
         EXPECT_EQ(line.front(), ' ');
         EXPECT_EQ(line.back(), ' ');
@@ -211,7 +219,8 @@ TEST_F(InstallerSteps, AnArchiveRunsInTheDirectoryItFills) {
     const std::string dir = installer::AnchoredDirectory("C:\\KESBO");
     EXPECT_TRUE(installer::ExpandArchive(dir + "\\DOCS", dir + "\\DOCS\\HANDBK.EXE", "HANDBK.EXE"));
     EXPECT_EQ(fs::current_path(), disk_ / "KESBO" / "DOCS");
-    EXPECT_EQ(ReadBytes(disk_ / "KESBO" / "DOCS" / "HANDBOOK.TXT"), (disk_ / "KESBO" / "DOCS").string() + "\n");
+    EXPECT_EQ(ReadBytes(disk_ / "KESBO" / "DOCS" / "HANDBOOK.TXT"),
+              (disk_ / "KESBO" / "DOCS").string() + "\n");
     EXPECT_EQ(ScreenText().find("Cannot expand"), std::string::npos);
 
     fs::remove(disk_ / "KESBO" / "DATA" / "SAMPLS.EXE");

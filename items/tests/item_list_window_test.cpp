@@ -43,14 +43,10 @@ TEST(ItemListRow, StatusOfEveryCombinationOfTheThreeFilesFollowsThePrecedence) {
         std::uint8_t attr;
     };
     const std::vector<Case> cases = {
-        {false, false, false, "No Item 7", 0x02},
-        {true, false, false, "Item 7 Still on Sale", 0x05},
-        {false, false, true, "Item 7 Reclaimed!", 0x03},
-        {true, false, true, "Item 7 Reclaimed!", 0x03},
-        {false, true, false, "Item 7 Sold!", 0x02},
-        {true, true, false, "Item 7 Sold!", 0x02},
-        {false, true, true, "Item 7 Sold!", 0x02},
-        {true, true, true, "Item 7 Sold!", 0x02},
+        {false, false, false, "No Item 7", 0x02},        {true, false, false, "Item 7 Still on Sale", 0x05},
+        {false, false, true, "Item 7 Reclaimed!", 0x03}, {true, false, true, "Item 7 Reclaimed!", 0x03},
+        {false, true, false, "Item 7 Sold!", 0x02},      {true, true, false, "Item 7 Sold!", 0x02},
+        {false, true, true, "Item 7 Sold!", 0x02},       {true, true, true, "Item 7 Sold!", 0x02},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + (c.item ? " item" : "") + (c.sold ? " sold" : "") +
@@ -96,8 +92,8 @@ std::string Padded(std::string text, std::size_t width) {
 class ItemListWindow : public testing::Test {
 protected:
     TItemListWindow* Open(int number = 1) {
-        return static_cast<TItemListWindow*>(app.deskTop->insert(
-            std::make_unique<TItemListWindow>(ItemListWindowBounds(), std::string(kItemListTitle), number, filePath)));
+        return static_cast<TItemListWindow*>(app.deskTop->insert(std::make_unique<TItemListWindow>(
+            ItemListWindowBounds(), std::string(kItemListTitle), number, filePath)));
     }
     void Play() {
         screen.pushEvent(tv::TEvent::command(tv::cmQuit));
@@ -112,7 +108,8 @@ protected:
     }
     static std::vector<std::string> Expected(int first, int count, int width) {
         std::vector<std::string> rows;
-        for (int n = first; n < first + count; ++n) rows.push_back(Padded("No Item " + std::to_string(n), width));
+        for (int n = first; n < first + count; ++n)
+            rows.push_back(Padded("No Item " + std::to_string(n), width));
         return rows;
     }
 
@@ -151,7 +148,8 @@ TEST_F(ItemListWindow, AFreshDirectoryListsNoItemZeroToFourInGreenOnBlack) {
         for (int y = 0; y < 5; ++y) {
             const int len = static_cast<int>(("No Item " + std::to_string(y)).size());
             for (int x = 0; x < kWidth; ++x) {
-                EXPECT_EQ(s.attrAt(kLeft + x, kTop + y), x < len ? 0x02 : 0x04) << "row " << y << " column " << x;
+                EXPECT_EQ(s.attrAt(kLeft + x, kTop + y), x < len ? 0x02 : 0x04)
+                    << "row " << y << " column " << x;
             }
         }
         EXPECT_TRUE(s.findText(" Item List Window ")) << s.dump();
@@ -172,10 +170,11 @@ TEST_F(ItemListWindow, RowsShowEachStatusInItsFixedColour) {
     for (std::size_t i = 1; i <= allWhiteOnBlue.size(); ++i) allWhiteOnBlue.set(i, 0x1F);
     app.setAppPalette(allWhiteOnBlue);
     screen.pushCheck([](THeadlessScreen& s) {
-        EXPECT_EQ(Rows(s, kLeft, kTop, kWidth, 5),
-                  (std::vector<std::string>{Padded("No Item 0", kWidth), Padded("Item 1 Still on Sale", kWidth),
-                                            Padded("Item 2 Sold!", kWidth), Padded("Item 3 Reclaimed!", kWidth),
-                                            Padded("Item 4 Sold!", kWidth)}));
+        EXPECT_EQ(
+            Rows(s, kLeft, kTop, kWidth, 5),
+            (std::vector<std::string>{Padded("No Item 0", kWidth), Padded("Item 1 Still on Sale", kWidth),
+                                      Padded("Item 2 Sold!", kWidth), Padded("Item 3 Reclaimed!", kWidth),
+                                      Padded("Item 4 Sold!", kWidth)}));
         EXPECT_EQ(s.attrAt(kLeft, kTop), 0x02);
         EXPECT_EQ(s.attrAt(kLeft, kTop + 1), 0x05);
         EXPECT_EQ(s.attrAt(kLeft, kTop + 2), 0x02);
@@ -189,10 +188,12 @@ TEST_F(ItemListWindow, RowsShowEachStatusInItsFixedColour) {
 TEST_F(ItemListWindow, KeysScrollByRowsAndPagesAndStopAtItem499) {
     Open();
     screen.pushKey(tv::kbDown);
-    screen.pushCheck([](THeadlessScreen& s) { EXPECT_EQ(Rows(s, kLeft, kTop, kWidth, 5), Expected(1, 5, kWidth)); });
+    screen.pushCheck(
+        [](THeadlessScreen& s) { EXPECT_EQ(Rows(s, kLeft, kTop, kWidth, 5), Expected(1, 5, kWidth)); });
     // A page is the view's height less one row: the last row stays in sight as the first.
     screen.pushKey(tv::kbPgDn);
-    screen.pushCheck([](THeadlessScreen& s) { EXPECT_EQ(Rows(s, kLeft, kTop, kWidth, 5), Expected(5, 5, kWidth)); });
+    screen.pushCheck(
+        [](THeadlessScreen& s) { EXPECT_EQ(Rows(s, kLeft, kTop, kWidth, 5), Expected(5, 5, kWidth)); });
     screen.pushKey(tv::kbCtrlPgDn);
     screen.pushCheck([](THeadlessScreen& s) {
         EXPECT_EQ(Rows(s, kLeft, kTop, kWidth, 5), Expected(495, 5, kWidth));
@@ -200,12 +201,15 @@ TEST_F(ItemListWindow, KeysScrollByRowsAndPagesAndStopAtItem499) {
     });
     screen.pushKey(tv::kbDown);
     screen.pushKey(tv::kbPgDn);
-    screen.pushCheck([](THeadlessScreen& s) { EXPECT_EQ(Rows(s, kLeft, kTop, kWidth, 5), Expected(495, 5, kWidth)); });
+    screen.pushCheck(
+        [](THeadlessScreen& s) { EXPECT_EQ(Rows(s, kLeft, kTop, kWidth, 5), Expected(495, 5, kWidth)); });
     screen.pushKey(tv::kbPgUp);
-    screen.pushCheck([](THeadlessScreen& s) { EXPECT_EQ(Rows(s, kLeft, kTop, kWidth, 5), Expected(491, 5, kWidth)); });
+    screen.pushCheck(
+        [](THeadlessScreen& s) { EXPECT_EQ(Rows(s, kLeft, kTop, kWidth, 5), Expected(491, 5, kWidth)); });
     screen.pushKey(tv::kbCtrlPgUp);
     screen.pushKey(tv::kbUp);
-    screen.pushCheck([](THeadlessScreen& s) { EXPECT_EQ(Rows(s, kLeft, kTop, kWidth, 5), Expected(0, 5, kWidth)); });
+    screen.pushCheck(
+        [](THeadlessScreen& s) { EXPECT_EQ(Rows(s, kLeft, kTop, kWidth, 5), Expected(0, 5, kWidth)); });
     Play();
 }
 

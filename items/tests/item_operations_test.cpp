@@ -26,7 +26,7 @@ constexpr const char* kFreshAccounts = "0\r\n0\r\n";
 // A stall in a fresh directory: ACCOUNTS.KES beside the program (the current directory), the
 // item files in DATA below it, the clock at 2:05 p.m. on 9 March 2024.
 class StallFiles : public testing::Test {
- protected:
+protected:
     StallFiles() : chdir_(dir_.path()) {
         std::filesystem::create_directory(Data(""));
         WriteBytes(dir_ / "ACCOUNTS.KES", kFreshAccounts);
@@ -68,7 +68,9 @@ ItemRecord EveryFieldTyped() {
     r.OwnerAddress = "12 High Street, Little Wittering";
     r.OwnerTel = "01234 567890";
     r.OwnerCallsign = "G4XYZ";
-    r.Description = "FT-101ZD with \x9C" "20 of spares";
+    r.Description =
+        "FT-101ZD with \x9C"
+        "20 of spares";
     r.AskingPrice = "150";
     r.LowestPrice = "120.5";
     r.PayKind = 2;
@@ -96,7 +98,8 @@ TEST_F(StallFiles, RegisteringWritesTheTenLineItemFileAndTakesTheCharge) {
               "12 High Street, Little Wittering\r\n"
               "01234 567890\r\n"
               "G4XYZ\r\n"
-              "FT-101ZD with \x9C" "20 of spares\r\n"
+              "FT-101ZD with \x9C"
+              "20 of spares\r\n"
               "150\r\n"
               "120.5\r\n"
               "2\r\n");
@@ -105,8 +108,9 @@ TEST_F(StallFiles, RegisteringWritesTheTenLineItemFileAndTakesTheCharge) {
 
 TEST_F(StallFiles, AnItemWithEveryTextEmptyIsStillRegistered) {
     Register("1");
-    EXPECT_EQ(ReadBytes(Data("ITEM1.INF")),
-              "Bring and Buy at Dayton\r\nITEM NUMBER1 Time: 2:05:00 p.m.\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n0\r\n");
+    EXPECT_EQ(
+        ReadBytes(Data("ITEM1.INF")),
+        "Bring and Buy at Dayton\r\nITEM NUMBER1 Time: 2:05:00 p.m.\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n0\r\n");
 }
 
 struct ChargeCase {
@@ -136,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ChargeCase{"1", "  2.5  \r\n4\r\n", " 2.5000000000E+00\r\n 5.0000000000E+00\r\n"},
                     ChargeCase{"0.5", "", " 0.0000000000E+00\r\n 5.0000000000E-01\r\n"}),
     [](const auto& info) {
-        return testutil::CaseName({testutil::CaseName(info.param.chargePerItem), testutil::CaseName(info.param.before)});
+        return testutil::CaseName(
+            {testutil::CaseName(info.param.chargePerItem), testutil::CaseName(info.param.before)});
     });
 
 TEST_F(StallFiles, RegisteringANumberDeletesItsOldSoldFileAndKeepsItsReclaimFile) {
@@ -151,8 +156,9 @@ TEST_F(StallFiles, RegisteringANumberDeletesItsOldSoldFileAndKeepsItsReclaimFile
 TEST_F(StallFiles, RegisteringAgainReplacesTheItemFileAndChargesAgain) {
     Register("5", EveryFieldTyped());
     Register("5");
-    EXPECT_EQ(ReadBytes(Data("ITEM5.INF")),
-              "Bring and Buy at Dayton\r\nITEM NUMBER5 Time: 2:05:00 p.m.\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n0\r\n");
+    EXPECT_EQ(
+        ReadBytes(Data("ITEM5.INF")),
+        "Bring and Buy at Dayton\r\nITEM NUMBER5 Time: 2:05:00 p.m.\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n0\r\n");
     EXPECT_EQ(Accounts(), " 0.0000000000E+00\r\n 1.0000000000E+00\r\n");
 }
 
@@ -172,7 +178,7 @@ struct RegisterFailure {
 };
 
 class RegisterFails : public StallFiles, public testing::WithParamInterface<RegisterFailure> {
- public:
+public:
     void RemoveData() { std::filesystem::remove_all(Data("")); }
     void ItemNameTaken() { std::filesystem::create_directory(Data("ITEM12.INF")); }
     void NoAccounts() { std::filesystem::remove(dir_ / "ACCOUNTS.KES"); }
@@ -201,15 +207,19 @@ TEST_P(RegisterFails, LeavesNoRecordBehindAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, RegisterFails,
-    testing::Values(
-        RegisterFailure{"DataDirectoryMissing", [](StallFiles& f) { static_cast<RegisterFails&>(f).RemoveData(); },
-                        RegisterResult::CannotCreateItemFile, "DISK ERROR: Cannot create file ITEM12.INF", false},
-        RegisterFailure{"ItemFileNameTakenByADirectory",
-                        [](StallFiles& f) { static_cast<RegisterFails&>(f).ItemNameTaken(); },
-                        RegisterResult::CannotCreateItemFile, "DISK ERROR: Cannot create file ITEM12.INF", false},
-        RegisterFailure{"AccountsFileMissing", [](StallFiles& f) { static_cast<RegisterFails&>(f).NoAccounts(); },
-                        RegisterResult::CannotFindAccounts, "Cannot Find ACCOUNTS.KES", true},
-        RegisterFailure{"AccountsFileCannotBeReplaced",
+    testing::Values(RegisterFailure{"DataDirectoryMissing",
+                                    [](StallFiles& f) { static_cast<RegisterFails&>(f).RemoveData(); },
+                                    RegisterResult::CannotCreateItemFile,
+                                    "DISK ERROR: Cannot create file ITEM12.INF", false},
+                    RegisterFailure{"ItemFileNameTakenByADirectory",
+                                    [](StallFiles& f) { static_cast<RegisterFails&>(f).ItemNameTaken(); },
+                                    RegisterResult::CannotCreateItemFile,
+                                    "DISK ERROR: Cannot create file ITEM12.INF", false},
+                    RegisterFailure{"AccountsFileMissing",
+                                    [](StallFiles& f) { static_cast<RegisterFails&>(f).NoAccounts(); },
+                                    RegisterResult::CannotFindAccounts, "Cannot Find ACCOUNTS.KES", true},
+                    RegisterFailure{
+                        "AccountsFileCannotBeReplaced",
                         [](StallFiles& f) { static_cast<RegisterFails&>(f).AccountsUnwritable(); },
                         RegisterResult::CannotCreateAccounts, "Cannot create ACCOUNTS.KES", true}),
     [](const testing::TestParamInfo<RegisterFailure>& info) { return std::string(info.param.name); });
@@ -271,12 +281,32 @@ TEST_F(StallFiles, TheTicketHas24LinesInTwoHalves) {
     printer.FormFeed = 1;
     const auto lines = ItemTicketLines("12", EveryFieldTyped(), config_, printer);
     const std::string date = "Date:Saturday March 9, 2024 Time: 2:05:00 p.m.";
-    const std::vector<std::string> expected = {
-        "Bring and Buy at Dayton", date, "Organised by G3ABC", "Item Number :12", "", "Owner Data",
-        "Name:J. Smith", "Address:12 High Street, Little Wittering", "Tel. No. 01234 567890",
-        "Callsign:G4XYZ", "", std::string(80, '-'), "",
-        "Bring and Buy at Dayton", date, "Organised by G3ABC", "Item Number :12", "", "Equipment Data",
-        "Description:", "FT-101ZD with \x9C" "20 of spares", "Price: \x9C" "150", "", ""};
+    const std::vector<std::string> expected = {"Bring and Buy at Dayton",
+                                               date,
+                                               "Organised by G3ABC",
+                                               "Item Number :12",
+                                               "",
+                                               "Owner Data",
+                                               "Name:J. Smith",
+                                               "Address:12 High Street, Little Wittering",
+                                               "Tel. No. 01234 567890",
+                                               "Callsign:G4XYZ",
+                                               "",
+                                               std::string(80, '-'),
+                                               "",
+                                               "Bring and Buy at Dayton",
+                                               date,
+                                               "Organised by G3ABC",
+                                               "Item Number :12",
+                                               "",
+                                               "Equipment Data",
+                                               "Description:",
+                                               "FT-101ZD with \x9C"
+                                               "20 of spares",
+                                               "Price: \x9C"
+                                               "150",
+                                               "",
+                                               ""};
     EXPECT_EQ(lines, expected);
 }
 
@@ -306,7 +336,8 @@ TEST_F(StallFiles, EachDateLineIsMadeWhenItIsPrinted) {
     TPrinterConfig printer;
     printer.FormFeed = 1;
     int made = 0;
-    const auto lines = ItemTicketLines("7", {}, config_, printer, [&] { return "D" + std::to_string(++made); });
+    const auto lines =
+        ItemTicketLines("7", {}, config_, printer, [&] { return "D" + std::to_string(++made); });
     EXPECT_EQ(made, 2);
     EXPECT_EQ(lines[1], "D1");
     EXPECT_EQ(lines[14], "D2");
@@ -354,21 +385,24 @@ TEST_P(Commission, IsTakenOnlyAboveTheChargeBreak) {
 
 INSTANTIATE_TEST_SUITE_P(
     Prices, Commission,
-    testing::Values(
-        CommissionCase{"20", "10", "0\r\n0\r\n", " 2.0000000000E+00\r\n0\r\n"},
-        CommissionCase{"10", "10", " 1.0000000000E+00\r\n 5.0000000000E-01\r\n", nullptr},
-        CommissionCase{"10.01", "10", "0\r\n0\r\n", " 1.0010000000E+00\r\n0\r\n"},
-        CommissionCase{"10.01", "7.5", "0\r\n0\r\n", " 7.5075000000E-01\r\n0\r\n"},
-        // The charges line goes through exactly as it was read.
-        CommissionCase{"20", "10", " 3.0000000000E+00\r\n 5.0000000000E-01\r\n",
-                       " 5.0000000000E+00\r\n 5.0000000000E-01\r\n"},
-        // A price that is no number counts as nothing, so it takes nothing.
-        CommissionCase{"20 ", "10", "0\r\n0\r\n", nullptr},
-        CommissionCase{"twenty", "10", "0\r\n0\r\n", nullptr},
-        CommissionCase{"\x9C" "20", "10", "0\r\n0\r\n", nullptr},
-        CommissionCase{"9.99", "10", "0\r\n0\r\n", nullptr}),
+    testing::Values(CommissionCase{"20", "10", "0\r\n0\r\n", " 2.0000000000E+00\r\n0\r\n"},
+                    CommissionCase{"10", "10", " 1.0000000000E+00\r\n 5.0000000000E-01\r\n", nullptr},
+                    CommissionCase{"10.01", "10", "0\r\n0\r\n", " 1.0010000000E+00\r\n0\r\n"},
+                    CommissionCase{"10.01", "7.5", "0\r\n0\r\n", " 7.5075000000E-01\r\n0\r\n"},
+                    // The charges line goes through exactly as it was read.
+                    CommissionCase{"20", "10", " 3.0000000000E+00\r\n 5.0000000000E-01\r\n",
+                                   " 5.0000000000E+00\r\n 5.0000000000E-01\r\n"},
+                    // A price that is no number counts as nothing, so it takes nothing.
+                    CommissionCase{"20 ", "10", "0\r\n0\r\n", nullptr},
+                    CommissionCase{"twenty", "10", "0\r\n0\r\n", nullptr},
+                    CommissionCase{"\x9C"
+                                   "20",
+                                   "10", "0\r\n0\r\n", nullptr},
+                    CommissionCase{"9.99", "10", "0\r\n0\r\n", nullptr}),
     [](const auto& info) {
-        return testutil::CaseName({testutil::CaseName(info.param.price), testutil::CaseName(info.param.percent), testutil::CaseName(info.param.before)});
+        return testutil::CaseName({testutil::CaseName(info.param.price),
+                                   testutil::CaseName(info.param.percent),
+                                   testutil::CaseName(info.param.before)});
     });
 
 TEST_F(StallFiles, SellingTwiceAddsTheCommissionTwiceAndKeepsTheSecondBuyer) {

@@ -26,7 +26,7 @@ using testutil::WriteBytes;
 constexpr const char* kForeign = "another till's record\r\n";
 
 class Tills : public testing::Test {
- protected:
+protected:
     Tills() {
         std::filesystem::create_directory(dir_ / "DATA");
         WriteBytes(dir_ / "ACCOUNTS.KES", "0\r\n0\r\n");
@@ -175,7 +175,8 @@ TEST_F(Tills, ALockHeldTooLongFailsEveryOperationCleanly) {
     const TillRegistration done = RegisterAtTill(config_, 2, Owner("y"));
     EXPECT_EQ(done.result, RegisterResult::ItemFilesBusy);
     EXPECT_TRUE(GivesNumberBack(done.result));
-    EXPECT_EQ(RegisterMessage(done.result, "2"), "The item files are in use at another till: please try again");
+    EXPECT_EQ(RegisterMessage(done.result, "2"),
+              "The item files are in use at another till: please try again");
     EXPECT_EQ(SellAtTill(config_, Sale("1", "B", "20")), SaleResult::ItemFilesBusy);
     EXPECT_EQ(ReclaimAtTill(config_, "1"), ReclaimResult::ItemFilesBusy);
     EXPECT_EQ(testutil::Entries(Data("")), (std::vector<std::string>{"ITEM1.INF", "KESBO.LCK"}));
@@ -196,7 +197,8 @@ TEST_F(Tills, ASaleOrReclaimMadeAtAnotherTillIsNeverReplaced) {
     EXPECT_EQ(SellAtTill(config_, Sale("2", "late buyer", "20")), SaleResult::SoldElsewhere);
     EXPECT_EQ(SaleMessage(SaleResult::SoldElsewhere, "2"), "Item 2 was sold at another till!");
     EXPECT_EQ(ReclaimAtTill(config_, "1"), ReclaimResult::ReclaimedElsewhere);
-    EXPECT_EQ(ReclaimMessage(ReclaimResult::ReclaimedElsewhere, "1"), "Item 1 was reclaimed at another till!");
+    EXPECT_EQ(ReclaimMessage(ReclaimResult::ReclaimedElsewhere, "1"),
+              "Item 1 was reclaimed at another till!");
     EXPECT_EQ(ReadBytes(Data("SOLD2.INF")), kForeign);
     EXPECT_EQ(ReadBytes(Data("REC1.INF")), kForeign);
     // Two commissions of 2, none for the refused sale.
@@ -216,7 +218,8 @@ TEST_F(Tills, TwoTillsRegisteringAtOnceGetDistinctNumbersAndEveryCharge) {
             std::int16_t last = 0;
             for (int i = 0; i < kEach; ++i) {
                 const std::string owner = std::string(name) + std::to_string(i);
-                const std::int16_t wanted = NextNumberForTill(config_.FilePath, static_cast<std::int16_t>(last + 1));
+                const std::int16_t wanted =
+                    NextNumberForTill(config_.FilePath, static_cast<std::int16_t>(last + 1));
                 const TillRegistration done = RegisterAtTill(config_, wanted, Owner(owner));
                 if (done.result != RegisterResult::Registered) {
                     report("failed");
@@ -233,13 +236,15 @@ TEST_F(Tills, TwoTillsRegisteringAtOnceGetDistinctNumbersAndEveryCharge) {
             const std::string line = till->NextLine();
             const auto blank = line.find(' ');
             ASSERT_NE(blank, std::string::npos) << line;
-            EXPECT_TRUE(ticketed.emplace(std::stoi(line.substr(0, blank)), line.substr(blank + 1)).second) << line;
+            EXPECT_TRUE(ticketed.emplace(std::stoi(line.substr(0, blank)), line.substr(blank + 1)).second)
+                << line;
         }
     }
     ASSERT_EQ(ticketed.size(), 2u * kEach);
     EXPECT_EQ(ticketed.begin()->first, 1);
     EXPECT_EQ(ticketed.rbegin()->first, 2 * kEach);  // no number skipped
-    for (const auto& [number, owner] : ticketed) EXPECT_EQ(OwnerIn("ITEM" + std::to_string(number) + ".INF"), owner);
+    for (const auto& [number, owner] : ticketed)
+        EXPECT_EQ(OwnerIn("ITEM" + std::to_string(number) + ".INF"), owner);
     EXPECT_EQ(Accounts(), " 0.0000000000E+00\r\n 4.0000000000E+01\r\n");
 }
 

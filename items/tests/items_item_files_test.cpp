@@ -62,12 +62,15 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"C:", ItemFileKind::Item, "1\r", std::nullopt},
                     NameCase{"C:", ItemFileKind::Item, "\x7F", std::nullopt}),
     [](const auto& info) {
-        return testutil::CaseName(
-            {testutil::CaseName(info.param.path), KindName(info.param.kind), testutil::CaseName(info.param.number)});
+        return testutil::CaseName({testutil::CaseName(info.param.path), KindName(info.param.kind),
+                                   testutil::CaseName(info.param.number)});
     });
 
 TEST(ItemFileName, ACharacterBelowBlankAnywhereNamesNoFile) {
-    EXPECT_FALSE(ItemFileName("C:", ItemFileKind::Item, std::string_view("1\0" "2", 3)));
+    EXPECT_FALSE(ItemFileName("C:", ItemFileKind::Item,
+                              std::string_view("1\0"
+                                               "2",
+                                               3)));
     for (int c = 1; c < 32; ++c) {
         EXPECT_FALSE(ItemFileName("C:", ItemFileKind::Item, std::string(1, static_cast<char>(c)) + "5")) << c;
     }
@@ -76,7 +79,7 @@ TEST(ItemFileName, ACharacterBelowBlankAnywhereNamesNoFile) {
 
 // Item files in a fresh directory, named by its host path as the file path setting.
 class ItemFiles : public testing::Test {
- protected:
+protected:
     std::string Path(const std::string& name) const { return dir_ / name; }
     void Touch(const std::string& name) const { WriteBytes(Path(name), "x\r\n"); }
 
@@ -90,8 +93,12 @@ ItemRecord SampleItem() {
     r.OwnerAddress = "12 High Street, Little Wittering";
     r.OwnerTel = "01234 567890";
     r.OwnerCallsign = "G4XYZ";
-    r.Description = "FT-101ZD transceiver, \x9C" "20 spare valves, 50\xF8 dial";
-    r.AskingPrice = "\x9C" "150";
+    r.Description =
+        "FT-101ZD transceiver, \x9C"
+        "20 spare valves, 50\xF8 dial";
+    r.AskingPrice =
+        "\x9C"
+        "150";
     r.LowestPrice = "120.50";
     r.PayKind = 2;
     return r;
@@ -109,8 +116,10 @@ TEST_F(ItemFiles, AnItemFileIsWrittenLineByLineAndReadsBackTheSame) {
               "12 High Street, Little Wittering\r\n"
               "01234 567890\r\n"
               "G4XYZ\r\n"
-              "FT-101ZD transceiver, \x9C" "20 spare valves, 50\xF8 dial\r\n"
-              "\x9C" "150\r\n"
+              "FT-101ZD transceiver, \x9C"
+              "20 spare valves, 50\xF8 dial\r\n"
+              "\x9C"
+              "150\r\n"
               "120.50\r\n"
               "2\r\n");
 
@@ -130,8 +139,12 @@ TEST_F(ItemFiles, ASoldFileKeepsTheBuyersTelephoneBeforeTheAddress) {
     sale.ItemNumber = "7";
     sale.BuyerName = "A. Buyer";
     sale.BuyerTel = "0115 123";
-    sale.BuyerAddress = "3 Low Road \xAB" "flat\xBB";
-    sale.BuyingPrice = "\x9C" "45";
+    sale.BuyerAddress =
+        "3 Low Road \xAB"
+        "flat\xBB";
+    sale.BuyingPrice =
+        "\x9C"
+        "45";
     os::TextFile file;
     ASSERT_TRUE(OpenItemFileForWriting(file, filePath_, ItemFileKind::Sold, sale.ItemNumber));
     WriteSoldFile(file, "Elvaston Rally", sale);
@@ -141,8 +154,10 @@ TEST_F(ItemFiles, ASoldFileKeepsTheBuyersTelephoneBeforeTheAddress) {
               "ITEM NUMBER7\r\n"
               "A. Buyer\r\n"
               "0115 123\r\n"
-              "3 Low Road \xAB" "flat\xBB\r\n"
-              "\x9C" "45\r\n");
+              "3 Low Road \xAB"
+              "flat\xBB\r\n"
+              "\x9C"
+              "45\r\n");
 
     SaleRecord back;
     back.ItemNumber = "007";  // the number the operator typed stays
@@ -171,9 +186,9 @@ TEST_F(ItemFiles, TheHeadingLinesStopAt255Characters) {
 }
 
 TEST_F(ItemFiles, OverLongLinesAreCutToTheirFields) {
-    WriteBytes(Path("ITEM12.INF"), "h1\r\nh2\r\n" + std::string(130, 'N') + "\r\n" + std::string(256, 'A') + "\r\n" +
-                                       std::string(31, 'T') + "\r\nG4XYZABC\r\n" + std::string(300, 'D') +
-                                       "\r\n1234567\r\n7654321\r\n1\r\n");
+    WriteBytes(Path("ITEM12.INF"), "h1\r\nh2\r\n" + std::string(130, 'N') + "\r\n" + std::string(256, 'A') +
+                                       "\r\n" + std::string(31, 'T') + "\r\nG4XYZABC\r\n" +
+                                       std::string(300, 'D') + "\r\n1234567\r\n7654321\r\n1\r\n");
     ItemRecord r;
     os::TextFile file;
     ASSERT_TRUE(OpenItemFileForReading(file, filePath_, ItemFileKind::Item, "12"));
@@ -225,7 +240,8 @@ using ItemFilesDeath = ItemFiles;
 
 TEST_F(ItemFilesDeath, APayKindLineThatIsNoWholeNumberEndsTheProgramWith106) {
     for (const char* line : {"x", "1x", "1.0", "-"}) {
-        WriteBytes(Path("ITEM5.INF"), std::string("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n") + line + "\r\n");
+        WriteBytes(Path("ITEM5.INF"),
+                   std::string("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n") + line + "\r\n");
         EXPECT_EXIT(
             {
                 ItemRecord r;
@@ -271,7 +287,7 @@ TEST_F(ItemFiles, StatusFollowsTheFilesPresentSoldFirst) {
         ItemStatus status;
     };
     const Case cases[] = {
-        {false, false, false, ItemStatus::None},   {true, false, false, ItemStatus::OnSale},
+        {false, false, false, ItemStatus::None},    {true, false, false, ItemStatus::OnSale},
         {true, false, true, ItemStatus::Reclaimed}, {false, false, true, ItemStatus::Reclaimed},
         {true, true, false, ItemStatus::Sold},      {true, true, true, ItemStatus::Sold},
         {false, true, false, ItemStatus::Sold},     {false, true, true, ItemStatus::Sold},

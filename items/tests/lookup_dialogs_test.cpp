@@ -29,10 +29,13 @@ std::string Bounds(const tv::TView& v) {
 // as a list that shows any fault of order, place, text or limit.
 std::string Describe(const tv::TView& v, const std::vector<tv::TView*>& controls) {
     const std::string at = " " + Bounds(v);
-    if (auto* p = dynamic_cast<const tv::TPasswordLine*>(&v)) return "password" + at + " max " + std::to_string(p->maxLen());
-    if (auto* l = dynamic_cast<const tv::TInputLine*>(&v)) return "line" + at + " max " + std::to_string(l->maxLen());
+    if (auto* p = dynamic_cast<const tv::TPasswordLine*>(&v))
+        return "password" + at + " max " + std::to_string(p->maxLen());
+    if (auto* l = dynamic_cast<const tv::TInputLine*>(&v))
+        return "line" + at + " max " + std::to_string(l->maxLen());
     if (auto* b = dynamic_cast<const tv::TButton*>(&v))
-        return "button" + at + " '" + b->title() + "' " + std::to_string(b->command()) + (b->isDefault() ? " default" : "");
+        return "button" + at + " '" + b->title() + "' " + std::to_string(b->command()) +
+               (b->isDefault() ? " default" : "");
     if (auto* r = dynamic_cast<const tv::TRadioButtons*>(&v)) {
         std::string items;
         for (const auto& item : r->items()) items += " '" + item + "'";
@@ -165,17 +168,19 @@ TEST_P(ItemInfoButtons, FollowTheModeAndTheSale) {
     EXPECT_EQ(dialog.current, dialog.seeSaleButton ? dialog.seeSaleButton : dialog.mainButton);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, ItemInfoButtons,
-    testing::Values(InfoCase{true, false, {"button 5,20,15,22 ' ~O~K ' 10 default"}},
-                    // An edit never leads to the sale, sold or not.
-                    InfoCase{true, true, {"button 5,20,15,22 ' ~O~K ' 10 default"}},
-                    InfoCase{false, false, {"button 5,20,15,22 ' ~G~O ' 11 default"}},
-                    InfoCase{false, true,
-                             {"button 5,20,15,22 ' ~G~O ' 11 default", "button 18,20,32,22 ' ~S~ee Sale ' 12"}}),
-    [](const auto& info) {
-        return std::string(info.param.editMode ? "Edit" : "Check") + (info.param.offerSale ? "OfferingTheSale" : "");
-    });
+INSTANTIATE_TEST_SUITE_P(Modes, ItemInfoButtons,
+                         testing::Values(InfoCase{true, false, {"button 5,20,15,22 ' ~O~K ' 10 default"}},
+                                         // An edit never leads to the sale, sold or not.
+                                         InfoCase{true, true, {"button 5,20,15,22 ' ~O~K ' 10 default"}},
+                                         InfoCase{false, false, {"button 5,20,15,22 ' ~G~O ' 11 default"}},
+                                         InfoCase{false,
+                                                  true,
+                                                  {"button 5,20,15,22 ' ~G~O ' 11 default",
+                                                   "button 18,20,32,22 ' ~S~ee Sale ' 12"}}),
+                         [](const auto& info) {
+                             return std::string(info.param.editMode ? "Edit" : "Check") +
+                                    (info.param.offerSale ? "OfferingTheSale" : "");
+                         });
 
 ItemRecord SampleItem() {
     ItemRecord r;
@@ -192,8 +197,8 @@ ItemRecord SampleItem() {
 
 bool SameItem(const ItemRecord& a, const ItemRecord& b) {
     return a.OwnerName == b.OwnerName && a.OwnerAddress == b.OwnerAddress && a.OwnerTel == b.OwnerTel &&
-           a.OwnerCallsign == b.OwnerCallsign && a.Description == b.Description && a.AskingPrice == b.AskingPrice &&
-           a.LowestPrice == b.LowestPrice && a.PayKind == b.PayKind;
+           a.OwnerCallsign == b.OwnerCallsign && a.Description == b.Description &&
+           a.AskingPrice == b.AskingPrice && a.LowestPrice == b.LowestPrice && a.PayKind == b.PayKind;
 }
 
 TEST_F(ItemInfo, OpensFilledAndEnterOnSeeSaleGoesToTheSale) {
@@ -288,8 +293,12 @@ TEST_F(SaleView, WithPrintingOffHasOnlyOk) {
     EXPECT_EQ(dialog.receiptButton, nullptr);
     EXPECT_EQ(dialog.current, dialog.okButton);
     screen.pushCheck([&](tv::THeadlessScreen& s) {
-        EXPECT_TRUE(s.findText("Customer Balance: \x9C" "8"));
-        EXPECT_TRUE(s.findText("Commission: \x9C" "0"));
+        EXPECT_TRUE(
+            s.findText("Customer Balance: \x9C"
+                       "8"));
+        EXPECT_TRUE(
+            s.findText("Commission: \x9C"
+                       "0"));
         EXPECT_TRUE(s.findText("A. Buyer"));
         EXPECT_TRUE(s.findText("Flat 3"));
         EXPECT_FALSE(s.findText("Reciept"));

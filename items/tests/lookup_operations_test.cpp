@@ -43,8 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
     Prices, SaleFigureCases,
     testing::Values(FigureCase{"50", "10", "10", "  45.00", "   5.00"},
                     // At or below the break the price is shown as stored, unformatted.
-                    FigureCase{"8", "10", "10", "8", "0"},
-                    FigureCase{"10", "10", "10", "10", "0"},
+                    FigureCase{"8", "10", "10", "8", "0"}, FigureCase{"10", "10", "10", "10", "0"},
                     FigureCase{"10.01", "7.5", "10", "   9.26", "   0.75"},
                     FigureCase{"99999", "10", "10", "89999.10", "9999.90"},
                     // A commission of an exact half penny: the balance is what is left of the
@@ -52,12 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
                     FigureCase{"10.15", "10", "10", "   9.13", "   1.02"},
                     FigureCase{"13", "12.5", "10", "  11.37", "   1.63"},
                     // A price that is not a number counts as 0, below any break of 0 or more.
-                    FigureCase{"five", "10", "0", "five", "0"},
-                    FigureCase{"", "10", "10", "", "0"},
+                    FigureCase{"five", "10", "0", "five", "0"}, FigureCase{"", "10", "10", "", "0"},
                     FigureCase{"50", "", "10", "  50.00", "   0.00"},
                     FigureCase{"50", "10", "x", "  45.00", "   5.00"}),
     [](const auto& info) {
-        return testutil::CaseName({testutil::CaseName(info.param.price), testutil::CaseName(info.param.percent), testutil::CaseName(info.param.chargeBreak)});
+        return testutil::CaseName({testutil::CaseName(info.param.price),
+                                   testutil::CaseName(info.param.percent),
+                                   testutil::CaseName(info.param.chargeBreak)});
     });
 
 // Any price in pence and any usual percentage: the two figures shown make up the price.
@@ -107,7 +107,8 @@ TEST_F(Receipt, HasTwelveLinesAndTheFormFeed) {
                                             std::string(80, '-'),
                                             "",
                                             " Item Number 12",
-                                            " Sold for \x9C" "50",
+                                            " Sold for \x9C"
+                                            "50",
                                             " To A. Buyer",
                                             " Customer Balance = \x9C  45.00",
                                             " Commission = \x9C   5.00",
@@ -132,9 +133,15 @@ TEST_F(Receipt, EndsWithoutFormFeedWhenItIsSwitchedOff) {
 TEST_F(Receipt, ShowsAPriceAtTheBreakAsStored) {
     sale.BuyingPrice = "8";
     const auto lines = ReceiptLines(sale, config, printer);
-    EXPECT_EQ(lines[6], " Sold for \x9C" "8");
-    EXPECT_EQ(lines[8], " Customer Balance = \x9C" "8");
-    EXPECT_EQ(lines[9], " Commission = \x9C" "0");
+    EXPECT_EQ(lines[6],
+              " Sold for \x9C"
+              "8");
+    EXPECT_EQ(lines[8],
+              " Customer Balance = \x9C"
+              "8");
+    EXPECT_EQ(lines[9],
+              " Commission = \x9C"
+              "0");
 }
 
 TEST_F(Receipt, CutsLongLinesAt255) {

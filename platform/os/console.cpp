@@ -34,7 +34,6 @@ void Emit(std::string_view bytes) {
     }
 }
 
-
 int TerminalSize(bool wantColumns) {
     const int value = host::TerminalSize(wantColumns);
     return value > 0 ? value : (wantColumns ? 80 : 25);
@@ -63,11 +62,9 @@ int AnsiColour(int pc) {
     return kMap[pc & 7];
 }
 
-
-
 // Raw keyboard while a key or a line is read: no echo, no line buffering. Restored on scope exit.
 class RawInput {
- public:
+public:
     RawInput() : active_(!S().source && host::BeginRawInput()) {}
     ~RawInput() {
         if (active_) host::EndRawInput();
@@ -76,7 +73,7 @@ class RawInput {
     RawInput& operator=(const RawInput&) = delete;
     bool Active() const { return active_; }
 
- private:
+private:
     bool active_;
 };
 
@@ -129,12 +126,14 @@ int ScanCodeOfFinal(char final) {
 
 int ScanCodeOfNumber(int n) {
     switch (n) {
-        case 1: case 7: return 71;  // home
-        case 2: return 82;          // insert
-        case 3: return 83;          // delete
-        case 4: case 8: return 79;  // end
-        case 5: return 73;          // page up
-        case 6: return 81;          // page down
+        case 1:
+        case 7: return 71;  // home
+        case 2: return 82;  // insert
+        case 3: return 83;  // delete
+        case 4:
+        case 8: return 79;  // end
+        case 5: return 73;  // page up
+        case 6: return 81;  // page down
         case 11: return 59;
         case 12: return 60;
         case 13: return 61;
@@ -237,16 +236,13 @@ void Write(std::string_view cp437) {
                 out += "\r\n";
                 NewLine();
                 continue;
-            case '\a':
-                out += '\a';
-                continue;
+            case '\a': out += '\a'; continue;
             case '\b':
                 out += '\b';
                 if (S().column > 1) --S().column;
                 S().pendingWrap = false;
                 continue;
-            default:
-                break;
+            default: break;
         }
         if (S().pendingWrap) NewLine();
         AppendUtf8(out, Cp437ToUnicode(b));

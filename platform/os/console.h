@@ -7,12 +7,13 @@
 
 namespace os::console {
 
-void ClearScreen();                                  // ESC[H ESC[2J in the current colours
-void SetColour(int foreground, int background = 0);  // 16-colour PC numbers (7 grey, 10 light green, 12 light red...)
-void GotoXY(int column, int row);                    // 1-based
-int WhereX();                                        // tracked by our own output, 1-based
-int WhereY();                                        // wraps at the terminal width like the PC console
-void Write(std::string_view cp437);                  // "\r\n" or "\n" end a line
+void ClearScreen();  // ESC[H ESC[2J in the current colours
+void SetColour(int foreground,
+               int background = 0);  // 16-colour PC numbers (7 grey, 10 light green, 12 light red...)
+void GotoXY(int column, int row);    // 1-based
+int WhereX();                        // tracked by our own output, 1-based
+int WhereY();                        // wraps at the terminal width like the PC console
+void Write(std::string_view cp437);  // "\r\n" or "\n" end a line
 void WriteLine(std::string_view cp437 = {});
 // Cooked line input of at most maxLen (<= 126) characters: Backspace removes, Esc clears, Enter
 // ends; echoed. Returns CP437 (a typed "£" is 0x9C; characters without a CP437 form are refused).

@@ -81,9 +81,7 @@ long long RealTimeNow() {
     return Nanoseconds(now);
 }
 
-bool IsSettled(const timespec& modified) {
-    return RealTimeNow() - Nanoseconds(modified) > kSettleMarginNs;
-}
+bool IsSettled(const timespec& modified) { return RealTimeNow() - Nanoseconds(modified) > kSettleMarginNs; }
 
 bool ReadListing(const std::string& dir, const struct stat& info, Listing& listing) {
     const bool settled = IsSettled(info.st_mtim);  // judged before reading: later is too late
@@ -126,7 +124,7 @@ int& BurstDepth() {
 bool ReadTooRecently(const Listing& listing) {
     if (BurstDepth() == 0) return false;
     const auto pause = std::max<std::chrono::steady_clock::duration>(kLeastRereadPause,
-                                                                      listing.readCost * kRereadCostFactor);
+                                                                     listing.readCost * kRereadCostFactor);
     return std::chrono::steady_clock::now() - listing.readAt < pause;
 }
 
@@ -165,7 +163,8 @@ bool NameExists(const std::string& dir, const std::string& name) {
 // The entry of `dir` that `name` stands for: itself when it is there, else the first entry
 // equal to it ignoring letter case; nullopt when there is none. An unsettled listing may miss
 // the latest change, so its answers are checked against the directory itself.
-std::optional<std::string> FindEntry(const std::string& dir, const Listing& listing, const std::string& name) {
+std::optional<std::string> FindEntry(const std::string& dir, const Listing& listing,
+                                     const std::string& name) {
     const auto folded = listing.byLowerName.find(LowerKey(name));
     if (listing.settled) {
         if (listing.exact.count(name) != 0) return name;
@@ -247,9 +246,7 @@ std::vector<std::string> Components(const std::string& rest) {
     return parts;
 }
 
-bool HasWildcard(std::string_view name) {
-    return name.find_first_of("*?") != std::string_view::npos;
-}
+bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
 // The host directory and the last component of a DOS path, the directory resolved.
 struct ResolvedParent {
@@ -290,7 +287,8 @@ void SetStartDirectory(std::string hostDir) { StartDirectory() = std::move(hostD
 void ForgetDirectoryCache() { Cache().clear(); }
 
 bool SameFileOnDisk(const std::string& hostA, const std::string& hostB) {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     return ::stat(hostA.c_str(), &a) == 0 && ::stat(hostB.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
 }

@@ -80,8 +80,8 @@ int DosErrorFromErrno(int err) {
     RunHooksOnce();
     std::fflush(stdout);
     std::fflush(stderr);  // what the hooks wrote comes before the report (Windows buffers stderr)
-    const std::string report = "Runtime error " + std::to_string(errorNumber) + ": " +
-                               FatalErrorText(errorNumber) + "\n";
+    const std::string report =
+        "Runtime error " + std::to_string(errorNumber) + ": " + FatalErrorText(errorNumber) + "\n";
     // write(2) straight away: stdio buffers may be the very thing that failed.
     const ssize_t ignored = ::write(STDERR_FILENO, report.data(), report.size());
     (void)ignored;

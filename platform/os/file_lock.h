@@ -1,8 +1,8 @@
 // Advisory locks shared by every till that works on the same files: a small lock file beside
-// the records, or the file itself, locked whole by one till at a time. The lock belongs to the open file, so it goes
-// when the till closes it, ends, or dies; a lock file left behind blocks nobody. Network shares
-// keep these locks for all their clients (NFSv4, SMB; NFSv3 through its lock daemon).
-// The header is host-neutral: POSIX record locks on Linux, LockFileEx on Windows.
+// the records, or the file itself, locked whole by one till at a time. The lock belongs to the open file, so
+// it goes when the till closes it, ends, or dies; a lock file left behind blocks nobody. Network shares keep
+// these locks for all their clients (NFSv4, SMB; NFSv3 through its lock daemon). The header is host-neutral:
+// POSIX record locks on Linux, LockFileEx on Windows.
 #pragma once
 #include <chrono>
 #include <string>
@@ -22,7 +22,7 @@ enum class LockResult {
 };
 
 enum class LockTarget {
-    LockFile,     // a file kept only for its lock, created empty when missing
+    LockFile,       // a file kept only for its lock, created empty when missing
     TheFileItself,  // the data file; it may be replaced (renamed over) while locked, so the lock
                     // is taken again on the new file; a missing file is CannotOpen
 };

@@ -6,12 +6,9 @@ namespace os {
 LockGate GateOf(LockResult result) {
     switch (result) {
         case LockResult::Locked:
-        case LockResult::CannotOpen:
-            return LockGate::Go;
-        case LockResult::Busy:
-            return LockGate::Busy;
-        case LockResult::Unsupported:
-            return LockGate::NoLocks;
+        case LockResult::CannotOpen: return LockGate::Go;
+        case LockResult::Busy: return LockGate::Busy;
+        case LockResult::Unsupported: return LockGate::NoLocks;
     }
     return LockGate::Busy;
 }

@@ -140,9 +140,7 @@ struct Printer::Host {
 
 bool Printer::Host::Open(const std::string& target) {
     switch (kind) {
-        case Kind::Pipe:
-            fd = StartPipe(target.substr(1), child);
-            break;
+        case Kind::Pipe: fd = StartPipe(target.substr(1), child); break;
         case Kind::Device:
             // A line printer that is off line can only be opened without blocking, and it must
             // be open for its status to be asked.
@@ -150,7 +148,8 @@ bool Printer::Host::Open(const std::string& target) {
             break;
         case Kind::File:
             // A FIFO that nobody reads yet gives ENXIO here: off line until a reader comes.
-            fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+            fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                        0666);
             break;
     }
     if (fd < 0) return false;
@@ -273,7 +272,9 @@ std::uint8_t BiosStatusFromLinuxRegister(int reg) {
 }
 
 Printer::Printer(std::string target, PrinterOptions options)
-    : target_(target.empty() ? "/dev/lp0" : std::move(target)), options_(options), host_(std::make_unique<Host>()) {
+    : target_(target.empty() ? "/dev/lp0" : std::move(target)),
+      options_(options),
+      host_(std::make_unique<Host>()) {
     if (target_[0] == '|') {
         host_->kind = Host::Kind::Pipe;
     } else if (target_.rfind("/dev/", 0) == 0) {
@@ -351,7 +352,8 @@ bool Printer::WriteLine(std::string_view bytes) {
     // that ends in one would end in an empty sheet: a command printing UTF-8 gets the line end
     // of a form feed only when another line follows in the same job.
     const bool endsInFormFeed = !bytes.empty() && bytes.back() == '\x0C';
-    const bool holdLineEnd = endsInFormFeed && h.kind == Host::Kind::Pipe && options_.charset == PrinterCharset::Utf8;
+    const bool holdLineEnd =
+        endsInFormFeed && h.kind == Host::Kind::Pipe && options_.charset == PrinterCharset::Utf8;
     if (holdLineEnd) line.resize(line.size() - 2);
     std::size_t done = 0;
     const Host::Write result = h.Push(line, done);

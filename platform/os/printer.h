@@ -41,7 +41,7 @@ struct PrinterOptions {
 };
 
 class Printer {
- public:
+public:
     explicit Printer(std::string target, PrinterOptions options = {});  // empty -> "/dev/lp0"
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
@@ -77,7 +77,7 @@ class Printer {
 
     const std::string& Target() const { return target_; }
 
- private:
+private:
     struct Host;
     std::string target_;
     PrinterOptions options_;

@@ -80,13 +80,15 @@ int SpawnAndWait(const std::string& program, const std::vector<std::string>& arg
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    struct sigaction oldInt {}, oldQuit {};
+    struct sigaction oldInt {
+    }, oldQuit{};
     ::sigaction(SIGINT, &ignore, &oldInt);
     ::sigaction(SIGQUIT, &ignore, &oldQuit);
 
     pid_t pid = -1;
-    const int failed = search ? ::posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv.data(), envp.data())
-                              : ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), envp.data());
+    const int failed = search
+                           ? ::posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv.data(), envp.data())
+                           : ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), envp.data());
     posix_spawnattr_destroy(&attr);
     if (failed == 0) {
         int status = 0;
@@ -124,7 +126,8 @@ std::string ExitAliases() {
     for (unsigned mask = 1; mask < 16; ++mask) {
         std::string word = "exit";
         for (unsigned i = 0; i < 4; ++i) {
-            if (mask & (1u << i)) word[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[i])));
+            if (mask & (1u << i))
+                word[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[i])));
         }
         text += "alias " + word + "=exit\n";
     }
@@ -149,7 +152,7 @@ std::string StartupText(ShellKind kind, const char* userEnv) {
 
 // A private directory holding the child shell's start-up file, removed when the shell is done.
 class StartupFile {
- public:
+public:
     StartupFile() = default;
     StartupFile(const StartupFile&) = delete;
     StartupFile& operator=(const StartupFile&) = delete;
@@ -173,7 +176,7 @@ class StartupFile {
     }
     const std::string& Path() const { return path_; }
 
- private:
+private:
     std::string dir_;
     std::string path_;
 };
@@ -225,7 +228,8 @@ int RunCommandInterpreter() {
     const ShellKind kind = KindOf(shell);
     // A COMSPEC the operator named runs as it is; only a shell found another way learns EXIT.
     StartupFile startup;
-    if (!(comspec && *comspec) && kind != ShellKind::Other && startup.Make(StartupText(kind, std::getenv("ENV")))) {
+    if (!(comspec && *comspec) && kind != ShellKind::Other &&
+        startup.Make(StartupText(kind, std::getenv("ENV")))) {
         if (kind == ShellKind::Bash) {
             args.insert(args.end(), {"--rcfile", startup.Path()});
         } else {

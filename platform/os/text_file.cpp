@@ -10,8 +10,8 @@
 #include <climits>
 #include <set>
 #include <string_view>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "platform/os/dos_path.h"
 #include "platform/os/fatal.h"
@@ -94,7 +94,8 @@ pid_t WriterOf(std::string_view name) {
     name.remove_prefix(kTemporaryPrefix.size());
     long pid = 0;
     std::size_t i = 0;
-    for (; i < name.size() && i < 10 && name[i] >= '0' && name[i] <= '9'; ++i) pid = pid * 10 + (name[i] - '0');
+    for (; i < name.size() && i < 10 && name[i] >= '0' && name[i] <= '9'; ++i)
+        pid = pid * 10 + (name[i] - '0');
     if (i == 0 || pid <= 0 || pid > INT_MAX) return 0;
     name.remove_prefix(i);
     const std::string host = "@" + HostTag() + ".";

@@ -15,7 +15,7 @@
 namespace os {
 
 class TextFile {
- public:
+public:
     TextFile() = default;
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
@@ -52,7 +52,7 @@ class TextFile {
     // Writer only: drops the temporary file and keeps the old target.
     void Abandon();
 
- private:
+private:
     bool FillBuffer();
     int PeekByte();
     void SkipRestOfLine();
@@ -61,13 +61,13 @@ class TextFile {
 
     int fd_ = -1;
     bool writer_ = false;
-    bool ended_ = false;        // Ctrl+Z or end of file seen
-    std::string buffer_;        // reader: bytes read ahead; writer: bytes not yet written
-    std::size_t pos_ = 0;       // reader: next byte in buffer_
-    std::string targetPath_;    // writer: host path to replace at Close
-    std::string tempPath_;      // writer: host path of the temporary file
-    std::string directory_;     // writer: host directory of both, for the directory fsync
-    unsigned mode_ = 0644;      // writer: permission bits of the new file
+    bool ended_ = false;      // Ctrl+Z or end of file seen
+    std::string buffer_;      // reader: bytes read ahead; writer: bytes not yet written
+    std::size_t pos_ = 0;     // reader: next byte in buffer_
+    std::string targetPath_;  // writer: host path to replace at Close
+    std::string tempPath_;    // writer: host path of the temporary file
+    std::string directory_;   // writer: host directory of both, for the directory fsync
+    unsigned mode_ = 0644;    // writer: permission bits of the new file
 };
 
 // Tests: true makes writers use a named hidden temporary file, as on file systems that cannot

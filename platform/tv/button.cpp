@@ -159,8 +159,8 @@ void TButton::setState(std::uint16_t flag, bool enable) {
 }
 
 TPalette TButton::getPalette() const {
-    return TPalette{dpButtonNormal, dpButtonDefault, dpButtonSelected, dpButtonDisabled,
-                    dpButtonShortcut, dpButtonShadow};
+    return TPalette{dpButtonNormal,   dpButtonDefault,  dpButtonSelected,
+                    dpButtonDisabled, dpButtonShortcut, dpButtonShadow};
 }
 
 void TButton::press() {

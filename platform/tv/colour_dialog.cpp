@@ -75,9 +75,12 @@ public:
             case evMouseDown:
                 do {
                     const TPoint p = makeLocal(event.mouse.where);
-                    if (p.y < 0) focusItem(focused_ - 1);
-                    else if (p.y >= size.y) focusItem(focused_ + 1);
-                    else if (top_ + p.y < count()) focusItem(top_ + p.y);
+                    if (p.y < 0)
+                        focusItem(focused_ - 1);
+                    else if (p.y >= size.y)
+                        focusItem(focused_ + 1);
+                    else if (top_ + p.y < count())
+                        focusItem(top_ + p.y);
                 } while (mouseEvent(event, evMouseMove | evMouseAuto));
                 clearEvent(event);
                 break;
@@ -117,8 +120,10 @@ private:
             case kbDown: focusItem(focused_ + 1); return true;
             case kbPgUp: focusItem(focused_ - page); return true;
             case kbPgDn: focusItem(focused_ + page); return true;
-            case kbHome: case kbCtrlPgUp: focusItem(0); return true;
-            case kbEnd: case kbCtrlPgDn: focusItem(count() - 1); return true;
+            case kbHome:
+            case kbCtrlPgUp: focusItem(0); return true;
+            case kbEnd:
+            case kbCtrlPgDn: focusItem(count() - 1); return true;
             default: return false;
         }
     }
@@ -283,7 +288,8 @@ void TColorDialog::showGroup(int group) {
     item_ = -1;
     std::vector<std::string> names;
     if (group >= 0 && group < static_cast<int>(groups_.size())) {
-        for (const TColorItem& item : groups_[static_cast<std::size_t>(group)].items) names.push_back(item.name);
+        for (const TColorItem& item : groups_[static_cast<std::size_t>(group)].items)
+            names.push_back(item.name);
     }
     itemList_->setItems(std::move(names));
     if (item_ < 0) showItem(-1);

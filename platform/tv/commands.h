@@ -6,7 +6,7 @@
 namespace tv {
 
 enum : std::uint16_t {
-    cmValid = 0,   // asked of a view before it is used (valid(cmValid))
+    cmValid = 0,  // asked of a view before it is used (valid(cmValid))
     cmQuit = 1,
     cmError = 2,
     cmMenu = 3,

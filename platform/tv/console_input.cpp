@@ -9,10 +9,27 @@ constexpr char ESC = '\x1b';
 
 // Virtual-key codes of the keys that have no character of their own.
 enum : std::uint16_t {
-    vkBack = 0x08, vkTab = 0x09, vkReturn = 0x0D, vkShift = 0x10, vkControl = 0x11, vkMenu = 0x12,
-    vkEscape = 0x1B, vkPrior = 0x21, vkNext = 0x22, vkEnd = 0x23, vkHome = 0x24, vkLeft = 0x25,
-    vkUp = 0x26, vkRight = 0x27, vkDown = 0x28, vkInsert = 0x2D, vkDelete = 0x2E, vkF1 = 0x70,
-    vkF12 = 0x7B, vkLShift = 0xA0, vkRMenu = 0xA5,
+    vkBack = 0x08,
+    vkTab = 0x09,
+    vkReturn = 0x0D,
+    vkShift = 0x10,
+    vkControl = 0x11,
+    vkMenu = 0x12,
+    vkEscape = 0x1B,
+    vkPrior = 0x21,
+    vkNext = 0x22,
+    vkEnd = 0x23,
+    vkHome = 0x24,
+    vkLeft = 0x25,
+    vkUp = 0x26,
+    vkRight = 0x27,
+    vkDown = 0x28,
+    vkInsert = 0x2D,
+    vkDelete = 0x2E,
+    vkF1 = 0x70,
+    vkF12 = 0x7B,
+    vkLShift = 0xA0,
+    vkRMenu = 0xA5,
 };
 
 // xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl).
@@ -55,15 +72,18 @@ std::string namedKeyBytes(std::uint16_t vk, int m) {
     }
     if (vk >= vkF1 && vk <= vkF12) {
         const int n = vk - vkF1 + 1;
-        if (n <= 4) return withModifier(m, std::string{ESC, 'O', static_cast<char>('P' + n - 1)},
-                                        static_cast<char>('P' + n - 1));
+        if (n <= 4)
+            return withModifier(m, std::string{ESC, 'O', static_cast<char>('P' + n - 1)},
+                                static_cast<char>('P' + n - 1));
         static constexpr int kNumbers[] = {15, 17, 18, 19, 20, 21, 23, 24};
         return tilde(kNumbers[n - 5], m);
     }
     return {};
 }
 
-bool isModifierKey(std::uint16_t vk) { return vk == vkShift || vk == vkControl || vk == vkMenu || (vk >= vkLShift && vk <= vkRMenu); }
+bool isModifierKey(std::uint16_t vk) {
+    return vk == vkShift || vk == vkControl || vk == vkMenu || (vk >= vkLShift && vk <= vkRMenu);
+}
 
 }  // namespace
 
@@ -102,15 +122,18 @@ std::string consoleMouseBytes(const ConsoleMouse& mouse, std::uint32_t& held) {
     if (mouse.controlKeys & (kConsoleLeftAlt | kConsoleRightAlt)) mods |= 8;
     if (mouse.controlKeys & (kConsoleLeftCtrl | kConsoleRightCtrl)) mods |= 16;
     auto report = [&](int code, bool press) {
-        return std::string{ESC, '[', '<'} + std::to_string(code | mods) + ";" + std::to_string(mouse.x + 1) + ";" +
-               std::to_string(mouse.y + 1) + (press ? "M" : "m");
+        return std::string{ESC, '[', '<'} + std::to_string(code | mods) + ";" + std::to_string(mouse.x + 1) +
+               ";" + std::to_string(mouse.y + 1) + (press ? "M" : "m");
     };
     if (mouse.flags & 0x0004) {  // the wheel: a positive turn (high word) is away from the user
         const auto turn = static_cast<std::int16_t>(mouse.buttons >> 16);
         return report(turn > 0 ? 64 : 65, true);
     }
     // SGR numbers: 0 left, 1 middle, 2 right; the console's bits: 1 left, 2 right, 4 middle.
-    static constexpr struct { std::uint32_t bit; int code; } kButtons[] = {{1, 0}, {4, 1}, {2, 2}};
+    static constexpr struct {
+        std::uint32_t bit;
+        int code;
+    } kButtons[] = {{1, 0}, {4, 1}, {2, 2}};
     const std::uint32_t now = mouse.buttons & 0x7;
     std::string out;
     for (const auto& b : kButtons) {

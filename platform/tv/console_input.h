@@ -11,16 +11,16 @@ namespace tv {
 
 struct ConsoleKey {
     bool down = true;
-    std::uint16_t virtualKey = 0;  // VK_ code
-    char16_t ch = 0;               // the character the key gave, 0 for none
-    std::uint32_t controlKeys = 0; // dwControlKeyState bits
+    std::uint16_t virtualKey = 0;   // VK_ code
+    char16_t ch = 0;                // the character the key gave, 0 for none
+    std::uint32_t controlKeys = 0;  // dwControlKeyState bits
 };
 
 struct ConsoleMouse {
-    int x = 0;                      // cell, 0-based
+    int x = 0;  // cell, 0-based
     int y = 0;
-    std::uint32_t buttons = 0;      // dwButtonState: 1 left, 2 right, 4 middle; wheel in the high word
-    std::uint32_t flags = 0;        // dwEventFlags: 1 moved, 2 double click, 4 wheel
+    std::uint32_t buttons = 0;  // dwButtonState: 1 left, 2 right, 4 middle; wheel in the high word
+    std::uint32_t flags = 0;    // dwEventFlags: 1 moved, 2 double click, 4 wheel
     std::uint32_t controlKeys = 0;
 };
 

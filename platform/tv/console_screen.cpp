@@ -83,8 +83,8 @@ std::unique_ptr<TConsoleScreen> TConsoleScreen::open(std::string* error) {
         if (error) *error = "not a console";
         return nullptr;
     }
-    h->ours = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                          CONSOLE_TEXTMODE_BUFFER, nullptr);
+    h->ours = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
     if (h->ours == INVALID_HANDLE_VALUE) {
         if (error) *error = "no screen buffer";
         return nullptr;
@@ -156,7 +156,9 @@ void TConsoleScreen::flush(const TScreenBuffer& screen, TPoint cursor, bool curs
     shown_ = screen;
     CONSOLE_CURSOR_INFO info{25, cursorVisible ? TRUE : FALSE};
     ::SetConsoleCursorInfo(h_->ours, &info);
-    if (cursorVisible) ::SetConsoleCursorPosition(h_->ours, COORD{static_cast<SHORT>(cursor.x), static_cast<SHORT>(cursor.y)});
+    if (cursorVisible)
+        ::SetConsoleCursorPosition(h_->ours,
+                                   COORD{static_cast<SHORT>(cursor.x), static_cast<SHORT>(cursor.y)});
 }
 
 // Reads the records waiting now; true with an event when one is complete.
@@ -171,14 +173,14 @@ bool TConsoleScreen::readPending(TEvent& event) {
             std::string bytes;
             if (r.EventType == KEY_EVENT) {
                 const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
-                const std::string one = consoleKeyBytes(
-                    ConsoleKey{k.bKeyDown != 0, k.wVirtualKeyCode, static_cast<char16_t>(k.uChar.UnicodeChar),
-                               k.dwControlKeyState});
+                const std::string one = consoleKeyBytes(ConsoleKey{k.bKeyDown != 0, k.wVirtualKeyCode,
+                                                                   static_cast<char16_t>(k.uChar.UnicodeChar),
+                                                                   k.dwControlKeyState});
                 for (WORD n = 0; n < (k.wRepeatCount ? k.wRepeatCount : 1); ++n) bytes += one;
             } else if (r.EventType == MOUSE_EVENT) {
                 const MOUSE_EVENT_RECORD& m = r.Event.MouseEvent;
-                bytes = consoleMouseBytes(ConsoleMouse{m.dwMousePosition.X, m.dwMousePosition.Y, m.dwButtonState,
-                                                       m.dwEventFlags, m.dwControlKeyState},
+                bytes = consoleMouseBytes(ConsoleMouse{m.dwMousePosition.X, m.dwMousePosition.Y,
+                                                       m.dwButtonState, m.dwEventFlags, m.dwControlKeyState},
                                           mouseHeld_);
             } else if (r.EventType == WINDOW_BUFFER_SIZE_EVENT) {
                 resized_ = true;

@@ -19,7 +19,8 @@ TPalette TBackground::getPalette() const { return TPalette{apDeskTop}; }
 TDeskTop::TDeskTop(const TRect& bounds) : TGroup(bounds) {
     options |= ofSelectable;
     growMode = gfGrowHiX | gfGrowHiY;
-    background = static_cast<TBackground*>(insert(std::make_unique<TBackground>(getExtent(), defaultPattern)));
+    background =
+        static_cast<TBackground*>(insert(std::make_unique<TBackground>(getExtent(), defaultPattern)));
 }
 
 std::vector<TView*> TDeskTop::windows() const {
@@ -56,8 +57,7 @@ void TDeskTop::handleEvent(TEvent& event) {
             }
             clearEvent(event);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -29,11 +29,11 @@ enum : std::uint8_t { mbLeftButton = 0x01, mbRightButton = 0x02, mbMiddleButton 
 enum : std::int8_t { mwNone = 0, mwUp = -1, mwDown = 1 };
 
 struct MouseEvent {
-    TPoint where;                 // screen coordinates, 0-based
-    std::uint8_t buttons = 0;     // buttons held (for evMouseUp: the one released)
+    TPoint where;              // screen coordinates, 0-based
+    std::uint8_t buttons = 0;  // buttons held (for evMouseUp: the one released)
     bool doubleClick = false;
-    std::int8_t wheel = mwNone;   // for evMouseWheel
-    std::uint8_t modifiers = 0;   // kbShiftMod / kbCtrlMod / kbAltMod
+    std::int8_t wheel = mwNone;  // for evMouseWheel
+    std::uint8_t modifiers = 0;  // kbShiftMod / kbCtrlMod / kbAltMod
 };
 
 struct KeyDownEvent {

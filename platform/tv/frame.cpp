@@ -14,9 +14,9 @@ struct Lines {
 constexpr Lines kDouble{0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA};
 constexpr Lines kSingle{0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3};
 
-constexpr std::uint8_t kCloseMark = 0xFE;  // small square
-constexpr std::uint8_t kZoomMark = 0x18;   // arrow up
-constexpr std::uint8_t kUnzoomMark = 0x12; // arrow up and down
+constexpr std::uint8_t kCloseMark = 0xFE;   // small square
+constexpr std::uint8_t kZoomMark = 0x18;    // arrow up
+constexpr std::uint8_t kUnzoomMark = 0x12;  // arrow up and down
 
 TWindow* windowOf(const TFrame& f) { return dynamic_cast<TWindow*>(f.owner); }
 
@@ -138,7 +138,8 @@ void TFrame::handleEvent(TEvent& event) {
         if ((w->flags & wfMove) != 0 && w->owner != nullptr) {
             TPoint mn, mx;
             w->sizeLimits(mn, mx);
-            w->dragView(event, static_cast<std::uint8_t>(w->dragMode | dmDragMove), w->owner->getExtent(), mn, mx);
+            w->dragView(event, static_cast<std::uint8_t>(w->dragMode | dmDragMove), w->owner->getExtent(), mn,
+                        mx);
         }
         clearEvent(event);
         return;
@@ -146,7 +147,8 @@ void TFrame::handleEvent(TEvent& event) {
     if (p.y == size.y - 1 && p.x >= size.x - 2 && (w->flags & wfGrow) != 0 && w->owner != nullptr) {
         TPoint mn, mx;
         w->sizeLimits(mn, mx);
-        w->dragView(event, static_cast<std::uint8_t>(w->dragMode | dmDragGrow), w->owner->getExtent(), mn, mx);
+        w->dragView(event, static_cast<std::uint8_t>(w->dragMode | dmDragGrow), w->owner->getExtent(), mn,
+                    mx);
         clearEvent(event);
     }
 }

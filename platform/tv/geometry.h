@@ -24,8 +24,20 @@ struct TRect {
     int height() const { return b.y - a.y; }
     bool empty() const { return a.x >= b.x || a.y >= b.y; }
     bool contains(TPoint p) const { return p.x >= a.x && p.x < b.x && p.y >= a.y && p.y < b.y; }
-    TRect& move(int dx, int dy) { a.x += dx; a.y += dy; b.x += dx; b.y += dy; return *this; }
-    TRect& grow(int dx, int dy) { a.x -= dx; a.y -= dy; b.x += dx; b.y += dy; return *this; }
+    TRect& move(int dx, int dy) {
+        a.x += dx;
+        a.y += dy;
+        b.x += dx;
+        b.y += dy;
+        return *this;
+    }
+    TRect& grow(int dx, int dy) {
+        a.x -= dx;
+        a.y -= dy;
+        b.x += dx;
+        b.y += dy;
+        return *this;
+    }
     TRect& intersect(const TRect& r);
     TRect& unite(const TRect& r);
 };

@@ -50,8 +50,8 @@ public:
     // may be removed while they run.
     void forEach(const std::function<void(TView&)>& f);
     TView* firstThat(const std::function<bool(TView&)>& f);
-    TView* first() const;   // the back-most child
-    TView* last() const;    // the front-most child
+    TView* first() const;  // the back-most child
+    TView* last() const;   // the front-most child
     std::vector<TView*> children() const;
     std::size_t indexOf(const TView* view) const;  // npos when it is not a child
     void moveToFront(TView* view);
@@ -63,8 +63,8 @@ public:
     // child is not asked again in the outer phases); broadcasts to every child until one
     // clears it. Disabled children get no mouse, keyboard or command events.
     void handleEvent(TEvent& event) override;
-    void draw() override;      // the children back to front, with their shadows
-    void redraw();             // drawView of the whole group
+    void draw() override;  // the children back to front, with their shadows
+    void redraw();         // drawView of the whole group
     void setState(std::uint16_t flag, bool enable) override;
     bool valid(std::uint16_t command) override;
     void changeBounds(const TRect& bounds) override;

@@ -116,7 +116,8 @@ bool THeadlessScreen::waitEvent(TEvent& event, int timeoutMs) {
                                           dump());
         }
         if (++idleTurns_ > maxIdleTurns) {
-            throw HeadlessScriptExhausted("the program keeps idling with the script used up; screen:\n" + dump());
+            throw HeadlessScriptExhausted("the program keeps idling with the script used up; screen:\n" +
+                                          dump());
         }
         return false;
     }

@@ -39,7 +39,7 @@ public:
     bool scriptEmpty() const { return script_.empty(); }
 
     // What is on the screen (as of the last flush).
-    std::string rowText(int y) const;                  // code page 437 bytes
+    std::string rowText(int y) const;  // code page 437 bytes
     std::string text(int x, int y, int len) const;
     std::uint8_t attrAt(int x, int y) const;
     std::uint8_t charAt(int x, int y) const;

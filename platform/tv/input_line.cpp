@@ -19,7 +19,10 @@ bool typedChar(const KeyDownEvent& key) {
     if (c < 0x20 || c == 0x7F) return false;
     if ((key.modifiers & (kbAltMod | kbCtrlMod)) != 0) return false;
     switch (key.keyCode) {
-        case kbShiftUp: case kbShiftDown: case kbShiftLeft: case kbShiftRight: return false;
+        case kbShiftUp:
+        case kbShiftDown:
+        case kbShiftLeft:
+        case kbShiftRight: return false;
         default: return true;
     }
 }
@@ -45,7 +48,10 @@ void TInputLine::makeCursorVisible() {
 void TInputLine::updateCursor() {
     makeCursorVisible();
     setCursor(curPos_ - firstPos_ + 1, 0);
-    if (overwrite_) blockCursor(); else normalCursor();
+    if (overwrite_)
+        blockCursor();
+    else
+        normalCursor();
 }
 
 void TInputLine::draw() {
@@ -59,8 +65,9 @@ void TInputLine::draw() {
 
     TDrawBuffer b(size.x);
     b.moveChar(0, ' ', attr, size.x);
-    b.moveStr(1, std::string_view(shown).substr(static_cast<std::size_t>(first),
-                                                 static_cast<std::size_t>(room())), attr);
+    b.moveStr(
+        1, std::string_view(shown).substr(static_cast<std::size_t>(first), static_cast<std::size_t>(room())),
+        attr);
     for (int i = std::max(selStart_, first); i < std::min(selEnd_, first + room()); ++i) {
         b.putAttribute(1 + i - first, selAttr);
     }
@@ -108,8 +115,10 @@ bool TInputLine::handleKey(const KeyDownEvent& key) {
     const bool shift = (key.modifiers & kbShiftMod) != 0;
     const int len = static_cast<int>(data_.size());
     switch (key.keyCode) {
-        case kbLeft: case kbShiftLeft: placeCursor(curPos_ - 1, shift); break;
-        case kbRight: case kbShiftRight: placeCursor(curPos_ + 1, shift); break;
+        case kbLeft:
+        case kbShiftLeft: placeCursor(curPos_ - 1, shift); break;
+        case kbRight:
+        case kbShiftRight: placeCursor(curPos_ + 1, shift); break;
         case kbHome: placeCursor(0, shift); break;
         case kbEnd: placeCursor(len, shift); break;
         case kbCtrlLeft: {

@@ -16,9 +16,32 @@ constexpr std::uint8_t ESC = 0x1B;
 // Shift+Home/End/PgUp/PgDn keep the plain code (the modifier bits tell): the keypad's digit in
 // the low byte would make an input line type it.
 enum class Named : std::uint8_t {
-    Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Tab, Enter, Back, Esc,
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PgUp,
+    PgDn,
+    Ins,
+    Del,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Tab,
+    Enter,
+    Back,
+    Esc,
 };
 
 struct NamedCodes {
@@ -26,32 +49,19 @@ struct NamedCodes {
 };
 
 constexpr std::array<NamedCodes, 26> kNamedCodes{{
-    {kbUp, kbShiftUp, 0x8D00, 0x9800},
-    {kbDown, kbShiftDown, 0x9100, 0xA000},
-    {kbLeft, kbShiftLeft, kbCtrlLeft, 0x9B00},
-    {kbRight, kbShiftRight, kbCtrlRight, 0x9D00},
-    {kbHome, kbHome, kbCtrlHome, 0x9700},
-    {kbEnd, kbEnd, kbCtrlEnd, 0x9F00},
-    {kbPgUp, kbPgUp, kbCtrlPgUp, 0x9900},
-    {kbPgDn, kbPgDn, kbCtrlPgDn, 0xA100},
-    {kbIns, kbShiftIns, kbCtrlIns, 0xA200},
-    {kbDel, kbShiftDel, kbCtrlDel, 0xA300},
-    {kbF1, kbShiftF1, kbCtrlF1, kbAltF1},
-    {kbF2, 0x5500, 0x5F00, kbAltF2},
-    {kbF3, 0x5600, 0x6000, kbAltF3},
-    {kbF4, 0x5700, 0x6100, kbAltF4},
-    {kbF5, 0x5800, 0x6200, kbAltF5},
-    {kbF6, 0x5900, 0x6300, kbAltF6},
-    {kbF7, 0x5A00, 0x6400, kbAltF7},
-    {kbF8, 0x5B00, 0x6500, kbAltF8},
-    {kbF9, 0x5C00, 0x6600, kbAltF9},
-    {kbF10, kbShiftF10, kbCtrlF10, kbAltF10},
-    {kbF11, kbShiftF11, kbCtrlF11, kbAltF11},
-    {kbF12, kbShiftF12, kbCtrlF12, kbAltF12},
-    {kbTab, kbShiftTab, 0x9400, 0xA500},
-    {kbEnter, kbEnter, kbCtrlEnter, 0x1C00},
-    {kbBack, kbBack, 0x0E7F, 0x0E00},
-    {kbEsc, kbEsc, kbEsc, 0x0100},
+    {kbUp, kbShiftUp, 0x8D00, 0x9800},         {kbDown, kbShiftDown, 0x9100, 0xA000},
+    {kbLeft, kbShiftLeft, kbCtrlLeft, 0x9B00}, {kbRight, kbShiftRight, kbCtrlRight, 0x9D00},
+    {kbHome, kbHome, kbCtrlHome, 0x9700},      {kbEnd, kbEnd, kbCtrlEnd, 0x9F00},
+    {kbPgUp, kbPgUp, kbCtrlPgUp, 0x9900},      {kbPgDn, kbPgDn, kbCtrlPgDn, 0xA100},
+    {kbIns, kbShiftIns, kbCtrlIns, 0xA200},    {kbDel, kbShiftDel, kbCtrlDel, 0xA300},
+    {kbF1, kbShiftF1, kbCtrlF1, kbAltF1},      {kbF2, 0x5500, 0x5F00, kbAltF2},
+    {kbF3, 0x5600, 0x6000, kbAltF3},           {kbF4, 0x5700, 0x6100, kbAltF4},
+    {kbF5, 0x5800, 0x6200, kbAltF5},           {kbF6, 0x5900, 0x6300, kbAltF6},
+    {kbF7, 0x5A00, 0x6400, kbAltF7},           {kbF8, 0x5B00, 0x6500, kbAltF8},
+    {kbF9, 0x5C00, 0x6600, kbAltF9},           {kbF10, kbShiftF10, kbCtrlF10, kbAltF10},
+    {kbF11, kbShiftF11, kbCtrlF11, kbAltF11},  {kbF12, kbShiftF12, kbCtrlF12, kbAltF12},
+    {kbTab, kbShiftTab, 0x9400, 0xA500},       {kbEnter, kbEnter, kbCtrlEnter, 0x1C00},
+    {kbBack, kbBack, 0x0E7F, 0x0E00},          {kbEsc, kbEsc, kbEsc, 0x0100},
 }};
 
 TEvent namedKey(Named k, std::uint8_t mods) {
@@ -82,15 +92,26 @@ std::uint8_t modifiersOf(int param) {
 // The number of a "CSI n ~" key (vt220, xterm, rxvt and the Linux console share these).
 std::optional<Named> tildeKey(int n) {
     switch (n) {
-        case 1: case 7: return Named::Home;
+        case 1:
+        case 7: return Named::Home;
         case 2: return Named::Ins;
         case 3: return Named::Del;
-        case 4: case 8: return Named::End;
+        case 4:
+        case 8: return Named::End;
         case 5: return Named::PgUp;
         case 6: return Named::PgDn;
-        case 11: case 12: case 13: case 14: case 15: return functionKey(n - 10);
-        case 17: case 18: case 19: case 20: case 21: return functionKey(n - 11);
-        case 23: case 24: return functionKey(n - 12);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return functionKey(n - 10);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return functionKey(n - 11);
+        case 23:
+        case 24: return functionKey(n - 12);
         default: return std::nullopt;
     }
 }
@@ -128,7 +149,8 @@ TEvent controlKey(std::uint8_t b) {
     switch (b) {
         case 0x08: return TEvent::key(kbBack);
         case 0x09: return TEvent::key(kbTab);
-        case 0x0A: case 0x0D: return TEvent::key(kbEnter);
+        case 0x0A:
+        case 0x0D: return TEvent::key(kbEnter);
         case 0x00: return TEvent::key(0x0300, kbCtrlMod);
         case 0x1C: return TEvent::key(0x2B1C, kbCtrlMod);
         case 0x1D: return TEvent::key(0x1B1D, kbCtrlMod);
@@ -155,9 +177,11 @@ std::optional<TEvent> altKey(std::uint8_t c) {
         case ' ': return TEvent::key(kbAltSpace, mods);
         case '-': return TEvent::key(kbAltMinus, mods);
         case '=': return TEvent::key(kbAltEqual, mods);
-        case 0x08: case 0x7F: return namedKey(Named::Back, mods);
+        case 0x08:
+        case 0x7F: return namedKey(Named::Back, mods);
         case 0x09: return namedKey(Named::Tab, mods);
-        case 0x0A: case 0x0D: return namedKey(Named::Enter, mods);
+        case 0x0A:
+        case 0x0D: return namedKey(Named::Enter, mods);
         default: return std::nullopt;
     }
 }
@@ -292,7 +316,8 @@ TKeyDecoder::Step TKeyDecoder::decodeKnown(bool final, TEvent& ev, std::size_t& 
     bool couldGrow = false;
     for (const Known& k : known_) {
         if (view_.size() >= k.bytes.size()) {
-            if (view_.substr(0, k.bytes.size()) == k.bytes && (!best || k.bytes.size() > best->bytes.size())) best = &k;
+            if (view_.substr(0, k.bytes.size()) == k.bytes && (!best || k.bytes.size() > best->bytes.size()))
+                best = &k;
         } else if (std::string_view(k.bytes).substr(0, view_.size()) == view_) {
             couldGrow = true;
         }
@@ -368,7 +393,8 @@ TKeyDecoder::Step TKeyDecoder::decodeAltPrefixed(bool final, TEvent& ev, std::si
     lastNamed_ = -1;
     Step step = c == '[' ? decodeCsi(3, final, ev, used) : decodeSs3(3, final, ev, used);
     if (step == Step::Event && ev.what == evKeyDown && lastNamed_ >= 0)
-        ev = namedKey(static_cast<Named>(lastNamed_), static_cast<std::uint8_t>(ev.keyDown.modifiers | kbAltMod));
+        ev = namedKey(static_cast<Named>(lastNamed_),
+                      static_cast<std::uint8_t>(ev.keyDown.modifiers | kbAltMod));
     return step;
 }
 
@@ -382,7 +408,8 @@ TKeyDecoder::Step TKeyDecoder::lexSequence(std::size_t start, bool final, Sequen
         }
         // rxvt ends its Shift forms with '$' ("CSI 3 $" is Shift-Del), which is otherwise an
         // intermediate byte; after a single plain number nothing else uses it.
-        bool rxvtShift = b == '$' && !seq.params.empty() && seq.params.find_first_not_of("0123456789") == std::string::npos;
+        bool rxvtShift = b == '$' && !seq.params.empty() &&
+                         seq.params.find_first_not_of("0123456789") == std::string::npos;
         if (b >= 0x40 || rxvtShift) {
             seq.final = b;
             used = i + 1;
@@ -527,8 +554,8 @@ bool TKeyDecoder::mouseReport(int code, int x, int y, bool release, bool legacy,
     if (code < 0) return false;
     ev = TEvent{};
     ev.mouse.where = TPoint{x > 0 ? x - 1 : 0, y > 0 ? y - 1 : 0};
-    ev.mouse.modifiers = static_cast<std::uint8_t>(((code & 4) ? kbShiftMod : 0) | ((code & 8) ? kbAltMod : 0) |
-                                                   ((code & 16) ? kbCtrlMod : 0));
+    ev.mouse.modifiers = static_cast<std::uint8_t>(
+        ((code & 4) ? kbShiftMod : 0) | ((code & 8) ? kbAltMod : 0) | ((code & 16) ? kbCtrlMod : 0));
     mousePos_ = ev.mouse.where;
     if (code & 128) return false;  // buttons 8 to 11
     int low = code & 3;
@@ -562,8 +589,8 @@ bool TKeyDecoder::mouseReport(int code, int x, int y, bool release, bool legacy,
     ev.what = evMouseDown;
     buttons_ = static_cast<std::uint8_t>(buttons_ | mask);
     ev.mouse.buttons = buttons_;
-    bool twice = lastPressMs_ >= 0 && nowMs_ - lastPressMs_ <= kDoubleClickMs && lastPressPos_ == ev.mouse.where &&
-                 lastPressButton_ == mask;
+    bool twice = lastPressMs_ >= 0 && nowMs_ - lastPressMs_ <= kDoubleClickMs &&
+                 lastPressPos_ == ev.mouse.where && lastPressButton_ == mask;
     ev.mouse.doubleClick = twice;
     lastPressMs_ = twice ? -1 : nowMs_;
     lastPressPos_ = ev.mouse.where;

@@ -59,7 +59,8 @@ TPalette TLabel::getPalette() const {
 }
 
 void TLabel::focusLink(TEvent& event) {
-    if (link_ != nullptr && !link_->getState(sfDisabled) && (link_->options & ofSelectable) != 0) link_->focus();
+    if (link_ != nullptr && !link_->getState(sfDisabled) && (link_->options & ofSelectable) != 0)
+        link_->focus();
     clearEvent(event);
 }
 

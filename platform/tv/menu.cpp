@@ -112,8 +112,8 @@ TMenuView::TMenuView(const TRect& bounds, const std::vector<TMenuItem>* items, T
 }
 
 TPalette TMenuView::getPalette() const {
-    return TPalette{apMenuNormal, apMenuDisabled, apMenuShortcut, apMenuSelected, apMenuSelectedDisabled,
-                    apMenuShortcutSelected};
+    return TPalette{apMenuNormal,   apMenuDisabled,         apMenuShortcut,
+                    apMenuSelected, apMenuSelectedDisabled, apMenuShortcutSelected};
 }
 
 bool TMenuView::selectable(int index) const {
@@ -140,7 +140,9 @@ TRect TMenuBar::itemRect(int index) const {
     for (int i = 0; i < index && i < static_cast<int>(menus_.size()); ++i) {
         x += cstrLen(menus_[static_cast<std::size_t>(i)].text) + 2;
     }
-    const int w = index < static_cast<int>(menus_.size()) ? cstrLen(menus_[static_cast<std::size_t>(index)].text) + 2 : 0;
+    const int w = index < static_cast<int>(menus_.size())
+                      ? cstrLen(menus_[static_cast<std::size_t>(index)].text) + 2
+                      : 0;
     return TRect(x, 0, x + w, 1);
 }
 
@@ -151,8 +153,8 @@ void TMenuBar::draw() {
         const TRect r = itemRect(i);
         if (r.b.x > size.x) break;
         const std::uint16_t c = colourFor(*this, i, i == current_);
-        b.moveCStr(r.a.x, " " + menus_[static_cast<std::size_t>(i)].text + " ", static_cast<std::uint8_t>(c & 0xFF),
-                   static_cast<std::uint8_t>(c >> 8));
+        b.moveCStr(r.a.x, " " + menus_[static_cast<std::size_t>(i)].text + " ",
+                   static_cast<std::uint8_t>(c & 0xFF), static_cast<std::uint8_t>(c >> 8));
     }
     writeLine(0, 0, size.x, 1, b);
 }
@@ -192,8 +194,7 @@ void TMenuBar::handleEvent(TEvent& event) {
         case evBroadcast:
             if (event.message.command == cmCommandSetChanged) drawView();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -240,9 +241,7 @@ public:
     }
 
 private:
-    void setBar(int index) {
-        bar_.setCurrent(index);
-    }
+    void setBar(int index) { bar_.setCurrent(index); }
 
     void closeFrom(std::size_t level) {
         while (boxes_.size() > level) {
@@ -325,7 +324,8 @@ private:
                 closeFrom(0);
                 setBar(t);
                 openFor(&bar_, t);
-            } else if (e.what == evMouseUp && t >= 0 && !bar_.menus()[static_cast<std::size_t>(t)].isSubmenu()) {
+            } else if (e.what == evMouseUp && t >= 0 &&
+                       !bar_.menus()[static_cast<std::size_t>(t)].isSubmenu()) {
                 choose(&bar_, t, 0);
             }
             if (e.what == evMouseUp) pressed_ = moved_ = false;
@@ -374,7 +374,8 @@ private:
             case kbEnd:
                 if (box != nullptr) {
                     const int n = static_cast<int>(box->items().size());
-                    box->setCurrent(k == kbHome ? stepEntry(box->items(), n - 1, 1) : stepEntry(box->items(), 0, -1));
+                    box->setCurrent(k == kbHome ? stepEntry(box->items(), n - 1, 1)
+                                                : stepEntry(box->items(), 0, -1));
                 }
                 return;
             case kbEnter:
@@ -384,8 +385,7 @@ private:
                     choose(box, box->currentIndex(), boxes_.size());
                 }
                 return;
-            default:
-                break;
+            default: break;
         }
         const char alt = altCharOf(k);
         if (alt != 0) {

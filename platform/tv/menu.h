@@ -15,10 +15,10 @@
 namespace tv {
 
 struct TMenuItem {
-    std::string text;     // with the hot letter in tildes
+    std::string text;  // with the hot letter in tildes
     std::uint16_t command = 0;
     TKey key = kbNoKey;
-    std::string keyText;  // shown right-aligned
+    std::string keyText;              // shown right-aligned
     std::vector<TMenuItem> children;  // a submenu when not empty
     bool isSeparator = false;
     std::uint16_t helpCtx = 0;
@@ -27,8 +27,7 @@ struct TMenuItem {
 
     static TMenuItem item(std::string text, std::uint16_t command, TKey key = kbNoKey,
                           std::string keyText = {}, std::uint16_t helpCtx = 0);
-    static TMenuItem submenu(std::string text, std::vector<TMenuItem> items,
-                             std::uint16_t helpCtx = 0);
+    static TMenuItem submenu(std::string text, std::vector<TMenuItem> items, std::uint16_t helpCtx = 0);
     static TMenuItem separator();
 };
 
@@ -46,7 +45,10 @@ public:
     const std::vector<TMenuItem>& items() const { return *items_; }
     int currentIndex() const { return current_; }
     // Highlights entry i (-1: none).
-    void setCurrent(int index) { current_ = index; drawView(); }
+    void setCurrent(int index) {
+        current_ = index;
+        drawView();
+    }
     // Where the entry i is drawn, in this view's coordinates.
     virtual TRect itemRect(int index) const = 0;
     // Entry i can be chosen: no separator, and its command enabled (submenus always).

@@ -29,18 +29,18 @@ TPalette defaultAppPalette() {
         0x70, 0x7F, 0x7A, 0x13, 0x13, 0x70, 0x7F, 0x00,
         0x71,  // 32 desktop: blue pattern on grey
         // 33-61 dialogs
-        0x7F,              // frame/background
-        0x7A,              // frame icons
-        0x13, 0x13,        // scroll bar page, icons
-        0x70,              // static text
-        0x70, 0x7F, 0x7E,  // label normal, selected, shortcut
+        0x7F,                                // frame/background
+        0x7A,                                // frame icons
+        0x13, 0x13,                          // scroll bar page, icons
+        0x70,                                // static text
+        0x70, 0x7F, 0x7E,                    // label normal, selected, shortcut
         0x20, 0x2B, 0x2F, 0x78, 0x2E, 0x70,  // button normal, default, selected, disabled, shortcut, shadow
-        0x30, 0x3F, 0x3E,  // cluster normal, selected, shortcut
-        0x1F, 0x2F, 0x1A,  // input normal, selected, arrow
-        0x20, 0x72, 0x31, 0x31,  // history button, sides, bar page, bar icons
-        0x30, 0x2F, 0x3E, 0x31,  // list normal, focused, selected, divider
-        0x13,              // information pane
-        0x00, 0x00,        // 62-63 spare
+        0x30, 0x3F, 0x3E,                    // cluster normal, selected, shortcut
+        0x1F, 0x2F, 0x1A,                    // input normal, selected, arrow
+        0x20, 0x72, 0x31, 0x31,              // history button, sides, bar page, bar icons
+        0x30, 0x2F, 0x3E, 0x31,              // list normal, focused, selected, divider
+        0x13,                                // information pane
+        0x00, 0x00,                          // 62-63 spare
     };
 }
 

@@ -37,11 +37,11 @@ enum : std::uint8_t {
     apMenuSelected = 5,
     apMenuSelectedDisabled = 6,
     apMenuShortcutSelected = 7,
-    apBlueWindow = 8,   // 8 entries each, laid out as the window entries below
+    apBlueWindow = 8,  // 8 entries each, laid out as the window entries below
     apCyanWindow = 16,
     apGrayWindow = 24,
     apDeskTop = 32,
-    apDialog = 33,      // 29 entries: the dialog entries below, 1 less (apDialog + dpXxx - 2)
+    apDialog = 33,  // 29 entries: the dialog entries below, 1 less (apDialog + dpXxx - 2)
     apDialogLast = 61,
     apSize = 63,
 };
@@ -61,7 +61,7 @@ enum : std::uint8_t {
 
 // Entries of a dialog's palette. Controls in a dialog map their own indices into these.
 enum : std::uint8_t {
-    dpFramePassive = 1,   // both frame entries show "Frame/background"
+    dpFramePassive = 1,  // both frame entries show "Frame/background"
     dpFrameActive = 2,
     dpFrameIcon = 3,
     dpScrollBarPage = 4,

@@ -40,7 +40,9 @@ void TProgram::init() {
     if (deskTop != nullptr) deskTop->select();
 }
 
-std::unique_ptr<TDeskTop> TProgram::initDeskTop(TRect) { return std::make_unique<TDeskTop>(deskTopBounds(size)); }
+std::unique_ptr<TDeskTop> TProgram::initDeskTop(TRect) {
+    return std::make_unique<TDeskTop>(deskTopBounds(size));
+}
 std::unique_ptr<TStatusLine> TProgram::initStatusLine(TRect) { return nullptr; }
 std::unique_ptr<TMenuBar> TProgram::initMenuBar(TRect) { return nullptr; }
 TRect TProgram::deskTopBounds(TPoint s) const { return TRect(0, 1, s.x, s.y - 1); }
@@ -126,8 +128,7 @@ void TProgram::handleEvent(TEvent& event) {
             if (deskTop != nullptr) deskTop->cascade(deskTop->getExtent());
             clearEvent(event);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -148,7 +149,8 @@ std::uint16_t TProgram::executeDialog(std::unique_ptr<TDialog> dialog,
         (void)dialog.release();
         return cmCancel;
     }
-    const std::uint16_t result = deskTop != nullptr ? deskTop->execView(dialog.get()) : execView(dialog.get());
+    const std::uint16_t result =
+        deskTop != nullptr ? deskTop->execView(dialog.get()) : execView(dialog.get());
     if (readBack) readBack(*dialog, result);
     return result;
 }

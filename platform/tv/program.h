@@ -106,9 +106,9 @@ public:
     TStatusLine* statusLine = nullptr;
 
 protected:
-    virtual std::unique_ptr<TDeskTop> initDeskTop(TRect r);       // r: the whole screen
-    virtual std::unique_ptr<TStatusLine> initStatusLine(TRect r); // default: none
-    virtual std::unique_ptr<TMenuBar> initMenuBar(TRect r);       // default: none
+    virtual std::unique_ptr<TDeskTop> initDeskTop(TRect r);        // r: the whole screen
+    virtual std::unique_ptr<TStatusLine> initStatusLine(TRect r);  // default: none
+    virtual std::unique_ptr<TMenuBar> initMenuBar(TRect r);        // default: none
     // Desktop bounds for a screen of the given size: the rows between the menu bar and the
     // status line.
     virtual TRect deskTopBounds(TPoint screenSize) const;

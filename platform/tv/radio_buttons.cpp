@@ -120,9 +120,21 @@ void TRadioButtons::handleEvent(TEvent& event) {
     const bool focused = phase == TGroup::Phase::focused && getState(sfFocused);
     if (focused) {
         switch (event.keyDown.keyCode) {
-            case kbUp: case kbLeft: choose((sel_ + count - 1) % count); clearEvent(event); return;
-            case kbDown: case kbRight: choose((sel_ + 1) % count); clearEvent(event); return;
-            case kbSpace: case ' ': choose(sel_); clearEvent(event); return;
+            case kbUp:
+            case kbLeft:
+                choose((sel_ + count - 1) % count);
+                clearEvent(event);
+                return;
+            case kbDown:
+            case kbRight:
+                choose((sel_ + 1) % count);
+                clearEvent(event);
+                return;
+            case kbSpace:
+            case ' ':
+                choose(sel_);
+                clearEvent(event);
+                return;
             default: break;
         }
     }

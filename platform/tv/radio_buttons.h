@@ -36,10 +36,10 @@ protected:
 
 private:
     // Items fill the rows top to bottom, then the next column to the right.
-    int column(int item) const;       // first cell of the item's column
-    int itemAt(TPoint local) const;   // -1 when no item is there
+    int column(int item) const;      // first cell of the item's column
+    int itemAt(TPoint local) const;  // -1 when no item is there
     int hotItem(const TEvent& event, bool plainAllowed) const;
-    void choose(int item);            // cursor and value to the item
+    void choose(int item);  // cursor and value to the item
 };
 
 }  // namespace tv

@@ -18,7 +18,9 @@ TScrollBar::TScrollBar(const TRect& bounds) : TView(bounds) {
     growMode = vertical() ? gfGrowLoX | gfGrowHiX | gfGrowHiY : gfGrowLoY | gfGrowHiX | gfGrowHiY;
 }
 
-TPalette TScrollBar::getPalette() const { return TPalette{wpScrollBarPage, wpScrollBarIcons, wpScrollBarIcons}; }
+TPalette TScrollBar::getPalette() const {
+    return TPalette{wpScrollBarPage, wpScrollBarIcons, wpScrollBarIcons};
+}
 
 int TScrollBar::thumbPos() const {
     const int len = vertical() ? size.y : size.x;
@@ -97,7 +99,9 @@ void TScrollBar::handleEvent(TEvent& event) {
                 while (mouseEvent(e, evMouseMove)) {
                     const TPoint p = makeLocal(e.mouse.where);
                     const int pos = std::clamp((vertical() ? p.y : p.x) - 1, 0, std::max(len, 0));
-                    if (len > 0) setValue(minVal + static_cast<int>(static_cast<long long>(pos) * (maxVal - minVal) / len));
+                    if (len > 0)
+                        setValue(minVal +
+                                 static_cast<int>(static_cast<long long>(pos) * (maxVal - minVal) / len));
                 }
             } else {
                 setValue(value + scrollStep(part));
@@ -126,8 +130,10 @@ void TScrollBar::handleEvent(TEvent& event) {
                     case kbDown: v += arStep; break;
                     case kbPgUp: v -= pgStep; break;
                     case kbPgDn: v += pgStep; break;
-                    case kbCtrlPgUp: case kbHome: v = minVal; break;
-                    case kbCtrlPgDn: case kbEnd: v = maxVal; break;
+                    case kbCtrlPgUp:
+                    case kbHome: v = minVal; break;
+                    case kbCtrlPgDn:
+                    case kbEnd: v = maxVal; break;
                     default: return;
                 }
             } else {
@@ -145,8 +151,7 @@ void TScrollBar::handleEvent(TEvent& event) {
             clearEvent(event);
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

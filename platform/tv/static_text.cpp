@@ -54,7 +54,8 @@ std::string cut(std::string text) {
 
 }  // namespace
 
-TStaticText::TStaticText(const TRect& bounds, std::string text) : TView(bounds), text_(cut(std::move(text))) {}
+TStaticText::TStaticText(const TRect& bounds, std::string text)
+    : TView(bounds), text_(cut(std::move(text))) {}
 
 std::vector<std::string> TStaticText::layout(std::string_view text, int width) {
     std::vector<std::string> rows;

@@ -4,7 +4,7 @@ namespace tv {
 
 namespace {
 // Colours of the status line (indices into the menu entries of the application palette).
-constexpr std::uint16_t kNormal = 0x0301;    // text, shortcut
+constexpr std::uint16_t kNormal = 0x0301;  // text, shortcut
 constexpr std::uint16_t kDisabled = 0x0202;
 constexpr std::uint16_t kSelected = 0x0604;  // pressed item: text, shortcut
 
@@ -19,8 +19,8 @@ TStatusLine::TStatusLine(const TRect& bounds, std::vector<TStatusItem> items)
 }
 
 TPalette TStatusLine::getPalette() const {
-    return TPalette{apMenuNormal, apMenuDisabled, apMenuShortcut, apMenuSelected, apMenuSelectedDisabled,
-                    apMenuShortcutSelected};
+    return TPalette{apMenuNormal,   apMenuDisabled,         apMenuShortcut,
+                    apMenuSelected, apMenuSelectedDisabled, apMenuShortcutSelected};
 }
 
 void TStatusLine::draw() {
@@ -38,7 +38,8 @@ void TStatusLine::draw() {
         } else if (&item == pressed_) {
             c = getColor(kSelected);
         }
-        b.moveCStr(x, " " + item.text + " ", static_cast<std::uint8_t>(c & 0xFF), static_cast<std::uint8_t>(c >> 8));
+        b.moveCStr(x, " " + item.text + " ", static_cast<std::uint8_t>(c & 0xFF),
+                   static_cast<std::uint8_t>(c >> 8));
         x += w;
     }
     writeLine(0, 0, size.x, 1, b);
@@ -75,13 +76,15 @@ void TStatusLine::handleEvent(TEvent& event) {
             pressed_ = itemAt(makeLocal(e.mouse.where).x);
             drawView();
             while (mouseEvent(e, evMouseMove)) {
-                const TStatusItem* now = mouseInView(e.mouse.where) ? itemAt(makeLocal(e.mouse.where).x) : nullptr;
+                const TStatusItem* now =
+                    mouseInView(e.mouse.where) ? itemAt(makeLocal(e.mouse.where).x) : nullptr;
                 if (now != pressed_) {
                     pressed_ = now;
                     drawView();
                 }
             }
-            const TStatusItem* chosen = mouseInView(e.mouse.where) ? itemAt(makeLocal(e.mouse.where).x) : nullptr;
+            const TStatusItem* chosen =
+                mouseInView(e.mouse.where) ? itemAt(makeLocal(e.mouse.where).x) : nullptr;
             pressed_ = nullptr;
             drawView();
             if (chosen != nullptr && chosen->command != 0 && commandEnabled(chosen->command)) {
@@ -93,8 +96,7 @@ void TStatusLine::handleEvent(TEvent& event) {
         case evBroadcast:
             if (event.message.command == cmCommandSetChanged) drawView();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -114,7 +114,8 @@ TTerminalGuard::TTerminalGuard(int inFd, int outFd, int wakeFd, std::function<vo
 
 TTerminalGuard::~TTerminalGuard() {
     g.held = 0;
-    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) ::sigaction(kEndingSignals[i], &g.previous[i], nullptr);
+    for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
+        ::sigaction(kEndingSignals[i], &g.previous[i], nullptr);
     ::sigaction(SIGWINCH, &g.previousWinch, nullptr);
     g.installed = 0;
     g.wakeFd = -1;

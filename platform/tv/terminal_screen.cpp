@@ -34,7 +34,7 @@ constexpr char kModesOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?1036s\x1b[?1
 constexpr char kModesOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1036r";
 
 // The PC's colour numbers (blue is 1, red 4) in curses' order (red is 1, blue 4).
-constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 std::int64_t nowMs() {
@@ -174,7 +174,8 @@ std::unique_ptr<TTerminalScreen> TTerminalScreen::open(const Options& options, s
 
     // Our handlers go in before ncurses starts, so it leaves SIGWINCH, SIGINT and SIGTERM to us.
     Impl* state = impl.get();
-    impl->guard = std::make_unique<TTerminalGuard>(impl->inFd, impl->outFd, impl->wake[1], [state] { state->leave(); });
+    impl->guard =
+        std::make_unique<TTerminalGuard>(impl->inFd, impl->outFd, impl->wake[1], [state] { state->leave(); });
     impl->guard->setHeld(false);
     impl->in = ::fdopen(::fcntl(impl->inFd, F_DUPFD_CLOEXEC, 3), "r");
     impl->out = ::fdopen(::fcntl(impl->outFd, F_DUPFD_CLOEXEC, 3), "w");

@@ -36,7 +36,9 @@ public:
 
     // Takes the terminal. nullptr when there is none or it cannot be driven; *error says why.
     static std::unique_ptr<TTerminalScreen> open(const Options& options, std::string* error = nullptr);
-    static std::unique_ptr<TTerminalScreen> open(std::string* error = nullptr) { return open(Options{}, error); }
+    static std::unique_ptr<TTerminalScreen> open(std::string* error = nullptr) {
+        return open(Options{}, error);
+    }
     ~TTerminalScreen() override;
     TTerminalScreen(const TTerminalScreen&) = delete;
     TTerminalScreen& operator=(const TTerminalScreen&) = delete;

@@ -12,9 +12,12 @@ namespace {
 // The PC codes of the twelve function keys: plain, Shift, Ctrl, Alt.
 constexpr TKey kFunctionCodes[4][12] = {
     {kbF1, kbF2, kbF3, kbF4, kbF5, kbF6, kbF7, kbF8, kbF9, kbF10, kbF11, kbF12},
-    {kbShiftF1, 0x5500, 0x5600, 0x5700, 0x5800, 0x5900, 0x5A00, 0x5B00, 0x5C00, kbShiftF10, kbShiftF11, kbShiftF12},
-    {kbCtrlF1, 0x5F00, 0x6000, 0x6100, 0x6200, 0x6300, 0x6400, 0x6500, 0x6600, kbCtrlF10, kbCtrlF11, kbCtrlF12},
-    {kbAltF1, kbAltF2, kbAltF3, kbAltF4, kbAltF5, kbAltF6, kbAltF7, kbAltF8, kbAltF9, kbAltF10, kbAltF11, kbAltF12},
+    {kbShiftF1, 0x5500, 0x5600, 0x5700, 0x5800, 0x5900, 0x5A00, 0x5B00, 0x5C00, kbShiftF10, kbShiftF11,
+     kbShiftF12},
+    {kbCtrlF1, 0x5F00, 0x6000, 0x6100, 0x6200, 0x6300, 0x6400, 0x6500, 0x6600, kbCtrlF10, kbCtrlF11,
+     kbCtrlF12},
+    {kbAltF1, kbAltF2, kbAltF3, kbAltF4, kbAltF5, kbAltF6, kbAltF7, kbAltF8, kbAltF9, kbAltF10, kbAltF11,
+     kbAltF12},
 };
 
 // Modified cursor and editing keys: the terminfo name stem, and the PC codes with Shift, Alt, Ctrl.

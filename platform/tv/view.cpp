@@ -376,16 +376,35 @@ void TView::dragView(TEvent& event, std::uint8_t mode, TRect limits, TPoint minS
                 r.b.y += 1;
             } else {
                 switch (e.keyDown.keyCode) {
-                    case kbLeft: if (canMove) r.move(-1, 0); break;
-                    case kbRight: if (canMove) r.move(1, 0); break;
-                    case kbUp: if (canMove) r.move(0, -1); break;
-                    case kbDown: if (canMove) r.move(0, 1); break;
-                    case kbHome: if (canMove) r.move(limits.a.x - r.a.x, 0); break;
-                    case kbEnd: if (canMove) r.move(limits.b.x - r.b.x, 0); break;
-                    case kbPgUp: if (canMove) r.move(0, limits.a.y - r.a.y); break;
-                    case kbPgDn: if (canMove) r.move(0, limits.b.y - r.b.y); break;
+                    case kbLeft:
+                        if (canMove) r.move(-1, 0);
+                        break;
+                    case kbRight:
+                        if (canMove) r.move(1, 0);
+                        break;
+                    case kbUp:
+                        if (canMove) r.move(0, -1);
+                        break;
+                    case kbDown:
+                        if (canMove) r.move(0, 1);
+                        break;
+                    case kbHome:
+                        if (canMove) r.move(limits.a.x - r.a.x, 0);
+                        break;
+                    case kbEnd:
+                        if (canMove) r.move(limits.b.x - r.b.x, 0);
+                        break;
+                    case kbPgUp:
+                        if (canMove) r.move(0, limits.a.y - r.a.y);
+                        break;
+                    case kbPgDn:
+                        if (canMove) r.move(0, limits.b.y - r.b.y);
+                        break;
                     case kbEnter: done = true; break;
-                    case kbEsc: r = saved; done = true; break;
+                    case kbEsc:
+                        r = saved;
+                        done = true;
+                        break;
                     default: break;
                 }
             }

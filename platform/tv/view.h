@@ -19,14 +19,14 @@ enum : std::uint16_t {
     sfCursorVis = 0x0002,
     sfCursorIns = 0x0004,  // block cursor (insert/overwrite shown by shape where the screen can)
     sfShadow = 0x0008,
-    sfActive = 0x0010,     // the window (or a view inside it) is the active one
-    sfSelected = 0x0020,   // the current view of its owner
-    sfFocused = 0x0040,    // selected, and every owner up to the program is focused too
+    sfActive = 0x0010,    // the window (or a view inside it) is the active one
+    sfSelected = 0x0020,  // the current view of its owner
+    sfFocused = 0x0040,   // selected, and every owner up to the program is focused too
     sfDragging = 0x0080,
     sfDisabled = 0x0100,
     sfModal = 0x0200,
-    sfDefault = 0x0400,    // a button that answers Enter right now
-    sfExposed = 0x0800,    // inserted into the program's tree and visible
+    sfDefault = 0x0400,  // a button that answers Enter right now
+    sfExposed = 0x0800,  // inserted into the program's tree and visible
 };
 
 // Option flags (TView::options).
@@ -35,9 +35,9 @@ enum : std::uint16_t {
     ofTopSelect = 0x0002,   // selecting it brings it to the front of its owner
     ofFirstClick = 0x0004,  // the click that selects it is also handled by it
     ofFramed = 0x0008,
-    ofPreProcess = 0x0010,  // sees keyboard and command events before the focused view
-    ofPostProcess = 0x0020, // ... and those the focused view left
-    ofBuffered = 0x0040,    // accepted for compatibility; drawing is always buffered
+    ofPreProcess = 0x0010,   // sees keyboard and command events before the focused view
+    ofPostProcess = 0x0020,  // ... and those the focused view left
+    ofBuffered = 0x0040,     // accepted for compatibility; drawing is always buffered
     ofTileable = 0x0080,
     ofCenterX = 0x0100,
     ofCenterY = 0x0200,
@@ -87,8 +87,8 @@ public:
 
     // Writing, in view coordinates, clipped to the view and its owners. Attributes are final
     // (already mapped) in writeBuf/writeLine; the Str/Char writers take colour indices.
-    void writeBuf(int x, int y, int w, int h, const TDrawBuffer& b);  // b holds w*h cells, row by row
-    void writeLine(int x, int y, int w, int h, const TDrawBuffer& b); // b's first w cells on each row
+    void writeBuf(int x, int y, int w, int h, const TDrawBuffer& b);   // b holds w*h cells, row by row
+    void writeLine(int x, int y, int w, int h, const TDrawBuffer& b);  // b's first w cells on each row
     void writeStr(int x, int y, std::string_view s, std::uint8_t colorIndex);
     void writeChar(int x, int y, std::uint8_t c, std::uint8_t colorIndex, int count);
 
@@ -121,13 +121,13 @@ public:
 
     // Geometry. Coordinates are relative to the owner's top-left corner.
     TRect getBounds() const;
-    TRect getExtent() const;        // (0,0) - size
-    TRect getClipRect() const;      // the part of the extent inside every owner
+    TRect getExtent() const;    // (0,0) - size
+    TRect getClipRect() const;  // the part of the extent inside every owner
     virtual void changeBounds(const TRect& bounds);
     virtual void sizeLimits(TPoint& min, TPoint& max);
     // Owner-relative rectangle that follows a change of the owner's size by `delta`.
     virtual void calcBounds(TRect& bounds, TPoint delta);
-    void locate(TRect bounds);      // limits by sizeLimits, then changeBounds and redraw
+    void locate(TRect bounds);  // limits by sizeLimits, then changeBounds and redraw
     void moveTo(int x, int y);
     void growTo(int x, int y);
     TPoint makeGlobal(TPoint local) const;

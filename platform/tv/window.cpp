@@ -56,8 +56,7 @@ void TWindow::handleEvent(TEvent& event) {
                         clearEvent(event);
                     }
                     break;
-                default:
-                    break;
+                default: break;
             }
             break;
         }
@@ -78,8 +77,7 @@ void TWindow::handleEvent(TEvent& event) {
                 clearEvent(event);
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -102,9 +100,7 @@ void TWindow::close() {
     if (owner != nullptr) owner->destroy(this);
 }
 
-bool TWindow::zoomed() const {
-    return owner != nullptr && getBounds() == owner->getExtent();
-}
+bool TWindow::zoomed() const { return owner != nullptr && getBounds() == owner->getExtent(); }
 
 void TWindow::zoom() {
     if (owner == nullptr) return;

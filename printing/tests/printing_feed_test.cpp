@@ -14,7 +14,7 @@ namespace {
 
 // A printer that reports the status it is told and keeps what it is given.
 class FakePrinter : public LinePrinter {
- public:
+public:
     std::uint8_t StatusByte() override {
         ++statusQueries;
         return status;
@@ -33,7 +33,7 @@ constexpr std::uint8_t kOffLine = 0x80;
 constexpr std::uint8_t kError = 0x98;
 
 class Feed : public testing::Test {
- protected:
+protected:
     FeedResult Turn() { return PrintNextLine(queue_, config_, printerConfig_, printer_); }
 
     PrintQueue queue_;
@@ -127,20 +127,22 @@ TEST_P(Margins, GoInFrontOfEveryLine) {
     EXPECT_EQ(printer_.lines.at(0), GetParam().printed) << '"' << GetParam().margin << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Margins,
-    testing::Values(MarginCase{"3", "text", "   text"}, MarginCase{"3", "\x0C", "   \x0C"},
-                    MarginCase{"0", "text", "text"}, MarginCase{" 3", "text", "   text"},
-                    MarginCase{"+3", "text", "   text"}, MarginCase{"003", "text", "   text"},
-                    MarginCase{"-2", "text", "text"}, MarginCase{"abc", "text", "text"},
-                    MarginCase{"", "text", "text"}, MarginCase{"   ", "text", "text"},
-                    MarginCase{"3 ", "text", "text"}, MarginCase{"3a", "text", "text"},
-                    MarginCase{"300", "text", std::string(255, ' ')},
-                    MarginCase{"99999", "text", std::string(255, ' ')},
-                    MarginCase{"250", "abcdefgh", std::string(250, ' ') + "abcde"}),
-    [](const auto& info) {
-        return testutil::CaseName({testutil::CaseName(info.param.margin), testutil::CaseName(info.param.line)});
-    });
+INSTANTIATE_TEST_SUITE_P(Texts, Margins,
+                         testing::Values(MarginCase{"3", "text", "   text"},
+                                         MarginCase{"3", "\x0C", "   \x0C"}, MarginCase{"0", "text", "text"},
+                                         MarginCase{" 3", "text", "   text"},
+                                         MarginCase{"+3", "text", "   text"},
+                                         MarginCase{"003", "text", "   text"},
+                                         MarginCase{"-2", "text", "text"}, MarginCase{"abc", "text", "text"},
+                                         MarginCase{"", "text", "text"}, MarginCase{"   ", "text", "text"},
+                                         MarginCase{"3 ", "text", "text"}, MarginCase{"3a", "text", "text"},
+                                         MarginCase{"300", "text", std::string(255, ' ')},
+                                         MarginCase{"99999", "text", std::string(255, ' ')},
+                                         MarginCase{"250", "abcdefgh", std::string(250, ' ') + "abcde"}),
+                         [](const auto& info) {
+                             return testutil::CaseName({testutil::CaseName(info.param.margin),
+                                                        testutil::CaseName(info.param.line)});
+                         });
 
 TEST(MarginOf, IsAWholeNumberOrNothing) {
     EXPECT_EQ(MarginOf("12"), 12);
@@ -157,12 +159,16 @@ TEST(FeedToAFile, AppendsEachLineWithCrLf) {
     PrintQueue queue;
     TConfig config;
     TPrinterConfig printerConfig{0, "2"};
-    queue.QueueLine("Bring and Buy at Elvaston \x9C" "5");
+    queue.QueueLine(
+        "Bring and Buy at Elvaston \x9C"
+        "5");
     queue.QueueLine("\x0C");
     EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::Printed);
     EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::Printed);
     EXPECT_EQ(PrintNextLine(queue, config, printerConfig, printer), FeedResult::Nothing);
-    EXPECT_EQ(testutil::ReadBytes(target), "  Bring and Buy at Elvaston \x9C" "5\r\n  \x0C\r\n");
+    EXPECT_EQ(testutil::ReadBytes(target),
+              "  Bring and Buy at Elvaston \x9C"
+              "5\r\n  \x0C\r\n");
 }
 
 TEST(FeedToAFile, APrinterThatCannotBeOpenedIsNotReady) {
@@ -178,7 +184,7 @@ TEST(FeedToAFile, APrinterThatCannotBeOpenedIsNotReady) {
 
 // A printer with room for a set number of lines, then none, and a status that says why.
 class FillingPrinter : public LinePrinter {
- public:
+public:
     std::uint8_t StatusByte() override { return failed ? 0x00 : room > 0 ? 0x90 : 0x10; }
     bool TakeLine(std::string_view bytes) override {
         if (room == 0) return false;
@@ -194,7 +200,7 @@ class FillingPrinter : public LinePrinter {
 
 // The feed against the printers below, each of which refuses or holds lines its own way.
 class FeedToAFullPrinter : public testing::Test {
- protected:
+protected:
     FeedResult Turn(LinePrinter& printer) { return PrintNextLine(queue_, config_, printerConfig_, printer); }
     void PrintAll(LinePrinter& printer) {
         while (Turn(printer) == FeedResult::Printed) {
@@ -227,7 +233,7 @@ TEST_F(FeedToAFullPrinter, KeepsTheLineUntilThePrinterTakesIt) {
 
 // A refusal read back as off line: the write failed (a broken pipe, a full disk).
 class FailingPrinter : public FillingPrinter {
- public:
+public:
     bool TakeLine(std::string_view) override {
         failed = true;
         return false;
@@ -244,7 +250,7 @@ TEST_F(FeedToAFullPrinter, APrinterThatFailsOnTheLineIsNotReady) {
 
 // A printer still holding bytes it took: each status query sends a part of them.
 class HoldingPrinter : public FillingPrinter {
- public:
+public:
     std::uint8_t StatusByte() override {
         ++statusQueries;
         if (held > 0) --held;
@@ -271,7 +277,7 @@ TEST_F(FeedToAFullPrinter, WhatThePrinterHoldsGoesOnOnceTheQueueIsEmpty) {
 
 // The end of each job is told once the queue has run dry, and only then.
 class JobPrinter : public FillingPrinter {
- public:
+public:
     void EndJob() override { jobEnds.push_back(lines.size()); }
     std::vector<std::size_t> jobEnds;  // the lines printed by each end
 };

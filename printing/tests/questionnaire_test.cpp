@@ -108,9 +108,14 @@ TEST_F(QuestionnaireCopy, IsInTheItemFileDirectory) {
 }
 
 TEST_F(QuestionnaireCopy, QueuesTheLinesAnEmptyLineAndTheFormFeed) {
-    WriteForm("Name?\r\n\r\nHow was the stall \x9C" "5?\r\n");
+    WriteForm(
+        "Name?\r\n\r\nHow was the stall \x9C"
+        "5?\r\n");
     ASSERT_TRUE(Queue());
-    EXPECT_EQ(Drain(), (std::vector<std::string>{"Name?", "", "How was the stall \x9C" "5?", "", "\x0C"}));
+    EXPECT_EQ(Drain(), (std::vector<std::string>{"Name?", "",
+                                                 "How was the stall \x9C"
+                                                 "5?",
+                                                 "", "\x0C"}));
 }
 
 TEST_F(QuestionnaireCopy, WithFormFeedOffEndsWithTheEmptyLine) {
@@ -134,7 +139,9 @@ TEST_F(QuestionnaireCopy, AnEmptyFileStillGivesTheEmptyLineAndTheFormFeed) {
 }
 
 TEST_F(QuestionnaireCopy, CtrlZEndsTheFile) {
-    WriteForm("kept\r\nhalf\x1A" "dropped\r\nnever\r\n");
+    WriteForm(
+        "kept\r\nhalf\x1A"
+        "dropped\r\nnever\r\n");
     ASSERT_TRUE(Queue());
     EXPECT_EQ(Drain(), (std::vector<std::string>{"kept", "half", "", "\x0C"}));
 }
@@ -142,7 +149,8 @@ TEST_F(QuestionnaireCopy, CtrlZEndsTheFile) {
 TEST_F(QuestionnaireCopy, CutsLongLinesAt255AndKeepsTheLastLineWithoutItsEnd) {
     WriteForm(std::string(300, 'q') + "\r\nafter\r\nlast without an end");
     ASSERT_TRUE(Queue());
-    EXPECT_EQ(Drain(), (std::vector<std::string>{std::string(255, 'q'), "after", "last without an end", "", "\x0C"}));
+    EXPECT_EQ(Drain(),
+              (std::vector<std::string>{std::string(255, 'q'), "after", "last without an end", "", "\x0C"}));
 }
 
 TEST_F(QuestionnaireCopy, AMissingFileQueuesNothing) {

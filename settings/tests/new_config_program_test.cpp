@@ -48,8 +48,13 @@ std::string WithoutPassword(const std::string& bytes, std::string* stored) {
 }
 
 class NewConfigProgram : public testing::Test {
- protected:
-    NewConfigProgram() { ::setenv("KESBO_DEFAULT_PASSWORD", "Rally \xC2\xA3" "5", 1); }
+protected:
+    NewConfigProgram() {
+        ::setenv("KESBO_DEFAULT_PASSWORD",
+                 "Rally \xC2\xA3"
+                 "5",
+                 1);
+    }
     ~NewConfigProgram() override { ::unsetenv("KESBO_DEFAULT_PASSWORD"); }
 
     testutil::TempDir dir_;
@@ -71,7 +76,9 @@ TEST_F(NewConfigProgram, WritesTheFirstConfigurationWithTheDefaultPasswordStored
                   std::string("Unknown Name|Unknown|C:|") + c.usePrinter + "|10|0.5|10|");
         EXPECT_TRUE(IsStoredForm(stored)) << stored;
         // The environment's UTF-8 "£" is the typed code page 437 byte 0x9C.
-        EXPECT_TRUE(CheckPassword(stored, "Rally \x9C" "5"));
+        EXPECT_TRUE(CheckPassword(stored,
+                                  "Rally \x9C"
+                                  "5"));
     }
 }
 

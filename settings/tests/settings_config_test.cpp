@@ -19,7 +19,7 @@ using testutil::WriteBytes;
 
 // Each test works in a fresh current directory, where the settings files live.
 class SettingsFiles : public testing::Test {
- protected:
+protected:
     void PutConfig(const std::string& bytes) { WriteBytes(dir_ / "KESBO.CFG", bytes); }
     void PutPrinter(const std::string& bytes) { WriteBytes(dir_ / "PRINTER.CFG", bytes); }
     std::string ConfigBytes() const { return ReadBytes(dir_ / "KESBO.CFG"); }
@@ -43,9 +43,10 @@ const std::string kStored =
 TEST_F(SettingsFiles, ReadsTheEightLines) {
     const TConfig c = Read("Fred Bloggs\r\nElvaston Rally\r\nC:\\KESBO\\DATA\r\n" + kStored +
                            "\r\n0\r\n10\r\n0.5\r\n10\r\n");
-    EXPECT_EQ(std::tie(c.OrganiserName, c.RallyName, c.FilePath, c.Password, c.CommissionPercent, c.ChargePerItem,
-                       c.ChargeBreak),
-              std::make_tuple("Fred Bloggs", "Elvaston Rally", "C:\\KESBO\\DATA", kStored, "10", "0.5", "10"));
+    EXPECT_EQ(
+        std::tie(c.OrganiserName, c.RallyName, c.FilePath, c.Password, c.CommissionPercent, c.ChargePerItem,
+                 c.ChargeBreak),
+        std::make_tuple("Fred Bloggs", "Elvaston Rally", "C:\\KESBO\\DATA", kStored, "10", "0.5", "10"));
     EXPECT_EQ(c.UsePrinter, 0);
 }
 
@@ -65,8 +66,9 @@ TEST_F(SettingsFiles, AShortFileGivesEmptyTextsAndZero) {
 }
 
 TEST_F(SettingsFiles, OverLongLinesAreCutAndTextAfterLineEightIgnored) {
-    const TConfig c = Read(std::string(300, 'O') + "\r\n" + std::string(256, 'R') + "\r\n" + std::string(255, 'P') +
-                           "\r\nplain\r\n1\r\n12.5\r\n0.505\r\n100.25\r\nextra\r\nlines\r\n");
+    const TConfig c =
+        Read(std::string(300, 'O') + "\r\n" + std::string(256, 'R') + "\r\n" + std::string(255, 'P') +
+             "\r\nplain\r\n1\r\n12.5\r\n0.505\r\n100.25\r\nextra\r\nlines\r\n");
     EXPECT_EQ(c.OrganiserName, std::string(255, 'O'));
     EXPECT_EQ(c.RallyName, std::string(255, 'R'));
     EXPECT_EQ(c.FilePath, std::string(255, 'P'));
@@ -90,13 +92,13 @@ TEST_P(NumberLines, AreReadAsWholeNumbersInSixteenBits) {
     EXPECT_EQ(c.CommissionPercent, GetParam().line6) << '"' << GetParam().line5 << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, NumberLines,
-    testing::Values(NumberCase{"  1", 1, "six"}, NumberCase{"1", 1, "six"}, NumberCase{"\t0 ", 0, "six"},
-                    NumberCase{"+7", 7, "six"}, NumberCase{"1 and the rest", 1, "six"},
-                    NumberCase{"-1", 65535, "six"}, NumberCase{"65536", 0, "six"},
-                    NumberCase{"65537", 1, "six"}, NumberCase{"007", 7, "six"}),
-    [](const auto& info) { return testutil::CaseName(info.param.line5); });
+INSTANTIATE_TEST_SUITE_P(Texts, NumberLines,
+                         testing::Values(NumberCase{"  1", 1, "six"}, NumberCase{"1", 1, "six"},
+                                         NumberCase{"\t0 ", 0, "six"}, NumberCase{"+7", 7, "six"},
+                                         NumberCase{"1 and the rest", 1, "six"},
+                                         NumberCase{"-1", 65535, "six"}, NumberCase{"65536", 0, "six"},
+                                         NumberCase{"65537", 1, "six"}, NumberCase{"007", 7, "six"}),
+                         [](const auto& info) { return testutil::CaseName(info.param.line5); });
 
 TEST_F(SettingsFiles, ANumberLineMayLieBeyondBlankLines) {
     const TConfig c = Read("a\r\nb\r\nc\r\nd\r\n\r\n  \r\n 1\r\nsix\r\n");
@@ -153,7 +155,8 @@ TEST_F(SettingsFiles, SaveConfigWritesTheEightLines) {
     c.ChargePerItem = "0.5";
     c.ChargeBreak = "10";
     ASSERT_TRUE(SaveConfig(c));
-    EXPECT_EQ(ConfigBytes(), "Fred \x9C\r\nRally\r\nC:\\KESBO\\DATA\r\n" + kStored + "\r\n65535\r\n10\r\n0.5\r\n10\r\n");
+    EXPECT_EQ(ConfigBytes(),
+              "Fred \x9C\r\nRally\r\nC:\\KESBO\\DATA\r\n" + kStored + "\r\n65535\r\n10\r\n0.5\r\n10\r\n");
     const TConfig back = Read(ConfigBytes());
     EXPECT_EQ(back.UsePrinter, 65535);
     EXPECT_EQ(back.OrganiserName, c.OrganiserName);

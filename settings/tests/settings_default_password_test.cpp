@@ -23,8 +23,12 @@ TEST(DefaultPassword, AnEmptyEnvironmentValueIsAnEmptyPassword) {
 }
 
 TEST(DefaultPassword, IsInCodePage437LikeATypedPassword) {
-    ScopedEnv pound("KESBO_DEFAULT_PASSWORD", "\xC2\xA3" "5");  // "£5" in UTF-8
-    EXPECT_EQ(DefaultPassword(), "\x9C" "5");
+    ScopedEnv pound("KESBO_DEFAULT_PASSWORD",
+                    "\xC2\xA3"
+                    "5");  // "£5" in UTF-8
+    EXPECT_EQ(DefaultPassword(),
+              "\x9C"
+              "5");
     ScopedEnv raw("KESBO_DEFAULT_PASSWORD", "\xFF");  // not UTF-8: taken byte for byte
     EXPECT_EQ(DefaultPassword(), "\xFF");
 }

@@ -21,13 +21,15 @@ namespace {
 struct Control {
     enum class Kind { input, label, radio, button } kind;
     tv::TRect bounds;
-    std::string text;           // label text, button title, or the radio items joined by '|'
-    std::size_t maxLen = 0;     // input lines
-    int link = -1;              // labels
+    std::string text;        // label text, button title, or the radio items joined by '|'
+    std::size_t maxLen = 0;  // input lines
+    int link = -1;           // labels
 };
 
 Control Input(tv::TRect r, std::size_t maxLen) { return {Control::Kind::input, r, "", maxLen}; }
-Control Label(tv::TRect r, std::string text, int link) { return {Control::Kind::label, r, std::move(text), 0, link}; }
+Control Label(tv::TRect r, std::string text, int link) {
+    return {Control::Kind::label, r, std::move(text), 0, link};
+}
 Control Radio(tv::TRect r, std::string items) { return {Control::Kind::radio, r, std::move(items)}; }
 Control Ok(tv::TRect r) { return {Control::Kind::button, r, " ~O~K "}; }
 
@@ -91,16 +93,24 @@ TEST(ConfigureDialog, HoldsItsSeventeenControlsInOrder) {
     EXPECT_EQ(dialog.title, " Configure KESBO ");
     EXPECT_EQ(dialog.getBounds(), tv::TRect(20, 0, 60, 23));
     ExpectControls(dialog, {
-        Input({3, 3, 37, 4}, 128),   Label({2, 2, 24, 3}, "~O~rganisers Name", 0),
-        Input({3, 5, 37, 6}, 255),   Label({2, 4, 24, 5}, "~R~ally Name", 2),
-        Input({3, 7, 37, 8}, 128),   Label({2, 6, 24, 7}, "KESBO ~F~ile Path", 4),
-        Input({3, 9, 37, 10}, 6),    Label({2, 8, 28, 9}, "~L~ast Item Number", 6),
-        Input({3, 11, 37, 12}, 3),   Label({2, 10, 28, 11}, "Co~m~mision Percentage", 8),
-        Input({3, 13, 37, 14}, 5),   Label({2, 12, 28, 13}, "~C~harge Per Item (in \x9C's)", 10),
-        Input({3, 15, 37, 16}, 5),   Label({2, 14, 28, 15}, "Charge ~B~reak (in \x9C's)", 12),
-        Radio({2, 17, 30, 19}, "~Y~es|~N~o"), Label({2, 16, 20, 17}, "~U~se Printer?", 14),
-        Ok({10, 20, 30, 22}),
-    });
+                               Input({3, 3, 37, 4}, 128),
+                               Label({2, 2, 24, 3}, "~O~rganisers Name", 0),
+                               Input({3, 5, 37, 6}, 255),
+                               Label({2, 4, 24, 5}, "~R~ally Name", 2),
+                               Input({3, 7, 37, 8}, 128),
+                               Label({2, 6, 24, 7}, "KESBO ~F~ile Path", 4),
+                               Input({3, 9, 37, 10}, 6),
+                               Label({2, 8, 28, 9}, "~L~ast Item Number", 6),
+                               Input({3, 11, 37, 12}, 3),
+                               Label({2, 10, 28, 11}, "Co~m~mision Percentage", 8),
+                               Input({3, 13, 37, 14}, 5),
+                               Label({2, 12, 28, 13}, "~C~harge Per Item (in \x9C's)", 10),
+                               Input({3, 15, 37, 16}, 5),
+                               Label({2, 14, 28, 15}, "Charge ~B~reak (in \x9C's)", 12),
+                               Radio({2, 17, 30, 19}, "~Y~es|~N~o"),
+                               Label({2, 16, 20, 17}, "~U~se Printer?", 14),
+                               Ok({10, 20, 30, 22}),
+                           });
     // The focus opens on OK, the last selectable control.
     EXPECT_EQ(dialog.current, dialog.okButton);
 }
@@ -189,12 +199,12 @@ TEST_P(FilePathBackslash, LosesOneTrailingBackslashOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, FilePathBackslash,
-                         testing::Values(PathCase{"C:\\", "C:"}, PathCase{"C:\\\\", "C:\\"}, PathCase{"\\", ""},
-                                         PathCase{"C:", "C:"}, PathCase{"", ""},
+                         testing::Values(PathCase{"C:\\", "C:"}, PathCase{"C:\\\\", "C:\\"},
+                                         PathCase{"\\", ""}, PathCase{"C:", "C:"}, PathCase{"", ""},
                                          PathCase{"D:\\KESBO\\DATA\\", "D:\\KESBO\\DATA"},
                                          PathCase{"D:\\KESBO\\DATA", "D:\\KESBO\\DATA"},
                                          PathCase{"C:\\ ", "C:\\ "}),
-    [](const auto& info) { return testutil::CaseName(info.param.typed); });
+                         [](const auto& info) { return testutil::CaseName(info.param.typed); });
 
 struct NumberCase {
     const char* typed;
@@ -209,17 +219,18 @@ TEST_P(LastItemNumber, IsTheWholeTextAsA16BitNumber) {
     EXPECT_EQ(LastItemNumberOf(GetParam().typed), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Typed, LastItemNumber,
-    testing::Values(NumberCase{"10", 10}, NumberCase{"  10", 10}, NumberCase{"+7", 7}, NumberCase{"-3", -3},
-                    NumberCase{"0", 0}, NumberCase{"000012", 12},
-                    // Not entirely a whole number.
-                    NumberCase{"", 0}, NumberCase{"   ", 0}, NumberCase{"abc", 0}, NumberCase{"12a", 0},
-                    NumberCase{"12 ", 0}, NumberCase{"1.5", 0}, NumberCase{"-", 0}, NumberCase{"$A", 0},
-                    // Held in 16 bits: outside -32768..32767 the number wraps.
-                    NumberCase{"32767", 32767}, NumberCase{"32768", -32768}, NumberCase{"40000", -25536},
-                    NumberCase{"65536", 0}, NumberCase{"999999", 16959}, NumberCase{"-32769", 32767}),
-    [](const auto& info) { return testutil::CaseName(info.param.typed); });
+INSTANTIATE_TEST_SUITE_P(Typed, LastItemNumber,
+                         testing::Values(NumberCase{"10", 10}, NumberCase{"  10", 10}, NumberCase{"+7", 7},
+                                         NumberCase{"-3", -3}, NumberCase{"0", 0}, NumberCase{"000012", 12},
+                                         // Not entirely a whole number.
+                                         NumberCase{"", 0}, NumberCase{"   ", 0}, NumberCase{"abc", 0},
+                                         NumberCase{"12a", 0}, NumberCase{"12 ", 0}, NumberCase{"1.5", 0},
+                                         NumberCase{"-", 0}, NumberCase{"$A", 0},
+                                         // Held in 16 bits: outside -32768..32767 the number wraps.
+                                         NumberCase{"32767", 32767}, NumberCase{"32768", -32768},
+                                         NumberCase{"40000", -25536}, NumberCase{"65536", 0},
+                                         NumberCase{"999999", 16959}, NumberCase{"-32769", 32767}),
+                         [](const auto& info) { return testutil::CaseName(info.param.typed); });
 
 // ---- Printer ---------------------------------------------------------------------------------
 
@@ -228,10 +239,12 @@ TEST(PrinterDialog, HoldsItsFiveControlsInOrder) {
     EXPECT_EQ(dialog.title, " Configure Printer ");
     EXPECT_EQ(dialog.getBounds(), tv::TRect(20, 3, 60, 22));
     ExpectControls(dialog, {
-        Radio({2, 3, 30, 5}, "~Y~es|~N~o"), Label({2, 2, 20, 3}, "Form feed?", 0),
-        Input({3, 6, 37, 7}, 5),            Label({2, 5, 27, 6}, "~M~argin (in characters)", 2),
-        Ok({10, 16, 30, 18}),
-    });
+                               Radio({2, 3, 30, 5}, "~Y~es|~N~o"),
+                               Label({2, 2, 20, 3}, "Form feed?", 0),
+                               Input({3, 6, 37, 7}, 5),
+                               Label({2, 5, 27, 6}, "~M~argin (in characters)", 2),
+                               Ok({10, 16, 30, 18}),
+                           });
     EXPECT_EQ(dialog.current, dialog.okButton);
 }
 

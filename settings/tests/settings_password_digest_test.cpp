@@ -14,7 +14,9 @@ constexpr const char* kPassword = "Topsail";
 constexpr const char* kSaltBytes = "0123456789abcdef";
 constexpr const char* kSaltHex = "30313233343536373839616263646566";
 
-std::string FormWith(const std::string& digest) { return std::string("PBKDF2-SHA256:1000:") + kSaltHex + ":" + digest; }
+std::string FormWith(const std::string& digest) {
+    return std::string("PBKDF2-SHA256:1000:") + kSaltHex + ":" + digest;
+}
 
 TEST(StoredDigest, AnyDigitChangedAnywhereMatchesNothing) {
     const std::string digest = Pbkdf2Sha256Hex(kPassword, kSaltBytes, 1000);

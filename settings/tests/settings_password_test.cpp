@@ -13,9 +13,10 @@ TEST(Pbkdf2Sha256, GivesThePublishedTestVectors) {
         int iterations;
         const char* digest;
     };
-    for (const Vector& v : {Vector{1, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
-                            Vector{2, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
-                            Vector{4096, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"}}) {
+    for (const Vector& v :
+         {Vector{1, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+          Vector{2, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+          Vector{4096, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"}}) {
         EXPECT_EQ(Pbkdf2Sha256Hex("password", "salt", v.iterations), v.digest) << v.iterations;
     }
 }
@@ -29,9 +30,12 @@ TEST(CheckPassword, AcceptsStoredFormsMadeElsewhere) {
         int iterations;
         const char* digest;
     };
-    for (const Case& c : {Case{"TOPSAIL", 1000, "23e8f9eb49e6c82d6e09b26bf8716b2adf732841d7afa9b1e6bca213cec2751e"},
-                          Case{"", 1000, "c5b301b1fd61bced63f00642a2304ec674519fbd7cd83c4bc83dafe1743f9855"},
-                          Case{"\x9C" "5 a", 1003, "fd9f6550e93a1756add34e9d05c083ba06ad5931fdae895bd94f4cf628c2bede"}}) {
+    for (const Case& c :
+         {Case{"TOPSAIL", 1000, "23e8f9eb49e6c82d6e09b26bf8716b2adf732841d7afa9b1e6bca213cec2751e"},
+          Case{"", 1000, "c5b301b1fd61bced63f00642a2304ec674519fbd7cd83c4bc83dafe1743f9855"},
+          Case{"\x9C"
+               "5 a",
+               1003, "fd9f6550e93a1756add34e9d05c083ba06ad5931fdae895bd94f4cf628c2bede"}}) {
         const std::string stored =
             "PBKDF2-SHA256:" + std::to_string(c.iterations) + ":" + kSalt + ":" + c.digest;
         EXPECT_TRUE(IsStoredForm(stored)) << stored;
@@ -49,12 +53,16 @@ TEST(CheckPassword, ACountOutsideTheRangeMatchesNothing) {
         const char* iterations;
         const char* digest;
     };
-    for (const Case& c : {Case{"", "1", "c6b7413bebb763bda962e5d94e24327e07d4daa9e97c14ea4126ba4b7ccb0d16"},
-                          Case{"\x9C" "5 a", "3", "b0cef07a19cc383570bcb13a7a95e6f4414e6c9093726834c1351835311d88d3"},
-                          Case{"TOPSAIL", "999", "7771522b71aa37a97aad7d4a4558526fe2d6c3fc95d18ab81e3b1497ffc83305"},
-                          Case{"TOPSAIL", "10000001", "2b387e5eb41782dbb065f61e6f84e29f34fc0c742a7269e524b4941a599d9066"},
-                          Case{"TOPSAIL", "999999999", "23e8f9eb49e6c82d6e09b26bf8716b2adf732841d7afa9b1e6bca213cec2751e"}}) {
-        const std::string stored = std::string("PBKDF2-SHA256:") + c.iterations + ":" + kSalt + ":" + c.digest;
+    for (const Case& c :
+         {Case{"", "1", "c6b7413bebb763bda962e5d94e24327e07d4daa9e97c14ea4126ba4b7ccb0d16"},
+          Case{"\x9C"
+               "5 a",
+               "3", "b0cef07a19cc383570bcb13a7a95e6f4414e6c9093726834c1351835311d88d3"},
+          Case{"TOPSAIL", "999", "7771522b71aa37a97aad7d4a4558526fe2d6c3fc95d18ab81e3b1497ffc83305"},
+          Case{"TOPSAIL", "10000001", "2b387e5eb41782dbb065f61e6f84e29f34fc0c742a7269e524b4941a599d9066"},
+          Case{"TOPSAIL", "999999999", "23e8f9eb49e6c82d6e09b26bf8716b2adf732841d7afa9b1e6bca213cec2751e"}}) {
+        const std::string stored =
+            std::string("PBKDF2-SHA256:") + c.iterations + ":" + kSalt + ":" + c.digest;
         EXPECT_TRUE(IsStoredForm(stored)) << stored;
         EXPECT_FALSE(CheckPassword(stored, c.password)) << stored;
         TConfig config;

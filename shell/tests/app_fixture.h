@@ -68,8 +68,9 @@ inline std::string CrLfLines(std::initializer_list<std::string_view> lines) {
 // stored password; tests of the password put StorePassword(...) in config.Password.
 inline TRallyState FreshState() {
     TRallyState state;
-    state.settings.config = DefaultConfig("PBKDF2-SHA256:1:00000000000000000000000000000000:"
-                                          "0000000000000000000000000000000000000000000000000000000000000000");
+    state.settings.config = DefaultConfig(
+        "PBKDF2-SHA256:1:00000000000000000000000000000000:"
+        "0000000000000000000000000000000000000000000000000000000000000000");
     state.settings.printer.FormFeed = 0;
     state.settings.printer.Margin = "0";
     state.settings.lastItemNumber = 0;
@@ -92,7 +93,9 @@ public:
     }
 
     std::optional<std::string> ReadFile(std::string_view name) const { return ReadFileBytes(dir.file(name)); }
-    void WriteFile(std::string_view name, std::string_view bytes) const { WriteFileBytes(dir.file(name), bytes); }
+    void WriteFile(std::string_view name, std::string_view bytes) const {
+        WriteFileBytes(dir.file(name), bytes);
+    }
     // What reached the printer (its file).
     std::string Printed() const { return ReadFileBytes(printerPath).value_or(""); }
 

@@ -61,7 +61,8 @@ protected:
         EXPECT_TRUE(f.screen.scriptEmpty());
         f.app().flushScreen();
         EXPECT_FALSE(f.screen.findText(" Message ")) << f.screen.dump();
-        EXPECT_EQ(f.screen.charAt(kDialogX, kSaleY), f.screen.charAt(kDialogX + 1, kSaleY)) << f.screen.dump();
+        EXPECT_EQ(f.screen.charAt(kDialogX, kSaleY), f.screen.charAt(kDialogX + 1, kSaleY))
+            << f.screen.dump();
     }
     // Registers the next item with a name and an asking price.
     void RegisterNext(const std::string& name = "Owner") {
@@ -77,7 +78,8 @@ void ExpectPlaced(const tv::THeadlessScreen& s, int dialogY, const std::vector<P
     for (const Placed& p : texts) {
         const std::string text = p.text;
         EXPECT_EQ(s.text(kDialogX + p.x, dialogY + p.y, static_cast<int>(text.size())), text)
-            << "\"" << text << "\" at " << p.x << "," << p.y << "\n" << s.dump();
+            << "\"" << text << "\" at " << p.x << "," << p.y << "\n"
+            << s.dump();
     }
 }
 
@@ -99,12 +101,18 @@ TEST_F(ItemCommands, TheIntakeDialogShowsItsNumberLabelsAndButtonInPlace) {
     f.screen.pushCheck([](tv::THeadlessScreen& s) {
         ExpectFrame(s, kIntakeY, 40, 23, " Item [12] ");
         // Labels stand one column in from their bounds (2), so their text starts at column 3.
-        ExpectPlaced(s, kIntakeY, {{"Owners Name", 3, 1},      {"Owners Address", 3, 3},
-                                   {"Owners Tel. No.", 3, 5},  {"Owners Callsign", 3, 7},
-                                   {"Item Description", 3, 9}, {"Asking Price", 3, 11},
-                                   {"Lowest Price", 3, 13},    {"Pay", 3, 15},
-                                   {"Cash/Cheques", 7, 16},    {"Cash Only", 7, 17},
-                                   {"Cheques Only", 7, 18}});
+        ExpectPlaced(s, kIntakeY,
+                     {{"Owners Name", 3, 1},
+                      {"Owners Address", 3, 3},
+                      {"Owners Tel. No.", 3, 5},
+                      {"Owners Callsign", 3, 7},
+                      {"Item Description", 3, 9},
+                      {"Asking Price", 3, 11},
+                      {"Lowest Price", 3, 13},
+                      {"Pay", 3, 15},
+                      {"Cash/Cheques", 7, 16},
+                      {"Cash Only", 7, 17},
+                      {"Cheques Only", 7, 18}});
         // The first choice is selected; the input lines open empty.
         EXPECT_EQ(s.text(kDialogX + 2, kIntakeY + 16, 5), " (\x07) ");
         EXPECT_EQ(s.text(kDialogX + 2, kIntakeY + 17, 5), " ( ) ");
@@ -121,7 +129,9 @@ TEST_F(ItemCommands, TheIntakeDialogShowsItsNumberLabelsAndButtonInPlace) {
 
 TEST_F(ItemCommands, EveryTypedFieldReachesTheRecordAndTheItemFile) {
     Last() = 11;
-    for (const char* text : {"J. Smith", "12 High Street", "01234 567890", "G4XYZ", "FT-101 \x9C" "20 spares",
+    for (const char* text : {"J. Smith", "12 High Street", "01234 567890", "G4XYZ",
+                             "FT-101 \x9C"
+                             "20 spares",
                              "150", "120.5"}) {
         NextField(text);
     }
@@ -135,7 +145,9 @@ TEST_F(ItemCommands, EveryTypedFieldReachesTheRecordAndTheItemFile) {
     EXPECT_EQ(Last(), 12);
     EXPECT_EQ(File("ITEM12.INF"), CrLfLines({"Bring and Buy at Dayton", "ITEM NUMBER12 Time: 2:05:00 p.m.",
                                              "J. Smith", "12 High Street", "01234 567890", "G4XYZ",
-                                             "FT-101 \x9C" "20 spares", "150", "120.5", "2"}));
+                                             "FT-101 \x9C"
+                                             "20 spares",
+                                             "150", "120.5", "2"}));
     EXPECT_EQ(File("ACCOUNTS.KES"), CrLfLines({" 0.0000000000E+00", " 5.0000000000E-01"}));
     EXPECT_EQ(f.state.itemRecord.OwnerName, "J. Smith");
     EXPECT_EQ(f.state.itemRecord.PayKind, 2);
@@ -163,8 +175,8 @@ TEST_F(ItemCommands, TheFocusOpensOnOkSoEnterRegistersAnEmptyItem) {
     });
     f.screen.pushKey(tv::kbEnter);
     f.app().NewItem();
-    EXPECT_EQ(File("ITEM1.INF"), CrLfLines({"Bring and Buy at Dayton", "ITEM NUMBER1 Time: 2:05:00 p.m.", "", "", "",
-                                            "", "", "", "", "0"}));
+    EXPECT_EQ(File("ITEM1.INF"), CrLfLines({"Bring and Buy at Dayton", "ITEM NUMBER1 Time: 2:05:00 p.m.", "",
+                                            "", "", "", "", "", "", "0"}));
 }
 
 struct HotKeyCase {
@@ -191,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Letters, IntakeHotKeys,
                                            HotKeyCase{tv::kbAltT, 6}, HotKeyCase{tv::kbAltC, 8},
                                            HotKeyCase{tv::kbAltI, 10}, HotKeyCase{tv::kbAltA, 12},
                                            HotKeyCase{tv::kbAltL, 14}),
-    [](const auto& info) { return std::string("Alt") + tv::altCharOf(info.param.key); });
+                         [](const auto& info) { return std::string("Alt") + tv::altCharOf(info.param.key); });
 
 TEST_F(ItemCommands, InputLinesTakeNoMoreThanTheirFieldsHold) {
     const std::string lots(300, 'x');
@@ -402,8 +414,12 @@ TEST_F(ItemCommands, NewItemPassesOverNumbersTakenAtAnotherTill) {
 TEST_F(ItemCommands, TheSaleDialogShowsItsLabelsAndButtonInPlace) {
     f.screen.pushCheck([](tv::THeadlessScreen& s) {
         ExpectFrame(s, kSaleY, 40, 15, " Sold Item ");
-        ExpectPlaced(s, kSaleY, {{"Item Number", 3, 1}, {"Buyers Name", 3, 3}, {"Buyers Tel. No.", 3, 5},
-                                 {"Buyers Address", 3, 7}, {"Buying Price", 3, 9}});
+        ExpectPlaced(s, kSaleY,
+                     {{"Item Number", 3, 1},
+                      {"Buyers Name", 3, 3},
+                      {"Buyers Tel. No.", 3, 5},
+                      {"Buyers Address", 3, 7},
+                      {"Buying Price", 3, 9}});
         EXPECT_NE(s.text(kDialogX + 10, kSaleY + 12, 19).find("OK"), std::string::npos) << s.dump();
         EXPECT_FALSE(s.cursorVisible()) << s.dump();  // the focus is on OK
     });
@@ -421,8 +437,8 @@ TEST_F(ItemCommands, ASaleAboveTheBreakWritesTheSoldFileAndTheCommission) {
     f.screen.pushKey(tv::kbEnter);
     f.app().SellItem();
     ExpectNoDialogLeft();
-    EXPECT_EQ(File("SOLD7.INF"),
-              CrLfLines({"Bring and Buy at Dayton", "ITEM NUMBER7", "A. Buyer", "0700 900", "3 Low Road", "20"}));
+    EXPECT_EQ(File("SOLD7.INF"), CrLfLines({"Bring and Buy at Dayton", "ITEM NUMBER7", "A. Buyer", "0700 900",
+                                            "3 Low Road", "20"}));
     EXPECT_EQ(File("ACCOUNTS.KES"), CrLfLines({" 2.0000000000E+00", "0"}));
     EXPECT_EQ(f.state.saleRecord.ItemNumber, "7");
     EXPECT_EQ(f.state.saleRecord.BuyingPrice, "20");
@@ -515,18 +531,21 @@ TEST_P(SaleFails, SaysWhyAndKeepsWhatWasRecorded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, SaleFails,
-    ::testing::Values(
-        SaleFailure{"SoldFileNameTakenByADirectory",
-                    [](AppFixture& a) { std::filesystem::create_directory(a.dir.file("SOLD7.INF")); },
-                    "DISK ERROR: Cannot create file SOLD7.INF", false},
-        SaleFailure{"AccountsFileMissing", [](AppFixture& a) { std::filesystem::remove(a.dir.file("ACCOUNTS.KES")); },
-                    "Cannot open ACCOUNTS.KES", true},
-        SaleFailure{"AccountsFileIsADevice",
-                    [](AppFixture& a) {
-                        std::filesystem::remove(a.dir.file("ACCOUNTS.KES"));
-                        std::filesystem::create_symlink("/dev/null", a.dir.file("ACCOUNTS.KES"));
-                    },
-                    "Cannot open ACCOUNTS.KES", true}),
+    ::testing::Values(SaleFailure{"SoldFileNameTakenByADirectory",
+                                  [](AppFixture& a) {
+                                      std::filesystem::create_directory(a.dir.file("SOLD7.INF"));
+                                  },
+                                  "DISK ERROR: Cannot create file SOLD7.INF", false},
+                      SaleFailure{"AccountsFileMissing",
+                                  [](AppFixture& a) { std::filesystem::remove(a.dir.file("ACCOUNTS.KES")); },
+                                  "Cannot open ACCOUNTS.KES", true},
+                      SaleFailure{"AccountsFileIsADevice",
+                                  [](AppFixture& a) {
+                                      std::filesystem::remove(a.dir.file("ACCOUNTS.KES"));
+                                      std::filesystem::create_symlink("/dev/null",
+                                                                      a.dir.file("ACCOUNTS.KES"));
+                                  },
+                                  "Cannot open ACCOUNTS.KES", true}),
     [](const ::testing::TestParamInfo<SaleFailure>& info) { return std::string(info.param.name); });
 
 // ---- Item Reclaimed -------------------------------------------------------------------------

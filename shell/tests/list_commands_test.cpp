@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "items/item_list_window.h"
-#include "platform/tv/desktop.h"
-#include "platform/tv/window.h"
 #include "platform/os/file_lock.h"
 #include "platform/os/tests/other_process.h"
+#include "platform/tv/desktop.h"
+#include "platform/tv/window.h"
 #include "settings/password.h"
 #include "shell/tests/app_fixture.h"
 
@@ -130,7 +130,8 @@ TEST(ListWindows, RegisteringAndSellingShowInTheOpenListWhenTheDialogCloses) {
     AppFixture f;
     f.WriteFile("ACCOUNTS.KES", CrLfLines({"0", "0"}));
     f.screen.pushKey(tv::kbAltL);
-    f.screen.pushCheck([](THeadlessScreen& s) { EXPECT_EQ(s.text(3, 5, 20), Padded("No Item 1", 20)) << s.dump(); });
+    f.screen.pushCheck(
+        [](THeadlessScreen& s) { EXPECT_EQ(s.text(3, 5, 20), Padded("No Item 1", 20)) << s.dump(); });
     f.screen.pushKey(tv::kbAltF1);
     f.screen.pushCheck([](THeadlessScreen& s) { EXPECT_TRUE(s.findText(" Item [1]")) << s.dump(); });
     f.screen.pushKey(tv::kbEnter);
@@ -277,7 +278,8 @@ TEST_F(ResetAccounts, CancellingWritesNothingAndSaysNothing) {
         // A message box would ask the empty script for a key and fail the test at once.
         f.app().ResetAccounts();
         EXPECT_TRUE(f.screen.scriptEmpty());
-        EXPECT_EQ(f.ReadFile("ACCOUNTS.KES"), c.withFile ? std::optional<std::string>(earlier) : std::nullopt);
+        EXPECT_EQ(f.ReadFile("ACCOUNTS.KES"),
+                  c.withFile ? std::optional<std::string>(earlier) : std::nullopt);
         EXPECT_EQ(f.tones, 0);
         std::filesystem::remove(f.dir.file("ACCOUNTS.KES"));
     }
@@ -297,8 +299,8 @@ TEST_F(ResetAccounts, AnotherTillHoldingTheFileIsToldAndTheFileStaysAsItWas) {
     f.WriteFile("ACCOUNTS.KES", earlier);
     testutil::OtherProcess holder([this](const auto& report) {
         os::FileLock lock;
-        const auto got = lock.Acquire(f.dir.file("ACCOUNTS.KES"), std::chrono::seconds(1),
-                                      os::LockTarget::TheFileItself);
+        const auto got =
+            lock.Acquire(f.dir.file("ACCOUNTS.KES"), std::chrono::seconds(1), os::LockTarget::TheFileItself);
         report(got == os::LockResult::Locked ? "locked" : "failed");
         testutil::StayUntilKilled();
     });

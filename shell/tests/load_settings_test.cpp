@@ -28,7 +28,7 @@ const std::string kRow2 = "\x1b[2;1H";
 // A fresh current directory, which also stands for drive C:, with the console captured and
 // the pauses recorded instead of waited.
 class Start : public testing::Test {
- protected:
+protected:
     Start() {
         os::SetStartDirectory(dir_.path());
         os::ForgetDirectoryCache();
@@ -68,8 +68,8 @@ std::vector<std::string> Lines(const std::string& bytes) {
 
 TEST_F(Start, InAnEmptyDirectoryCreatesAllThreeFiles) {
     ASSERT_TRUE(Load());
-    EXPECT_EQ(screen_, kClear + "Cannot Open KESBO.CFG, Creating a new one\r\n" + kClear +     //
-                           kClear + "Cannot open PRINTER.CFG, Creating New One\r\n" +          //
+    EXPECT_EQ(screen_, kClear + "Cannot Open KESBO.CFG, Creating a new one\r\n" + kClear +        //
+                           kClear + "Cannot open PRINTER.CFG, Creating New One\r\n" +             //
                            kClear + "ACCOUNTS.KES doesn't exist creating new one\r\n" + kClear +  //
                            kClear + "Checking ITEM DataBase, Please Wait.\r\n" + kRow2 + kClear);
     EXPECT_EQ(pauses_, (std::vector<int>{1000, 500, 500, 500}));
@@ -177,7 +177,8 @@ TEST_F(Start, AConfigurationTheUserMayNotReadIsKeptAndEndsTheStart) {
     struct stat info {};
     ASSERT_EQ(::stat((dir_ / "KESBO.CFG").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0u);
-    EXPECT_EQ(testutil::Entries(dir_.path()), (std::vector<std::string>{"ACCOUNTS.KES", "KESBO.CFG", "PRINTER.CFG"}));
+    EXPECT_EQ(testutil::Entries(dir_.path()),
+              (std::vector<std::string>{"ACCOUNTS.KES", "KESBO.CFG", "PRINTER.CFG"}));
 }
 
 TEST_F(Start, APrinterFileTheUserMayNotReadIsKeptAndEndsTheStart) {
@@ -209,12 +210,13 @@ TEST_F(Start, FindsTheHighestItemOrReclaimFile) {
     Put("SOLD9.INF", "x\r\n");
     ASSERT_TRUE(Load());
     EXPECT_EQ(settings_.lastItemNumber, 7);
-    EXPECT_EQ(screen_, kClear + kClear + "Checking ITEM DataBase, Please Wait.\r\n" + kRow2 + "3  7  " + kClear);
+    EXPECT_EQ(screen_,
+              kClear + kClear + "Checking ITEM DataBase, Please Wait.\r\n" + kRow2 + "3  7  " + kClear);
 }
 
 // The scan alone, over a data directory named by its host path.
 class Scan : public Start {
- protected:
+protected:
     void SetUp() override {
         std::filesystem::create_directory(data_);
         settings_.config.FilePath = data_;
@@ -267,7 +269,8 @@ TEST_F(Scan, ANumberWithBothFilesIsWrittenOnce) {
 // (so fully buffered) and which then waits, with the pauses skipped (they flush).
 TEST(StartOutput, IsOnTheTerminalWhenLoadSettingsReturns) {
     testutil::TempDir dir;
-    WriteBytes(dir / "KESBO.CFG", "Fred\r\nElvaston\r\nC:\r\n" + StorePassword("pw") + "\r\n0\r\n10\r\n0.5\r\n10\r\n");
+    WriteBytes(dir / "KESBO.CFG",
+               "Fred\r\nElvaston\r\nC:\r\n" + StorePassword("pw") + "\r\n0\r\n10\r\n0.5\r\n10\r\n");
     WriteBytes(dir / "PRINTER.CFG", "1\r\n3\r\n");
     WriteBytes(dir / "ACCOUNTS.KES", "0\r\n0\r\n");
     int out[2], hold[2];

@@ -28,12 +28,13 @@ using app_test::CrLfLines;
 constexpr const char* kPassword = "Topsail";
 
 std::string ItemBytes(const std::string& number) {
-    return CrLfLines({"Bring and Buy at Old Rally", "ITEM NUMBER" + number + " Time: 9:00:00 a.m.", "Jo Owner",
-                      "2 Low Rd", "555", "G4ABC", "Valve receiver", "20", "15", "1"});
+    return CrLfLines({"Bring and Buy at Old Rally", "ITEM NUMBER" + number + " Time: 9:00:00 a.m.",
+                      "Jo Owner", "2 Low Rd", "555", "G4ABC", "Valve receiver", "20", "15", "1"});
 }
 
 std::string SoldBytes(const std::string& number, const std::string& price) {
-    return CrLfLines({"Bring and Buy at Old Rally", "ITEM NUMBER" + number, "A. Buyer", "0777", "Flat 3", price});
+    return CrLfLines(
+        {"Bring and Buy at Old Rally", "ITEM NUMBER" + number, "A. Buyer", "0777", "Flat 3", price});
 }
 
 std::vector<std::string> Drain(PrintQueue& queue) {
@@ -202,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Numbers, NoSuchItem,
                                          MissingCase{"", "no number at all"},
                                          MissingCase{"7\\", "a backslash names no file"},
                                          MissingCase{"7:", "nor does a colon"}),
-    [](const auto& info) { return testutil::CaseName(info.param.typed); });
+                         [](const auto& info) { return testutil::CaseName(info.param.typed); });
 
 // Without the guard, "\..\1" would open DATA\ITEM\..\1.INF, a file beside the item files.
 TEST_F(EditAndCheck, ATypedPathNamesNoFile) {
@@ -252,8 +253,8 @@ TEST_F(EditAndCheck, AnEditRewritesTheItemFileWithTheTimeOfTheEdit) {
     f.screen.pushKey(tv::kbEnter);
     RunEdit();
     EXPECT_EQ(f.ReadFile("ITEM12.INF"),
-              CrLfLines({"Bring and Buy at Spring Rally", "ITEM NUMBER12 Time: 2:05:00 p.m.", "Jo Owner", "2 Low Rd",
-                         "555", "G4XYZ", "Valve receiver, boxed", "20", "15", "1"}));
+              CrLfLines({"Bring and Buy at Spring Rally", "ITEM NUMBER12 Time: 2:05:00 p.m.", "Jo Owner",
+                         "2 Low Rd", "555", "G4XYZ", "Valve receiver, boxed", "20", "15", "1"}));
     EXPECT_EQ(f.ReadFile("SOLD12.INF"), SoldBytes("12", "50"));
     EXPECT_EQ(f.state.itemRecord.Description, "Valve receiver, boxed");
 }
@@ -273,8 +274,8 @@ TEST_P(EnterAtOnce, RewritesUnchangedFieldsAndQueuesTheTicketOnlyWhenPrinting) {
     f.screen.pushKey(tv::kbEnter);
     RunEdit();
     EXPECT_EQ(f.ReadFile("ITEM12.INF"),
-              CrLfLines({"Bring and Buy at Spring Rally", "ITEM NUMBER12 Time:9:30:00 a.m.", "Jo Owner", "2 Low Rd",
-                         "555", "G4ABC", "Valve receiver", "20", "15", "1"}));
+              CrLfLines({"Bring and Buy at Spring Rally", "ITEM NUMBER12 Time:9:30:00 a.m.", "Jo Owner",
+                         "2 Low Rd", "555", "G4ABC", "Valve receiver", "20", "15", "1"}));
     const auto lines = Drain(f.state.printQueue);
     EXPECT_EQ(lines.size(), GetParam().ticketLines);
     if (!lines.empty()) {
@@ -284,7 +285,9 @@ TEST_P(EnterAtOnce, RewritesUnchangedFieldsAndQueuesTheTicketOnlyWhenPrinting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Printing, EnterAtOnce, testing::Values(EnterCase{true, 25}, EnterCase{false, 0}),
-    [](const auto& info) { return std::string(info.param.printingOn ? "PrintingOn" : "PrintingOff"); });
+                         [](const auto& info) {
+                             return std::string(info.param.printingOn ? "PrintingOn" : "PrintingOff");
+                         });
 
 TEST_F(EditAndCheck, ARewriteThatCannotCreateTheFileSaysSoAndQueuesNothing) {
     PrintingOn(true);
@@ -357,15 +360,15 @@ TEST_P(SaleFigureView, ShowsTheFiguresAndPrintsThemOnTheReceipt) {
 
 INSTANTIATE_TEST_SUITE_P(Prices, SaleFigureView,
                          testing::Values(FigureCase{"50", "10", "  45.00", "   5.00"},
-                                         FigureCase{"8", "10", "8", "0"},
-                                         FigureCase{"10", "10", "10", "0"},
+                                         FigureCase{"8", "10", "8", "0"}, FigureCase{"10", "10", "10", "0"},
                                          FigureCase{"10.01", "7.5", "   9.26", "   0.75"},
                                          FigureCase{"99999", "10", "89999.10", "9999.90"},
                                          FigureCase{"10.15", "10", "   9.13", "   1.02"},
                                          FigureCase{"13", "12.5", "  11.37", "   1.63"}),
-    [](const auto& info) {
-        return testutil::CaseName({testutil::CaseName(info.param.price), testutil::CaseName(info.param.percent)});
-    });
+                         [](const auto& info) {
+                             return testutil::CaseName({testutil::CaseName(info.param.price),
+                                                        testutil::CaseName(info.param.percent)});
+                         });
 
 using SaleView = Lookup;
 
@@ -384,11 +387,13 @@ TEST_F(SaleView, ShowsTheSaleAtItsPlaceAndTheWholeReceipt) {
     f.screen.pushText("Someone Else");
     f.screen.pushKey(tv::kbAltR);
     f.app().ShowSale("7");
-    EXPECT_EQ(Drain(f.state.printQueue),
-              (std::vector<std::string>{"Spring Rally", "Bring and Buy", "Organised by G3XYZ", std::string(80, '-'), "",
-                                        " Item Number 7", " Sold for \x9C" "50", " To A. Buyer",
-                                        " Customer Balance = \x9C  45.00", " Commission = \x9C   5.00", "", "",
-                                        "\x0C"}));
+    EXPECT_EQ(
+        Drain(f.state.printQueue),
+        (std::vector<std::string>{
+            "Spring Rally", "Bring and Buy", "Organised by G3XYZ", std::string(80, '-'), "", " Item Number 7",
+            " Sold for \x9C"
+            "50",
+            " To A. Buyer", " Customer Balance = \x9C  45.00", " Commission = \x9C   5.00", "", "", "\x0C"}));
     EXPECT_EQ(f.state.saleRecord.BuyerName, "A. Buyer");
     EXPECT_EQ(f.state.saleRecord.ItemNumber, "7");
 }
@@ -500,7 +505,7 @@ TEST_P(WrongOldPassword, IsRefusedWithoutToneAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Typed, WrongOldPassword,
                          testing::Values("topsail", "TOPSAIL", "Topsail ", " Topsail", "Topsai", ""),
-    [](const auto& info) { return testutil::CaseName(info.param); });
+                         [](const auto& info) { return testutil::CaseName(info.param); });
 
 TEST_F(Password, AfterAChangeOnlyTheNewOneWorksAtOnceAndAfterARestart) {
     Change(kPassword, " Mast 2 ");
@@ -614,8 +619,9 @@ public:
                 if (got <= 0) break;
                 found = Holds(buffer.data(), static_cast<std::size_t>(got));
                 // Step back a little, so that a copy across two reads is seen too.
-                at += static_cast<std::uintptr_t>(got) > shifted_.size() ? static_cast<std::uintptr_t>(got) - shifted_.size()
-                                                                          : static_cast<std::uintptr_t>(got);
+                at += static_cast<std::uintptr_t>(got) > shifted_.size()
+                          ? static_cast<std::uintptr_t>(got) - shifted_.size()
+                          : static_cast<std::uintptr_t>(got);
             }
         }
         ::close(mem);
@@ -647,16 +653,19 @@ TEST_F(Password, AChangeLeavesNeitherPasswordInMemory) {
 #endif
     const HiddenPassword oldOne("Old Rally Secret 1984 of the Elvaston Castle stall");
     const HiddenPassword newOne("New Rally Secret 2024 of the Elvaston Castle stall");
-    f.state.settings.config.Password = oldOne.WithClear([](std::string_view clear) { return StorePassword(clear); });
+    f.state.settings.config.Password =
+        oldOne.WithClear([](std::string_view clear) { return StorePassword(clear); });
     ASSERT_FALSE(oldOne.InMemory());
     f.screen.pushKey(tv::kbAltO);
     oldOne.Type(f.screen);
     f.screen.pushKey(tv::kbAltN);
     newOne.Type(f.screen);
-    f.screen.pushCheck([&](tv::THeadlessScreen&) { EXPECT_TRUE(newOne.InMemory()) << "the scan finds a typed text"; });
+    f.screen.pushCheck(
+        [&](tv::THeadlessScreen&) { EXPECT_TRUE(newOne.InMemory()) << "the scan finds a typed text"; });
     f.screen.pushKey(tv::kbEnter);
     f.app().ChangePassword();
-    EXPECT_TRUE(newOne.WithClear([&](std::string_view clear) { return CheckPassword(f.state.settings.config, clear); }));
+    EXPECT_TRUE(newOne.WithClear(
+        [&](std::string_view clear) { return CheckPassword(f.state.settings.config, clear); }));
     EXPECT_FALSE(oldOne.InMemory());
     EXPECT_FALSE(newOne.InMemory());
 }

@@ -21,13 +21,13 @@
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
 #include "platform/os/dos_path.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/unprivileged.h"
 #include "printing/print_queue.h"
 #include "printing/questionnaire.h"
 #include "settings/config.h"
-#include "shell/load_settings.h"
 #include "settings/password.h"
+#include "shell/load_settings.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ using Outcome = std::string;
 // A stall with one item, 7, registered and sold, and every file in place: the settings and the
 // accounts in the current directory, the item files and the questionnaire in DATA.
 class Stall {
- public:
+public:
     Stall() : chdir_(dir_.path()) {
         os::SetStartDirectory(dir_.path());
         os::ForgetDirectoryCache();
@@ -121,7 +121,8 @@ class Stall {
             if (fs::is_symlink(status)) {
                 what = "link to " + fs::read_symlink(e.path()).string();
             } else if (fs::is_regular_file(status)) {
-                what = "file " + std::to_string(static_cast<unsigned>(status.permissions())) + " " + ReadBytes(e.path());
+                what = "file " + std::to_string(static_cast<unsigned>(status.permissions())) + " " +
+                       ReadBytes(e.path());
             } else {
                 what = fs::is_directory(status) ? "directory" : "other";
             }
@@ -139,7 +140,7 @@ class Stall {
     TConfig config_;
     std::string console_;
 
- private:
+private:
     testutil::TempDir dir_;
     testutil::ScopedChdir chdir_;
 };
@@ -149,8 +150,8 @@ struct Operation {
     const char* file;      // below the stall's directory
     std::size_t longLine;  // the line a megabyte long in that case
     std::function<Outcome(Stall&)> run;
-    Outcome cannotOpen;    // the answer when the file cannot be opened
-    Outcome readable;      // the answer for an empty file and for a megabyte line
+    Outcome cannotOpen;                                // the answer when the file cannot be opened
+    Outcome readable;                                  // the answer for an empty file and for a megabyte line
     std::optional<Outcome> unreadable = std::nullopt;  // where a plain file the user may not read differs
     // A record the operation writes before it reads the file, kept as with a missing file.
     const char* writtenBefore = nullptr;
@@ -176,7 +177,8 @@ Outcome Start(Stall& s) {
 
 Outcome CheckItem(Stall& s) {
     os::TextFile file;
-    if (!OpenItemFileForReading(file, s.config_.FilePath, ItemFileKind::Item, "7")) return "Item Doesn't Exist!";
+    if (!OpenItemFileForReading(file, s.config_.FilePath, ItemFileKind::Item, "7"))
+        return "Item Doesn't Exist!";
     ItemRecord record;
     ReadItemRecord(file, record);
     return "shown";
@@ -197,16 +199,19 @@ Outcome SeeAccounts(Stall&) { return ReadAccountsTexts() ? "shown" : "none"; }
 
 Outcome Questionnaire(Stall& s) {
     PrintQueue queue;
-    return QueueQuestionnaireCopy(s.config_, TPrinterConfig{1, "0"}, queue) ? "queued"
-                                                                            : std::string(kNoQuestionnaireMessage);
+    return QueueQuestionnaireCopy(s.config_, TPrinterConfig{1, "0"}, queue)
+               ? "queued"
+               : std::string(kNoQuestionnaireMessage);
 }
 
 const Operation kOperations[] = {
     // A settings file that is there but may not be read is never replaced by the defaults.
-    {"StartReadsTheConfiguration", "KESBO.CFG", 0, Start, "ends: MAJOR ERROR: Cannot create KESBO.CFG either!\r\n",
-     "starts", "ends: MAJOR ERROR: Cannot read KESBO.CFG, it is left as it is!\r\n"},
-    {"StartReadsThePrinterSettings", "PRINTER.CFG", 1, Start, "ends: Cannot create file PRINER.CFG either!\r\n",
-     "starts", "ends: MAJOR ERROR: Cannot read PRINTER.CFG, it is left as it is!\r\n"},
+    {"StartReadsTheConfiguration", "KESBO.CFG", 0, Start,
+     "ends: MAJOR ERROR: Cannot create KESBO.CFG either!\r\n", "starts",
+     "ends: MAJOR ERROR: Cannot read KESBO.CFG, it is left as it is!\r\n"},
+    {"StartReadsThePrinterSettings", "PRINTER.CFG", 1, Start,
+     "ends: Cannot create file PRINER.CFG either!\r\n", "starts",
+     "ends: MAJOR ERROR: Cannot read PRINTER.CFG, it is left as it is!\r\n"},
     // An accounts file that is there is left alone at start, whatever it is.
     {"StartLooksForTheAccounts", "ACCOUNTS.KES", 1, Start, "starts", "starts"},
     {"CheckItemReadsTheItemFile", "DATA/ITEM7.INF", 2, CheckItem, "Item Doesn't Exist!", "shown"},

@@ -32,11 +32,13 @@ void ExpectPlaced(const tv::THeadlessScreen& s, int dialogX, int dialogY, const 
     for (const Placed& p : texts) {
         const std::string text = p.text;
         EXPECT_EQ(s.text(dialogX + p.x, dialogY + p.y, static_cast<int>(text.size())), text)
-            << "\"" << text << "\" at " << p.x << "," << p.y << "\n" << s.dump();
+            << "\"" << text << "\" at " << p.x << "," << p.y << "\n"
+            << s.dump();
     }
 }
 
-void ExpectFrame(const tv::THeadlessScreen& s, int left, int top, int width, int height, const std::string& title) {
+void ExpectFrame(const tv::THeadlessScreen& s, int left, int top, int width, int height,
+                 const std::string& title) {
     EXPECT_EQ(s.charAt(left, top), 0xC9) << s.dump();
     EXPECT_EQ(s.charAt(left + width - 1, top), 0xBB) << s.dump();
     EXPECT_EQ(s.charAt(left, top + height - 1), 0xC8) << s.dump();
@@ -82,9 +84,11 @@ protected:
         for (int turn = 0; f.state.printQueue.Waiting() && turn < limit; ++turn) f.app().idle();
         EXPECT_FALSE(f.state.printQueue.Waiting());
     }
-    std::string SavedConfig(const char* organiser, const char* rally, const char* path, const char* usePrinter,
-                            const char* commission, const char* charge, const char* chargeBreak) {
-        return CrLfLines({organiser, rally, path, kStoredPassword, usePrinter, commission, charge, chargeBreak});
+    std::string SavedConfig(const char* organiser, const char* rally, const char* path,
+                            const char* usePrinter, const char* commission, const char* charge,
+                            const char* chargeBreak) {
+        return CrLfLines(
+            {organiser, rally, path, kStoredPassword, usePrinter, commission, charge, chargeBreak});
     }
 
     AppFixture f;
@@ -165,7 +169,8 @@ TEST_F(SettingsCommands, ConfigureOkTakesEveryFieldAndRewritesTheFile) {
     EXPECT_EQ(Config().ChargePerItem, "0.75");
     EXPECT_EQ(Config().ChargeBreak, "15");
     EXPECT_EQ(Last(), 20);
-    EXPECT_EQ(File("KESBO.CFG"), SavedConfig("G3ABC", "Elvaston Castle", "C:\\DATA", "0", "12", "0.75", "15"));
+    EXPECT_EQ(File("KESBO.CFG"),
+              SavedConfig("G3ABC", "Elvaston Castle", "C:\\DATA", "0", "12", "0.75", "15"));
 }
 
 TEST_F(SettingsCommands, ConfigureOkUnchangedSavesTheSettingsAsTheyAre) {
@@ -183,7 +188,7 @@ TEST_F(SettingsCommands, TabGoesFromOkThroughTheControlsInTheirOrder) {
         f.screen.pushText(text);
     }
     f.screen.pushKey(tv::kbTab);
-    f.screen.pushKey(tv::kbUp);  // "No" to "Yes"
+    f.screen.pushKey(tv::kbUp);   // "No" to "Yes"
     f.screen.pushKey(tv::kbTab);  // OK
     f.screen.pushKey(tv::kbTab);  // round to the organiser's name again
     f.screen.pushText("Again");
@@ -224,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Letters, ConfigureHotKeys,
                                            HotKeyCase{tv::kbAltF, 7}, HotKeyCase{tv::kbAltL, 9},
                                            HotKeyCase{tv::kbAltM, 11}, HotKeyCase{tv::kbAltC, 13},
                                            HotKeyCase{tv::kbAltB, 15}),
-    [](const auto& info) { return std::string("Alt") + tv::altCharOf(info.param.key); });
+                         [](const auto& info) { return std::string("Alt") + tv::altCharOf(info.param.key); });
 
 struct PathCase {
     const char* typed;
@@ -240,12 +245,14 @@ TEST_P(ConfigureFilePath, LosesOneTrailingBackslashInMemoryAndInTheFile) {
     f.screen.pushKey(tv::kbEnter);
     f.app().Configure();
     EXPECT_EQ(Config().FilePath, GetParam().stored);
-    EXPECT_EQ(File("KESBO.CFG"), SavedConfig("Unknown", "Unknown", GetParam().stored, "1", "10", "0.5", "10"));
+    EXPECT_EQ(File("KESBO.CFG"),
+              SavedConfig("Unknown", "Unknown", GetParam().stored, "1", "10", "0.5", "10"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, ConfigureFilePath,
-                         ::testing::Values(PathCase{"C:\\", "C:"}, PathCase{"C:\\\\", "C:\\"}, PathCase{"\\", ""}),
-    [](const auto& info) { return testutil::CaseName(info.param.typed); });
+                         ::testing::Values(PathCase{"C:\\", "C:"}, PathCase{"C:\\\\", "C:\\"},
+                                           PathCase{"\\", ""}),
+                         [](const auto& info) { return testutil::CaseName(info.param.typed); });
 
 struct NumberCase {
     const char* typed;
@@ -267,17 +274,16 @@ TEST_P(ConfigureLastItemNumber, BecomesA16BitNumberOrZero) {
 
 INSTANTIATE_TEST_SUITE_P(Typed, ConfigureLastItemNumber,
                          ::testing::Values(NumberCase{"10", 10}, NumberCase{"  10", 10}, NumberCase{"abc", 0},
-                                           NumberCase{"", 0}, NumberCase{"12x", 0}, NumberCase{"40000", -25536}),
-    [](const auto& info) { return testutil::CaseName(info.param.typed); });
+                                           NumberCase{"", 0}, NumberCase{"12x", 0},
+                                           NumberCase{"40000", -25536}),
+                         [](const auto& info) { return testutil::CaseName(info.param.typed); });
 
 TEST_F(SettingsCommands, ALastItemNumberOfTenMakesTheNextNewItemEleven) {
     Last() = 3;
     TypeInto(tv::kbAltL, "10");
     f.screen.pushKey(tv::kbEnter);
     f.app().Configure();
-    f.screen.pushCheck([](tv::THeadlessScreen& s) {
-        EXPECT_TRUE(s.findText(" Item [11] ")) << s.dump();
-    });
+    f.screen.pushCheck([](tv::THeadlessScreen& s) { EXPECT_TRUE(s.findText(" Item [11] ")) << s.dump(); });
     f.screen.pushKey(tv::kbEsc);
     f.app().NewItem();
     ExpectScriptUsedUp();
@@ -598,7 +604,7 @@ INSTANTIATE_TEST_SUITE_P(Typed, QuestionnaireCount,
                          ::testing::Values(CountCase{" 2", 2}, CountCase{"$A", 10}, CountCase{"2 ", 0},
                                            CountCase{"two", 0}, CountCase{"1.5", 0}, CountCase{"", 0},
                                            CountCase{"0", 0}, CountCase{"-4", 0}),
-    [](const auto& info) { return testutil::CaseName(info.param.typed); });
+                         [](const auto& info) { return testutil::CaseName(info.param.typed); });
 
 TEST_F(Questionnaire, AMissingFileGivesTheMessageOncePerCopy) {
     Ask("3");

@@ -15,7 +15,9 @@ constexpr int kBoxX = 20;
 constexpr int kBoxY = 6;
 constexpr int kTextWidth = 38;
 
-std::string TextRow(const tv::THeadlessScreen& s, int row) { return s.text(kBoxX + 1, kBoxY + 1 + row, kTextWidth); }
+std::string TextRow(const tv::THeadlessScreen& s, int row) {
+    return s.text(kBoxX + 1, kBoxY + 1 + row, kTextWidth);
+}
 
 std::string Centred(std::string_view text) {
     std::string row((kTextWidth - text.size()) / 2, ' ');
@@ -53,7 +55,9 @@ TEST_F(ShellAboutBox, EachBoxShowsTheTimeOfItsOwnMomentAndKeepsIt) {
     os::SetClockForTesting(os::LocalTime{1991, 12, 21, 9, 30, 0});
     f.screen.pushCheck([](tv::THeadlessScreen& s) { EXPECT_EQ(TextRow(s, 4), Centred(TimeText(9, 30, 0))); });
     // The clock moves on while the box is open; a key the box ignores makes it draw again.
-    f.screen.pushCheck([](tv::THeadlessScreen&) { os::SetClockForTesting(os::LocalTime{1991, 12, 21, 9, 31, 0}); });
+    f.screen.pushCheck([](tv::THeadlessScreen&) {
+        os::SetClockForTesting(os::LocalTime{1991, 12, 21, 9, 31, 0});
+    });
     f.screen.pushKey(tv::kbF10);
     f.screen.pushCheck([](tv::THeadlessScreen& s) { EXPECT_EQ(TextRow(s, 4), Centred(TimeText(9, 30, 0))); });
     f.screen.pushKey(tv::kbEsc);
@@ -68,9 +72,8 @@ TEST_F(ShellAboutBox, EachBoxShowsTheTimeOfItsOwnMomentAndKeepsIt) {
 // At start the About command is the only event waiting, so the box is the first screen.
 TEST_F(ShellAboutBox, APostedAboutCommandOpensTheBoxBeforeAnyKey) {
     f.app().putEvent(tv::TEvent::command(cmAbout));
-    f.screen.pushCheck([](tv::THeadlessScreen& s) {
-        EXPECT_EQ(TextRow(s, 2), Centred("Version 2")) << s.dump();
-    });
+    f.screen.pushCheck(
+        [](tv::THeadlessScreen& s) { EXPECT_EQ(TextRow(s, 2), Centred("Version 2")) << s.dump(); });
     f.screen.pushKey(tv::kbEnter);
     f.screen.pushCheck([](tv::THeadlessScreen& s) { EXPECT_FALSE(s.findText("Version 2")) << s.dump(); });
     f.screen.pushEvent(tv::TEvent::command(tv::cmQuit));

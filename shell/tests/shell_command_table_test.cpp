@@ -36,7 +36,8 @@ TEST(ShellCommandTable, AboutOpensTheAboutBoxAndIsCleared) {
 
 TEST(ShellCommandTable, PrinterNotReadyShowsItsMessage) {
     AppFixture f;
-    f.screen.pushCheck([](tv::THeadlessScreen& s) { EXPECT_TRUE(s.findText("Printer not ready!!")) << s.dump(); });
+    f.screen.pushCheck(
+        [](tv::THeadlessScreen& s) { EXPECT_TRUE(s.findText("Printer not ready!!")) << s.dump(); });
     f.screen.pushKey(tv::kbEnter);
     tv::TEvent event = Command(cmPrinterNotReady);
     f.app().handleEvent(event);

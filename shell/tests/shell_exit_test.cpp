@@ -96,7 +96,10 @@ TEST(ShellExit, EveryWayOfChoosingExitSavesOnce) {
                  screen.pushClick(at);
              });
          }},
-        {"status line click", [](tv::THeadlessScreen& s) { s.pushClick({3, 24}); }},
+        {"status line click",
+         [](tv::THeadlessScreen& s) {
+             s.pushClick({3, 24});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -67,13 +67,16 @@ TEST_F(ShellIdle, PrinterNotReadyComesBackUntilThePrinterIsReadyThenTheLinePrint
     PrintingOn();
     PrinterOffLine();
     f.state.printQueue.QueueLine("ticket line");
-    auto boxShown = [](tv::THeadlessScreen& s) { EXPECT_TRUE(s.findText("Printer not ready!!")) << s.dump(); };
+    auto boxShown = [](tv::THeadlessScreen& s) {
+        EXPECT_TRUE(s.findText("Printer not ready!!")) << s.dump();
+    };
     f.screen.pushCheck(boxShown);
     // Idle turns while the box is open, each of which finds the printer off line.
     for (int i = 0; i < 5; ++i) f.screen.pushKey(tv::kbF10);
     f.screen.pushKey(tv::kbEnter);
     // The box goes for one poll of the printer (here: one turn of the loop), then comes back.
-    f.screen.pushCheck([](tv::THeadlessScreen& s) { EXPECT_FALSE(s.findText("Printer not ready!!")) << s.dump(); });
+    f.screen.pushCheck(
+        [](tv::THeadlessScreen& s) { EXPECT_FALSE(s.findText("Printer not ready!!")) << s.dump(); });
     f.screen.pushKey(tv::kbF10);
     f.screen.pushCheck(boxShown);
     f.screen.pushCheck([&](tv::THeadlessScreen&) {
@@ -117,7 +120,8 @@ TEST_F(ShellIdle, AReminderEatenByAnotherDialogIsPostedAgainAfterIt) {
     f.screen.pushCheck([](tv::THeadlessScreen& s) { EXPECT_TRUE(s.findText("Version 2")) << s.dump(); });
     f.screen.pushKey(tv::kbF10);
     f.screen.pushKey(tv::kbEnter);
-    f.screen.pushCheck([](tv::THeadlessScreen& s) { EXPECT_TRUE(s.findText("Printer not ready!!")) << s.dump(); });
+    f.screen.pushCheck(
+        [](tv::THeadlessScreen& s) { EXPECT_TRUE(s.findText("Printer not ready!!")) << s.dump(); });
     f.screen.pushCheck([&](tv::THeadlessScreen&) { PrinterBackOnLine(); });
     f.screen.pushKey(tv::kbEnter);
     f.screen.pushEvent(tv::TEvent::command(tv::cmQuit));

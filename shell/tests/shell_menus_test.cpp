@@ -58,7 +58,8 @@ TEST(ShellMenus, TheTreeHoldsEveryEntryInOrder) {
             if (item.isSeparator) continue;
             EXPECT_FALSE(item.isSubmenu()) << item.text;
             EXPECT_EQ(item.helpCtx, 0) << item.text;
-            found.push_back({menu.text.c_str(), item.text.c_str(), item.keyText.c_str(), item.key, item.command});
+            found.push_back(
+                {menu.text.c_str(), item.text.c_str(), item.keyText.c_str(), item.key, item.command});
         }
     }
     ASSERT_EQ(found.size(), std::size(kEntries));
@@ -94,8 +95,8 @@ TEST(ShellMenus, TheStatusLineHoldsItsFiveKeys) {
         std::uint16_t command;
     };
     const Item expected[] = {
-        {"~Alt-X~ Exit", 0x2D00, 301},          {"~Alt-F1~ New Item", 0x6800, 100},
-        {"~Alt-F2~ Item Sold", 0x6900, 101},    {"~Alt-F3~ Item Reclaimed", 0x6A00, 102},
+        {"~Alt-X~ Exit", 0x2D00, 301},        {"~Alt-F1~ New Item", 0x6800, 100},
+        {"~Alt-F2~ Item Sold", 0x6900, 101},  {"~Alt-F3~ Item Reclaimed", 0x6A00, 102},
         {"~Alt-F5~ Check Item", 0x6C00, 104},
     };
     const std::vector<tv::TStatusItem> items = RallyStatusItems();

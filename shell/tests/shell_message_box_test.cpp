@@ -21,7 +21,9 @@ constexpr int kTextY = kBoxY + 1;
 constexpr int kTextWidth = 48;
 constexpr int kTextRows = 9;
 
-std::string TextRow(const tv::THeadlessScreen& s, int row) { return s.text(kTextX, kTextY + row, kTextWidth); }
+std::string TextRow(const tv::THeadlessScreen& s, int row) {
+    return s.text(kTextX, kTextY + row, kTextWidth);
+}
 
 std::string Trimmed(std::string s) {
     const auto first = s.find_first_not_of(' ');
@@ -39,7 +41,7 @@ std::string Centred(std::string_view text) {
 TEST(ShellMessageBox, StandsCentredWithTitleTextAndDefaultButton) {
     AppFixture f;
     f.screen.pushCheck([](tv::THeadlessScreen& s) {
-        EXPECT_EQ(s.charAt(kBoxX, kBoxY), 0xC9) << s.dump();           // double top-left corner
+        EXPECT_EQ(s.charAt(kBoxX, kBoxY), 0xC9) << s.dump();            // double top-left corner
         EXPECT_EQ(s.charAt(kBoxX + 49, kBoxY + 13), 0xBC) << s.dump();  // bottom-right corner
         EXPECT_NE(s.text(kBoxX, kBoxY, 50).find(" Message "), std::string::npos) << s.dump();
         // Two empty lines, then the text centred on the third.
@@ -92,8 +94,14 @@ TEST(ShellMessageBox, EnterEscAndAClickOnOkAllCloseIt) {
         {"Enter", [](tv::THeadlessScreen& s) { s.pushKey(tv::kbEnter); }},
         {"Esc", [](tv::THeadlessScreen& s) { s.pushKey(tv::kbEsc); }},
         {"Alt-O", [](tv::THeadlessScreen& s) { s.pushKey(tv::kbAltO); }},
-        {"click on OK", [](tv::THeadlessScreen& s) { s.pushClick({kBoxX + 22, kBoxY + 10}); }},
-        {"close icon", [](tv::THeadlessScreen& s) { s.pushClick({kBoxX + 3, kBoxY}); }},
+        {"click on OK",
+         [](tv::THeadlessScreen& s) {
+             s.pushClick({kBoxX + 22, kBoxY + 10});
+         }},
+        {"close icon",
+         [](tv::THeadlessScreen& s) {
+             s.pushClick({kBoxX + 3, kBoxY});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

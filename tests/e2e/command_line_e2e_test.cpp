@@ -24,8 +24,10 @@ const std::vector<Program> kPrograms = {
 };
 
 // Runs `program args...` in `directory` (through the shell, for the cd); its output in *out.
-int RunIn(const std::string& directory, const std::string& program, const std::string& args, std::string* out) {
-    return e2e::RunProgram({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" " + args, "sh", directory, program}, out);
+int RunIn(const std::string& directory, const std::string& program, const std::string& args,
+          std::string* out) {
+    return e2e::RunProgram({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" " + args, "sh", directory, program},
+                           out);
 }
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
@@ -64,7 +66,7 @@ TEST(CommandLineE2E, WiperAndTheInstallerRefuseOtherArgumentsAndTouchNothing) {
         e2e::TempDir dir;
         fs::create_directories(dir.file("DATA"));
         ASSERT_TRUE(e2e::WriteBytes(dir.file("KESBO.CFG"),
-                                        "G3ABC\r\nDayton\r\nC:\\DATA\r\nsecret\r\n1\r\n10\r\n0.5\r\n10\r\n"));
+                                    "G3ABC\r\nDayton\r\nC:\\DATA\r\nsecret\r\n1\r\n10\r\n0.5\r\n10\r\n"));
         ASSERT_TRUE(e2e::WriteBytes(dir.file("ACCOUNTS.KES"), " 5.0000000000E+00\r\n 2.0000000000E+00\r\n"));
         ASSERT_TRUE(e2e::WriteBytes(dir.file("DATA/ITEM1.INF"), "Bring and Buy at Dayton\r\n"));
 
@@ -107,7 +109,8 @@ TEST(CommandLineE2E, TheInstallerTakesThePackagedDiskOnlyWhereOneLiesBesideIt) {
     fs::create_directories(dist);
     fs::create_symlink("../../../bin/kesbo-install", dist + "/INSTALL.EXE");
     for (const std::string& installer : {prefix.file("bin/kesbo-install"), dist + "/INSTALL.EXE"}) {
-        EXPECT_EQ(DrivesLine(installer), "Drives A and B: KESBO_DRIVE_A and KESBO_DRIVE_B, else " + dist + ".");
+        EXPECT_EQ(DrivesLine(installer),
+                  "Drives A and B: KESBO_DRIVE_A and KESBO_DRIVE_B, else " + dist + ".");
     }
 }
 

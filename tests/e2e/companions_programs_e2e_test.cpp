@@ -37,20 +37,22 @@ std::string Dos(const std::vector<std::string>& lines) {
 void WriteRally(const e2e::TempDir& dir) {
     fs::create_directories(dir.file("DATA"));
     e2e::WriteBytes(dir.file("KESBO.CFG"),
-                        Dos({"G3ABC", "Dayton", "C:\\DATA", "secret", "1", "10", "0.5", "10"}));
+                    Dos({"G3ABC", "Dayton", "C:\\DATA", "secret", "1", "10", "0.5", "10"}));
     e2e::WriteBytes(dir.file("PRINTER.CFG"), Dos({"0", "0"}));
     e2e::WriteBytes(dir.file("ACCOUNTS.KES"), Dos({" 5.0000000000E+00", " 2.0000000000E+00"}));
     const auto item = [&](const std::string& n, const std::string& owner, const std::string& what) {
         e2e::WriteBytes(dir.file("DATA/ITEM" + n + ".INF"),
-                            Dos({"Bring and Buy at Dayton", "ITEM NUMBER" + n + " Time: 9:00:00 a.m.", owner,
-                                 "1 High St", "0123", "G4XYZ", what, "60", "40", "0"}));
+                        Dos({"Bring and Buy at Dayton", "ITEM NUMBER" + n + " Time: 9:00:00 a.m.", owner,
+                             "1 High St", "0123", "G4XYZ", what, "60", "40", "0"}));
     };
     item("1", "J. Smith", "FT-101");
     item("2", "J. Smith", "Power supply");
     item("3", "J. Smith", "Microphone");
     item("4", "J. Smith", "Key");
-    e2e::WriteBytes(dir.file("DATA/SOLD1.INF"), Dos({"Bring and Buy at Dayton", "ITEM NUMBER1", "B", "T", "A", "50"}));
-    e2e::WriteBytes(dir.file("DATA/SOLD2.INF"), Dos({"Bring and Buy at Dayton", "ITEM NUMBER2", "B", "T", "A", "8"}));
+    e2e::WriteBytes(dir.file("DATA/SOLD1.INF"),
+                    Dos({"Bring and Buy at Dayton", "ITEM NUMBER1", "B", "T", "A", "50"}));
+    e2e::WriteBytes(dir.file("DATA/SOLD2.INF"),
+                    Dos({"Bring and Buy at Dayton", "ITEM NUMBER2", "B", "T", "A", "8"}));
     e2e::WriteBytes(dir.file("DATA/REC3.INF"), Dos({"Reclaimed at 2:00:00 p.m."}));
     e2e::WriteBytes(dir.file("DATA/FEEDBACK.FRM"), Dos({"Questionnaire"}));
 }
@@ -61,7 +63,8 @@ std::map<std::string, std::string> DriveC(const e2e::TempDir& dir) { return {{"K
     int status = -1;
     if (auto ended = tmux.waitForExit(&status); !ended) return ended;
     if (status != expected)
-        return ::testing::AssertionFailure() << "exit status " << status << "; the screen:\n" << tmux.screen();
+        return ::testing::AssertionFailure() << "exit status " << status << "; the screen:\n"
+                                             << tmux.screen();
     return ::testing::AssertionSuccess();
 }
 
@@ -80,7 +83,9 @@ TEST(CompanionsE2E, TheLedgerShowsTheSettlementAndWritesItsFiles) {
     EXPECT_NE(screen.find("Charges (4 items x £0.50)"), std::string::npos) << screen;
 
     const auto report = CrLfLines(e2e::ReadFileBytes(dir.file("LEDGER.TXT")).value_or(""));
-    EXPECT_NE(std::find(report.begin(), report.end(), "         Total due to J. Smith  G4XYZ: \x9C" "53.00"),
+    EXPECT_NE(std::find(report.begin(), report.end(),
+                        "         Total due to J. Smith  G4XYZ: \x9C"
+                        "53.00"),
               report.end());
     const auto rows = CrLfLines(e2e::ReadFileBytes(dir.file("ledger.csv")).value_or(""));
     ASSERT_EQ(rows.size(), 5u);
@@ -90,11 +95,13 @@ TEST(CompanionsE2E, TheLedgerShowsTheSettlementAndWritesItsFiles) {
 TEST(CompanionsE2E, AnEmptyRegisterGivesTheLedgerNothingToDo) {
     e2e::TempDir dir;
     WriteRally(dir);
-    for (const char* name : {"ITEM1.INF", "ITEM2.INF", "ITEM3.INF", "ITEM4.INF", "SOLD1.INF", "SOLD2.INF", "REC3.INF"})
+    for (const char* name :
+         {"ITEM1.INF", "ITEM2.INF", "ITEM3.INF", "ITEM4.INF", "SOLD1.INF", "SOLD2.INF", "REC3.INF"})
         fs::remove(dir.file(std::string("DATA/") + name));
     e2e::TmuxSession tmux;
     ASSERT_TRUE(tmux.start("exec '" + kLedgr + "'", dir.path(), DriveC(dir)));
-    ASSERT_TRUE(tmux.waitForText("There is nothing to settle: there are no item, sale or reclaim files in C:\\DATA."));
+    ASSERT_TRUE(tmux.waitForText(
+        "There is nothing to settle: there are no item, sale or reclaim files in C:\\DATA."));
     ASSERT_TRUE(EndsWith(tmux, 1));
     EXPECT_FALSE(fs::exists(dir.file("LEDGER.TXT")));
 }
@@ -190,8 +197,9 @@ bool InMemoryOf(int pid, const std::string& wanted) {
         const unsigned long end = std::stoul(range.substr(dash + 1), nullptr, 16);
         std::string bytes(end - start, '\0');
         const ssize_t got = ::pread(mem, bytes.data(), bytes.size(), static_cast<off_t>(start));
-        if (got > 0) found = std::string_view(bytes.data(), static_cast<std::size_t>(got)).find(wanted) !=
-                              std::string_view::npos;
+        if (got > 0)
+            found = std::string_view(bytes.data(), static_cast<std::size_t>(got)).find(wanted) !=
+                    std::string_view::npos;
     }
     if (mem >= 0) ::close(mem);
     return found;
@@ -209,7 +217,7 @@ TEST(CompanionsE2E, TheTypedPasswordIsGoneFromTheWipersMemoryOnceChecked) {
     // bytes) would not hide a copy left in it.
     const std::string password = "Kestrel-7-Quartz-Harbour-Lantern-Ninety";
     e2e::WriteBytes(dir.file("KESBO.CFG"),
-                        Dos({"G3ABC", "Dayton", "C:\\DATA", StorePassword(password), "1", "10", "0.5", "10"}));
+                    Dos({"G3ABC", "Dayton", "C:\\DATA", StorePassword(password), "1", "10", "0.5", "10"}));
     e2e::TmuxSession tmux;
     ASSERT_TRUE(tmux.start("exec '" + kWiper + "'", dir.path(), DriveC(dir)));
     ASSERT_TRUE(tmux.waitForText("Password:"));

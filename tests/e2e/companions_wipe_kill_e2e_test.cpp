@@ -53,9 +53,11 @@ std::map<std::string, std::string> WriteRally(const std::string& root) {
     std::map<std::string, std::string> records;
     for (int n = 1; n <= kItems; ++n) {
         const std::string number = std::to_string(n);
-        records["ITEM" + number + ".INF"] = Dos({"Bring and Buy at Rally", "ITEM NUMBER" + number, "Owner " + number,
-                                                 "Street", "0123", "G4XYZ", "Thing " + number, "20", "15", "0"});
-        if (n <= 60) records["SOLD" + number + ".INF"] = Dos({"h", "ITEM NUMBER" + number, "B", "T", "A", number});
+        records["ITEM" + number + ".INF"] =
+            Dos({"Bring and Buy at Rally", "ITEM NUMBER" + number, "Owner " + number, "Street", "0123",
+                 "G4XYZ", "Thing " + number, "20", "15", "0"});
+        if (n <= 60)
+            records["SOLD" + number + ".INF"] = Dos({"h", "ITEM NUMBER" + number, "B", "T", "A", number});
         if (n > 60 && n <= 100) records["REC" + number + ".INF"] = Dos({"Reclaimed at " + number});
     }
     for (const auto& [name, bytes] : records) e2e::WriteBytes(root + "/DATA/" + name, bytes);
@@ -71,7 +73,7 @@ struct WiperRun {
 };
 
 class Watch {
- public:
+public:
     explicit Watch(const std::string& root) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), root_(root) {
         Add(root_);
         Add(root_ + "/DATA");
@@ -98,10 +100,10 @@ class Watch {
 
     int fd() const { return fd_; }
 
- private:
+private:
     void Add(const std::string& dir) {
-        const int wd = inotify_add_watch(fd_, dir.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                                                 IN_CLOSE_WRITE);
+        const int wd = inotify_add_watch(
+            fd_, dir.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE);
         if (dir == root_ + "/DATA") data_ = wd;
     }
 
@@ -110,7 +112,8 @@ class Watch {
     int data_ = -1;
 };
 
-WiperRun RunWiper(const std::string& root, const std::string& answers, int killAfter, const std::string& logDir) {
+WiperRun RunWiper(const std::string& root, const std::string& answers, int killAfter,
+                  const std::string& logDir) {
     WiperRun run;
     Watch watch(root);
     int input[2];
@@ -195,7 +198,8 @@ std::string CheckEveryRecord(const std::string& root, const std::map<std::string
 
 TEST(CompanionsWipeKillE2E, EveryRecordSurvivesAKilledWipeAndItsFinishOrUndo) {
     unsigned seed = 20240601;
-    if (const char* chosen = std::getenv("KESBO_WIPE_KILL_SEED")) seed = static_cast<unsigned>(std::atol(chosen));
+    if (const char* chosen = std::getenv("KESBO_WIPE_KILL_SEED"))
+        seed = static_cast<unsigned>(std::atol(chosen));
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> moment(0, kMostEvents);
     std::uniform_int_distribution<int> laterMoment(0, kMostEventsCarryingOn);
@@ -209,7 +213,8 @@ TEST(CompanionsWipeKillE2E, EveryRecordSurvivesAKilledWipeAndItsFinishOrUndo) {
         const bool finish = random() % 2 == 0;
         const std::string choice = finish ? "FINISH" : "UNDO";
         SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round) + ": killed after " +
-                     std::to_string(firstKill) + " and " + std::to_string(secondKill) + " events, then " + choice);
+                     std::to_string(firstKill) + " and " + std::to_string(secondKill) + " events, then " +
+                     choice);
 
         const WiperRun first = RunWiper(dir.path(), "secret\nWIPE\n", firstKill, logs.path());
         ASSERT_TRUE(first.killed || first.status == 0) << first.output;
@@ -218,8 +223,9 @@ TEST(CompanionsWipeKillE2E, EveryRecordSurvivesAKilledWipeAndItsFinishOrUndo) {
         if (halfWay) {
             ++stoppedHalfWay;
             std::string said;
-            EXPECT_EQ(e2e::RunProgram({"/bin/sh", "-c", "cd '" + dir.path() + "' && KESBO_DRIVE_C='" + dir.path() +
-                                                            "' exec '" + kLedgr + "'"},
+            EXPECT_EQ(e2e::RunProgram({"/bin/sh", "-c",
+                                       "cd '" + dir.path() + "' && KESBO_DRIVE_C='" + dir.path() +
+                                           "' exec '" + kLedgr + "'"},
                                       &said),
                       1);
             EXPECT_NE(said.find("was stopped half-way:"), std::string::npos) << said;
@@ -239,7 +245,8 @@ TEST(CompanionsWipeKillE2E, EveryRecordSurvivesAKilledWipeAndItsFinishOrUndo) {
         ASSERT_FALSE(last.killed);
         if (stillHalfWay) {
             EXPECT_NE(last.output.find("was stopped half-way:"), std::string::npos) << last.output;
-            EXPECT_NE(last.output.find(finish ? "The wipe is finished:" : "The wipe is undone:"), std::string::npos)
+            EXPECT_NE(last.output.find(finish ? "The wipe is finished:" : "The wipe is undone:"),
+                      std::string::npos)
                 << last.output;
             EXPECT_EQ(last.status, 0) << last.output;
         }

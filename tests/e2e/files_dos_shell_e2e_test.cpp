@@ -34,7 +34,8 @@ TEST_P(FilesDosShellE2E, ExitReturnsToTheDesktopAndTheShellHasNoPassword) {
         ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(envFile); }));
         ASSERT_TRUE(run.tmux.sendText(word));
         ASSERT_TRUE(run.tmux.sendKeys("Enter"));
-        EXPECT_TRUE(WaitUntil([&] { return run.tmux.screen() == desktop; })) << word << ":\n" << run.tmux.screen();
+        EXPECT_TRUE(WaitUntil([&] { return run.tmux.screen() == desktop; })) << word << ":\n"
+                                                                             << run.tmux.screen();
         const std::string env = e2e::ReadFileBytes(envFile).value_or("");
         EXPECT_NE(env.find("SHELL="), std::string::npos) << env;
         EXPECT_EQ(env.find("KESBO_DEFAULT_PASSWORD"), std::string::npos) << env;

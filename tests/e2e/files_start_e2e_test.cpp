@@ -33,7 +33,8 @@ TEST(FilesStartE2E, AFifoAsTheConfigurationEndsTheStartAtOnce) {
     int status = -1;
     ASSERT_TRUE(run.tmux.waitForExit(&status));
     EXPECT_EQ(status, 0);
-    EXPECT_NE(run.Output().find("MAJOR ERROR: Cannot create KESBO.CFG either!"), std::string::npos) << run.Output();
+    EXPECT_NE(run.Output().find("MAJOR ERROR: Cannot create KESBO.CFG either!"), std::string::npos)
+        << run.Output();
     EXPECT_TRUE(IsFifo(run.dir.file("KESBO.CFG")));
     EXPECT_EQ(e2e::ReadFileBytes(run.dir.file("PRINTER.CFG")), "0\r\n0\r\n");
     EXPECT_EQ(e2e::ReadFileBytes(run.dir.file("ACCOUNTS.KES")), "0\r\n0\r\n");
@@ -52,12 +53,14 @@ TEST(FilesStartE2E, AConfigurationTheUserMayNotReadIsKeptByteForByte) {
     ASSERT_TRUE(e2e::WriteBytes(dir.file("ACCOUNTS.KES"), "0\r\n0\r\n"));
     ASSERT_EQ(::chmod(dir.file("KESBO.CFG").c_str(), 0), 0);
     e2e::TmuxSession tmux;
-    ASSERT_TRUE(tmux.start("exec setpriv --reuid=65534 --regid=65534 --clear-groups '" KESBO_BINARY "'", dir.path(),
-                           {{"KESBO_PRINTER", dir.file("lpt1.txt")}, {"KESBO_DEFAULT_PASSWORD", "Stall Pass"}}));
+    ASSERT_TRUE(
+        tmux.start("exec setpriv --reuid=65534 --regid=65534 --clear-groups '" KESBO_BINARY "'", dir.path(),
+                   {{"KESBO_PRINTER", dir.file("lpt1.txt")}, {"KESBO_DEFAULT_PASSWORD", "Stall Pass"}}));
     int status = -1;
     ASSERT_TRUE(tmux.waitForExit(&status));
     EXPECT_EQ(status, 0);
-    EXPECT_NE(tmux.screen().find("MAJOR ERROR: Cannot read KESBO.CFG, it is left as it is!"), std::string::npos)
+    EXPECT_NE(tmux.screen().find("MAJOR ERROR: Cannot read KESBO.CFG, it is left as it is!"),
+              std::string::npos)
         << tmux.screen();
     EXPECT_EQ(e2e::ReadFileBytes(dir.file("KESBO.CFG")), kConfig);
     struct stat info {};
@@ -73,13 +76,15 @@ TEST(FilesStartE2E, CheckItemAndSeeSaleOverFilesThatAreNotFiles) {
     PreparedRun run;
     ASSERT_EQ(::mkfifo(run.dir.file("ITEM1.INF").c_str(), 0644), 0);
     // Item 2 is in, and sold, but its sale file is a link to /dev/zero.
-    ASSERT_TRUE(e2e::WriteBytes(run.dir.file("ITEM2.INF"),
-                                    "Bring and Buy at Dayton\r\nITEM NUMBER2 Time: 2:05:00 p.m.\r\nJ. Smith\r\n\r\n"
-                                    "\r\n\r\nFT-101ZD\r\n150\r\n\r\n0\r\n"));
+    ASSERT_TRUE(
+        e2e::WriteBytes(run.dir.file("ITEM2.INF"),
+                        "Bring and Buy at Dayton\r\nITEM NUMBER2 Time: 2:05:00 p.m.\r\nJ. Smith\r\n\r\n"
+                        "\r\n\r\nFT-101ZD\r\n150\r\n\r\n0\r\n"));
     std::filesystem::create_symlink("/dev/zero", run.dir.file("SOLD2.INF"));
     ASSERT_TRUE(run.StartPastAbout());
 
-    const std::string limits = e2e::ReadFileBytes("/proc/" + std::to_string(run.tmux.pid()) + "/limits").value_or("");
+    const std::string limits =
+        e2e::ReadFileBytes("/proc/" + std::to_string(run.tmux.pid()) + "/limits").value_or("");
     EXPECT_NE(limits.find("Max core file size        0                    0"), std::string::npos) << limits;
 
     run.Open("M-F5", " Check Item ");
@@ -110,7 +115,8 @@ TEST(FilesStartE2E, WiperAsksForThePasswordWithCoreDumpsOff) {
     e2e::TmuxSession tmux;
     ASSERT_TRUE(tmux.start("exec '" KESBO_PROGRAM_WIPER "'", dir.path()));
     ASSERT_TRUE(tmux.waitForText("Password:"));
-    const std::string limits = e2e::ReadFileBytes("/proc/" + std::to_string(tmux.pid()) + "/limits").value_or("");
+    const std::string limits =
+        e2e::ReadFileBytes("/proc/" + std::to_string(tmux.pid()) + "/limits").value_or("");
     EXPECT_NE(limits.find("Max core file size        0                    0"), std::string::npos) << limits;
     ASSERT_TRUE(tmux.sendText("wrong"));
     ASSERT_TRUE(tmux.sendKeys("Enter"));

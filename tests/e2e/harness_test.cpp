@@ -19,8 +19,9 @@ using namespace std::chrono_literals;
 TEST(E2eHarness, RunsInTheDirectoryWithTheEnvironmentAndTellsTheStatus) {
     e2e::TempDir dir;
     e2e::TmuxSession tmux;
-    ASSERT_TRUE(tmux.start("pwd; echo \"extra=$KESBO_EXTRA term=$TERM\"; printf '\\302\\243' > out.txt; exit 7",
-                           dir.path(), {{"KESBO_EXTRA", "hello"}}));
+    ASSERT_TRUE(
+        tmux.start("pwd; echo \"extra=$KESBO_EXTRA term=$TERM\"; printf '\\302\\243' > out.txt; exit 7",
+                   dir.path(), {{"KESBO_EXTRA", "hello"}}));
     int status = -1;
     ASSERT_TRUE(tmux.waitForExit(&status));
     EXPECT_EQ(status, 7);
@@ -104,7 +105,11 @@ TEST(E2eHarness, ServerEndsWhenTheTestDiesWithoutCleaningUp) {
     ASSERT_GT(n, 0) << "the child could not start its session";
     std::string socket(buf, static_cast<std::size_t>(n));
     int rc = 0;
-    testutil::WaitUntil([&] { return (rc = e2e::RunProgram({"tmux", "-L", socket, "has-session"})) != 0; }, 10s);
+    testutil::WaitUntil(
+        [&] {
+            return (rc = e2e::RunProgram({"tmux", "-L", socket, "has-session"})) != 0;
+        },
+        10s);
     EXPECT_NE(rc, 0) << "the tmux server of a dead test is still there";
 }
 

@@ -53,7 +53,8 @@ protected:
         scratch_ = std::make_unique<e2e::TempDir>("kesbo-installed");
         prefix_ = scratch_->file("usr");
         std::string out;
-        installed_ = e2e::RunProgram({KESBO_CMAKE_COMMAND, "--install", KESBO_BUILD_DIR, "--prefix", prefix_}, &out);
+        installed_ =
+            e2e::RunProgram({KESBO_CMAKE_COMMAND, "--install", KESBO_BUILD_DIR, "--prefix", prefix_}, &out);
         installLog_ = out;
     }
     static void TearDownTestSuite() { scratch_.reset(); }
@@ -84,12 +85,16 @@ TEST_F(InstalledE2E, TheTreeHoldsTheProgramsTheDiskAndTheManualPages) {
     const std::string dist = In(KESBO_INSTALL_DIST);
     const std::vector<std::string> names = Split(KESBO_DIST_NAMES);
     EXPECT_EQ(Entries(dist), std::set<std::string>(names.begin(), names.end()));
-    for (const auto& [disk, program] : std::vector<std::pair<std::string, std::string>>{
-             {"KESBO.EXE", "kesbo"}, {"INSTALL.EXE", "kesbo-install"}, {"LEDGR.EXE", "ledgr"}, {"WIPER.EXE", "wiper"}}) {
+    for (const auto& [disk, program] :
+         std::vector<std::pair<std::string, std::string>>{{"KESBO.EXE", "kesbo"},
+                                                          {"INSTALL.EXE", "kesbo-install"},
+                                                          {"LEDGR.EXE", "ledgr"},
+                                                          {"WIPER.EXE", "wiper"}}) {
         EXPECT_TRUE(fs::is_symlink(dist + "/" + disk)) << disk;
         EXPECT_TRUE(fs::equivalent(dist + "/" + disk, Program(program))) << disk;
     }
-    for (const std::string archive : {"HANDBK.EXE", "SAMPLS.EXE"}) EXPECT_TRUE(IsExecutableFile(dist + "/" + archive));
+    for (const std::string archive : {"HANDBK.EXE", "SAMPLS.EXE"})
+        EXPECT_TRUE(IsExecutableFile(dist + "/" + archive));
     // The stall's own texts beside the disk, in its own format.
     EXPECT_EQ(Bytes(In(KESBO_INSTALL_DATA "/FEEDBACK.FRM")), Bytes(dist + "/FEEDBACK.FRM"));
     const std::string handbook = Bytes(In(KESBO_INSTALL_DATA "/HANDBOOK.TXT"));

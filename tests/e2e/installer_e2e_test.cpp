@@ -52,7 +52,7 @@ ino_t Inode(const std::string& path) {
 }
 
 class InstallerE2E : public ::testing::Test {
- protected:
+protected:
     std::string Disk() const { return drives_.file("c"); }
     std::string Installed() const { return Disk() + "/KESBO"; }
 
@@ -148,11 +148,11 @@ TEST_F(InstallerE2E, InstallsFromDriveAAndWritesTheFirstConfiguration) {
         if (line.rfind("SOURCE DRIVE (A/B):", 0) == 0) prompts.push_back(line);
     }
     EXPECT_EQ(prompts, (std::vector<std::string>{"SOURCE DRIVE (A/B):C", "SOURCE DRIVE (A/B):",
-                                                  "SOURCE DRIVE (A/B):H", "SOURCE DRIVE (A/B):A"}));
+                                                 "SOURCE DRIVE (A/B):H", "SOURCE DRIVE (A/B):A"}));
 
     // Six copies in order, each with its bar below it.
-    const std::vector<std::string> copied = {"KESBO.EXE", "HANDBK.EXE", "WIPER.EXE",
-                                             "SAMPLS.EXE", "LEDGR.EXE", "FEEDBACK.FRM"};
+    const std::vector<std::string> copied = {"KESBO.EXE",  "HANDBK.EXE", "WIPER.EXE",
+                                             "SAMPLS.EXE", "LEDGR.EXE",  "FEEDBACK.FRM"};
     std::size_t at = 0;
     for (const std::string& name : copied) {
         SCOPED_TRACE(name);
@@ -259,7 +259,8 @@ TEST_F(InstallerE2E, AFileMissingFromTheDiskEndsTheInstallation) {
 
 TEST_F(InstallerE2E, AnArchiveThatCannotBeStartedIsReportedAndTheInstallationGoesOn) {
     const std::string floppy = FloppyCopy();
-    fs::permissions(floppy + "/HANDBK.EXE", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(floppy + "/HANDBK.EXE",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     ASSERT_NO_FATAL_FAILURE(StartInstaller(floppy));
     ASSERT_NO_FATAL_FAILURE(AnswerDirectory("C:\\KESBO"));
     ASSERT_TRUE(tmux_->sendText("A"));
@@ -304,7 +305,8 @@ TEST_F(InstallerE2E, StoppingItAtTheDrivePromptGivesTheTerminalItsEchoBack) {
     ASSERT_NO_FATAL_FAILURE(AnswerDirectory("C:\\KESBO"));
     const auto modes = [&] { return e2e::TerminalModes(*tmux_); };
     // The key is read without echo; Ctrl+C then ends the installer in the middle of the read.
-    ASSERT_TRUE(testutil::WaitUntil([&] { return modes().find(" -echo ") != std::string::npos; }, 10s)) << modes();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return modes().find(" -echo ") != std::string::npos; }, 10s))
+        << modes();
     const int pid = tmux_->pid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, SIGINT), 0);

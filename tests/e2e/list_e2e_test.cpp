@@ -19,8 +19,9 @@ constexpr const char* kPassword = "Tall Ship";
 class ListE2e : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmux.start(KESBO_BINARY, dir.path(),
-                               {{"KESBO_PRINTER", dir.file("lpt1.txt")}, {"KESBO_DEFAULT_PASSWORD", kPassword}}));
+        ASSERT_TRUE(
+            tmux.start(KESBO_BINARY, dir.path(),
+                       {{"KESBO_PRINTER", dir.file("lpt1.txt")}, {"KESBO_DEFAULT_PASSWORD", kPassword}}));
         ASSERT_TRUE(shell_e2e::CloseAbout(tmux, 30s));
     }
     void TearDown() override {
@@ -33,13 +34,15 @@ protected:
     // The text of the screen row that starts the list's first row (item 0 when it opens).
     ::testing::AssertionResult ListRowIs(int item, const std::string& text) {
         int x = -1, y = -1;
-        if (!tmux.locate("No Item 0", &x, &y)) return ::testing::AssertionFailure() << "no item 0\n" << tmux.screen();
+        if (!tmux.locate("No Item 0", &x, &y))
+            return ::testing::AssertionFailure() << "no item 0\n" << tmux.screen();
         const auto found = tmux.waitForText(text);
         if (!found) return found;
         int tx = -1, ty = -1;
         tmux.locate(text, &tx, &ty);
         if (tx != x || ty != y + item)
-            return ::testing::AssertionFailure() << text << " at " << tx << "," << ty << "\n" << tmux.screen();
+            return ::testing::AssertionFailure() << text << " at " << tx << "," << ty << "\n"
+                                                 << tmux.screen();
         return ::testing::AssertionSuccess();
     }
 

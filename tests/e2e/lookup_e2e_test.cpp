@@ -28,7 +28,8 @@ TEST(LookupE2E, ASoldItemIsCheckedAndItsReceiptPrinted) {
     ASSERT_TRUE(run.StartPastAbout());
 
     run.Open("M-F1", " Item [1] ");
-    for (const char* text : {"J. Smith", "12 High St", "01234", "G4XYZ", "FT-101", "150", "120"}) run.NextField(text);
+    for (const char* text : {"J. Smith", "12 High St", "01234", "G4XYZ", "FT-101", "150", "120"})
+        run.NextField(text);
     run.PressEnterUntilGone(" Item [1] ");
     ASSERT_TRUE(run.PrintedAtLeast(kTicketLines)) << run.File("lpt1.txt") << run.tmux.screen();
 
@@ -51,14 +52,17 @@ TEST(LookupE2E, ASoldItemIsCheckedAndItsReceiptPrinted) {
     ASSERT_TRUE(run.tmux.waitForText("Reciept"));
     run.PressEnterUntilGone("Customer Balance");
 
-    ASSERT_TRUE(run.PrintedAtLeast(kTicketLines + kReceiptLines)) << run.File("lpt1.txt") << run.tmux.screen();
+    ASSERT_TRUE(run.PrintedAtLeast(kTicketLines + kReceiptLines))
+        << run.File("lpt1.txt") << run.tmux.screen();
     const auto printed = run.Printed();
     ASSERT_EQ(printed.size(), kTicketLines + kReceiptLines);
-    EXPECT_EQ(std::vector<std::string>(printed.begin() + kTicketLines, printed.end()),
-              (std::vector<std::string>{"Dayton", "Bring and Buy", "Organised by G3ABC", std::string(80, '-'), "",
-                                        " Item Number 1", " Sold for \x9C" "20", " To A. Buyer",
-                                        " Customer Balance = \x9C  18.00", " Commission = \x9C   2.00", "", "",
-                                        "\x0C"}));
+    EXPECT_EQ(
+        std::vector<std::string>(printed.begin() + kTicketLines, printed.end()),
+        (std::vector<std::string>{
+            "Dayton", "Bring and Buy", "Organised by G3ABC", std::string(80, '-'), "", " Item Number 1",
+            " Sold for \x9C"
+            "20",
+            " To A. Buyer", " Customer Balance = \x9C  18.00", " Commission = \x9C   2.00", "", "", "\x0C"}));
     ASSERT_TRUE(run.Exit());
 }
 
@@ -80,9 +84,10 @@ TEST(LookupE2E, AnItemEditedUnderThePasswordIsRewrittenAndItsTicketPrinted) {
     ASSERT_TRUE(run.tmux.waitForText("FT-101 with mic"));
     run.PressEnterUntilGone(" Item Info ");
 
-    ASSERT_TRUE(WaitUntil([&] { return CrLfLines(run.File("ITEM1.INF")).size() == 10 &&
-                                       CrLfLines(run.File("ITEM1.INF"))[6] == "FT-101 with mic"; }))
-        << run.File("ITEM1.INF");
+    ASSERT_TRUE(WaitUntil([&] {
+        return CrLfLines(run.File("ITEM1.INF")).size() == 10 &&
+               CrLfLines(run.File("ITEM1.INF"))[6] == "FT-101 with mic";
+    })) << run.File("ITEM1.INF");
     const auto item = CrLfLines(run.File("ITEM1.INF"));
     EXPECT_EQ(item[0], "Bring and Buy at Dayton");
     EXPECT_EQ(item[2], "J. Smith");

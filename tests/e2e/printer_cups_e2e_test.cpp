@@ -31,22 +31,28 @@ class PrivateCups {
 public:
     PrivateCups() {
         // The filters run as the user lp: they must reach the temporary and output directories.
-        std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+        std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all |
+                                                      std::filesystem::perms::group_exec |
                                                       std::filesystem::perms::others_exec);
         for (const char* sub : {"etc", "etc/ppd", "spool", "tmp", "cache", "state", "log", "out"})
             std::filesystem::create_directories(dir_.file(sub));
-        std::filesystem::permissions(dir_.file("out"), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
-        std::filesystem::permissions(dir_.file("tmp"), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
-        e2e::WriteBytes(dir_.file("etc/cupsd.conf"),
-                            "Listen " + Socket() + "\nLogLevel info\nWebInterface No\nBrowsing Off\n"
-                            "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                            "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+        std::filesystem::permissions(dir_.file("out"),
+                                     std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+        std::filesystem::permissions(dir_.file("tmp"),
+                                     std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+        e2e::WriteBytes(
+            dir_.file("etc/cupsd.conf"),
+            "Listen " + Socket() +
+                "\nLogLevel info\nWebInterface No\nBrowsing Off\n"
+                "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
         e2e::WriteBytes(dir_.file("etc/cups-files.conf"),
-                            "FileDevice Yes\nServerRoot " + dir_.file("etc") + "\nRequestRoot " + dir_.file("spool") +
-                                "\nTempDir " + dir_.file("tmp") + "\nCacheDir " + dir_.file("cache") + "\nStateDir " +
-                                dir_.file("state") + "\nErrorLog " + dir_.file("log/error_log") + "\nAccessLog " +
-                                dir_.file("log/access_log") + "\nPageLog " + dir_.file("log/page_log") +
-                                "\nPrintcap " + dir_.file("state/printcap") + "\n");
+                        "FileDevice Yes\nServerRoot " + dir_.file("etc") + "\nRequestRoot " +
+                            dir_.file("spool") + "\nTempDir " + dir_.file("tmp") + "\nCacheDir " +
+                            dir_.file("cache") + "\nStateDir " + dir_.file("state") + "\nErrorLog " +
+                            dir_.file("log/error_log") + "\nAccessLog " + dir_.file("log/access_log") +
+                            "\nPageLog " + dir_.file("log/page_log") + "\nPrintcap " +
+                            dir_.file("state/printcap") + "\n");
     }
     ~PrivateCups() {
         if (pid_ > 0) {
@@ -110,9 +116,11 @@ TEST(PrinterCupsE2E, ATicketAndAReceiptEachPrintAsAJobOfOnePage) {
 
     // The ticket: a job once the queue has run dry, while the program goes on.
     run.Open("M-F1", " Item [1] ");
-    for (const char* text : {"J. Smith", "12 High St", "01234", "G4XYZ", "FT-101", "150", "120"}) run.NextField(text);
+    for (const char* text : {"J. Smith", "12 High St", "01234", "G4XYZ", "FT-101", "150", "120"})
+        run.NextField(text);
     run.PressEnterUntilGone(" Item [1] ");
-    ASSERT_TRUE(WaitUntil([&] { return cups.CompletedJobs() == 1 && !cups.JobsWaiting(); }, 30s)) << cups.Log();
+    ASSERT_TRUE(WaitUntil([&] { return cups.CompletedJobs() == 1 && !cups.JobsWaiting(); }, 30s))
+        << cups.Log();
     EXPECT_EQ(PdfPages(cups.Output()), 1);
 
     // The receipt of its sale: a second job.
@@ -126,7 +134,8 @@ TEST(PrinterCupsE2E, ATicketAndAReceiptEachPrintAsAJobOfOnePage) {
     ASSERT_TRUE(run.tmux.sendKeys("Enter"));
     ASSERT_TRUE(run.tmux.waitForText("Reciept"));
     run.PressEnterUntilGone("Customer Balance");
-    ASSERT_TRUE(WaitUntil([&] { return cups.CompletedJobs() == 2 && !cups.JobsWaiting(); }, 30s)) << cups.Log();
+    ASSERT_TRUE(WaitUntil([&] { return cups.CompletedJobs() == 2 && !cups.JobsWaiting(); }, 30s))
+        << cups.Log();
     EXPECT_EQ(PdfPages(cups.Output()), 1);
 
     ASSERT_TRUE(run.Exit());

@@ -30,7 +30,8 @@ constexpr int kFormLines = 5;
 std::vector<std::string> Copies(int copies, int formLines = kFormLines) {
     std::vector<std::string> lines;
     for (int c = 0; c < copies; ++c) {
-        for (int n = 1; n <= formLines; ++n) lines.push_back("Question " + std::to_string(n) + " of the form");
+        for (int n = 1; n <= formLines; ++n)
+            lines.push_back("Question " + std::to_string(n) + " of the form");
         lines.push_back("");
         lines.push_back("\x0C");
     }
@@ -59,7 +60,8 @@ public:
     }
 
     ::testing::AssertionResult StartWith(const std::string& printer) {
-        if (auto started = tmux.start("exec '" KESBO_BINARY "'", dir.path(), {{"KESBO_PRINTER", printer}}); !started)
+        if (auto started = tmux.start("exec '" KESBO_BINARY "'", dir.path(), {{"KESBO_PRINTER", printer}});
+            !started)
             return started;
         return shell_e2e::CloseAbout(tmux);
     }
@@ -112,7 +114,8 @@ public:
     void StartFifoReader() {
         const std::string script = "exec cat '" + dir.file("lpt1") + "' >> '" + dir.file("out") + "'";
         const char* argv[] = {"sh", "-c", script.c_str(), nullptr};
-        ASSERT_EQ(::posix_spawn(&reader_, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
+        ASSERT_EQ(
+            ::posix_spawn(&reader_, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
     }
     int WaitForFifoReader() {
         int status = -1;
@@ -167,8 +170,8 @@ class CommandThatEnds : public ::testing::TestWithParam<EndingCase> {};
 
 TEST_P(CommandThatEnds, NeitherStopsTheProgramNorLosesALine) {
     FaultRun run;
-    const std::string printer = run.Command(std::string("if [ -e ok ]; then exec cat >> out; fi\n") +
-                                            GetParam().fault + "\n");
+    const std::string printer =
+        run.Command(std::string("if [ -e ok ]; then exec cat >> out; fi\n") + GetParam().fault + "\n");
     ASSERT_TRUE(run.StartWith(printer));
     constexpr int kCopies = 200;
     run.QueueCopies(kCopies);
@@ -206,10 +209,14 @@ TEST(PrinterFaultsE2E, HeadOneEndsEarlyAndTheProgramGoesOn) {
     ASSERT_TRUE(run.CloseReminders());
     run.QueueCopies(3);
     const std::vector<std::string> last = Copies(3);
-    ASSERT_TRUE(WaitUntil([&] {
-        const auto out = run.Out();
-        return out.size() >= last.size() && std::equal(last.begin(), last.end(), out.end() - last.size());
-    }, 30s)) << run.Out().size() << " lines\n" << run.tmux.screen();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto out = run.Out();
+            return out.size() >= last.size() && std::equal(last.begin(), last.end(), out.end() - last.size());
+        },
+        30s))
+        << run.Out().size() << " lines\n"
+        << run.tmux.screen();
     ASSERT_TRUE(run.CloseReminders());
     ASSERT_TRUE(run.Exit());
     EXPECT_TRUE(OnlyWholeLines(run.Out(), kCopies + 3));
@@ -219,7 +226,8 @@ TEST(PrinterFaultsE2E, HeadOneEndsEarlyAndTheProgramGoesOn) {
 // nothing for a while, not ready. Ending that command lets the next one have everything.
 TEST(PrinterFaultsE2E, ACommandThatNeverReadsHoldsNothingUp) {
     FaultRun run;
-    ASSERT_TRUE(run.StartWith(run.Command("if [ -e ok ]; then exec cat >> out; fi\necho $$ > sleeper\nexec sleep 1000\n")));
+    ASSERT_TRUE(run.StartWith(
+        run.Command("if [ -e ok ]; then exec cat >> out; fi\necho $$ > sleeper\nexec sleep 1000\n")));
     constexpr int kCopies = 2000;  // some pipe-fulls
     run.QueueCopies(kCopies);
     ASSERT_TRUE(run.NewItemOpensAndCloses());
@@ -262,9 +270,9 @@ TEST(PrinterFaultsE2E, AFifoWithoutAReaderIsOffLineUntilOneComes) {
 // meanwhile, and it is never taken for a fault.
 TEST(PrinterFaultsE2E, ASlowReaderIsFedWhileTheKeysAreAnswered) {
     FaultRun run;
-    ASSERT_TRUE(run.StartWith(run.Command(
-        "python3 -c 'import fcntl; fcntl.fcntl(0, 1031, 4096)'\n"  // F_SETPIPE_SZ
-        "while IFS= read -r line; do printf '%s\\n' \"$line\" >> out; sleep 0.01; done\n")));
+    ASSERT_TRUE(run.StartWith(
+        run.Command("python3 -c 'import fcntl; fcntl.fcntl(0, 1031, 4096)'\n"  // F_SETPIPE_SZ
+                    "while IFS= read -r line; do printf '%s\\n' \"$line\" >> out; sleep 0.01; done\n")));
     constexpr int kCopies = 40;
     run.QueueCopies(kCopies);
     const std::vector<std::string> job = Copies(kCopies);

@@ -43,7 +43,8 @@ TEST(SettingsE2E, ANewFilePathTakesTheNextRegistration) {
     // The trailing backslash goes; the file is rewritten at once.
     run.TypeInto("M-f", "C:\\STALL2\\");
     run.PressEnterUntilGone(" Configure KESBO ");
-    ASSERT_TRUE(WaitUntil([&] { return CrLfLines(run.File("KESBO.CFG")).size() == 8; })) << run.File("KESBO.CFG");
+    ASSERT_TRUE(WaitUntil([&] { return CrLfLines(run.File("KESBO.CFG")).size() == 8; }))
+        << run.File("KESBO.CFG");
     EXPECT_EQ(CrLfLines(run.File("KESBO.CFG"))[2], "C:\\STALL2");
 
     run.RegisterItem("1");
@@ -61,7 +62,8 @@ TEST(SettingsE2E, AMarginOfThreeStartsEveryLineOfTheNextTicket) {
     run.Open("M-r", " Configure Printer ");
     run.TypeInto("M-m", "3");
     run.PressEnterUntilGone(" Configure Printer ");
-    ASSERT_TRUE(WaitUntil([&] { return run.File("PRINTER.CFG") == "0\r\n3\r\n"; })) << run.File("PRINTER.CFG");
+    ASSERT_TRUE(WaitUntil([&] { return run.File("PRINTER.CFG") == "0\r\n3\r\n"; }))
+        << run.File("PRINTER.CFG");
 
     run.RegisterItem("1");
     ASSERT_TRUE(run.PrintedAtLeast(kTicketLines)) << run.File("lpt1.txt") << run.tmux.screen();

@@ -100,7 +100,7 @@ TEST_F(ShellCommandsE2E, PrinterNotReadyComesBackUntilThePrinterIsReadyThenTheTi
     KesboRun run(std::map<std::string, std::string>{{"KESBO_PRINTER", "spool/lpt1.txt"}});
     // Printing on (line 5 "0"), no form feed, and an old file's password in the clear.
     e2e::WriteBytes(run.dir.file("KESBO.CFG"),
-                        "Stall Organiser\r\nTest Rally\r\nC:\r\nTOPSAIL\r\n0\r\n10\r\n0.5\r\n10\r\n");
+                    "Stall Organiser\r\nTest Rally\r\nC:\r\nTOPSAIL\r\n0\r\n10\r\n0.5\r\n10\r\n");
     e2e::WriteBytes(run.dir.file("PRINTER.CFG"), "1\r\n0\r\n");
     e2e::WriteBytes(run.dir.file("ACCOUNTS.KES"), "0\r\n0\r\n");
     ASSERT_TRUE(run.StartPastAbout());

@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -48,7 +48,8 @@ using testutil::WaitUntil;
 
 inline std::size_t CountOf(std::string_view haystack, std::string_view needle) {
     std::size_t n = 0;
-    for (auto at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + 1)) ++n;
+    for (auto at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + 1))
+        ++n;
     return n;
 }
 
@@ -74,14 +75,16 @@ inline bool ScreenIsClear(const std::string& screen) {
         auto end = screen.find('\n', start);
         if (end == std::string::npos) end = screen.size();
         const std::string row = screen.substr(start, end - start);
-        if (row.find_first_not_of(' ') != std::string::npos && row.rfind("Pane is dead", 0) != 0) return false;
+        if (row.find_first_not_of(' ') != std::string::npos && row.rfind("Pane is dead", 0) != 0)
+            return false;
         start = end + 1;
     }
     return true;
 }
 
 // Waits for the About box that greets the operator and closes it with Enter.
-inline ::testing::AssertionResult CloseAbout(e2e::TmuxSession& tmux, std::chrono::milliseconds deadline = 10s) {
+inline ::testing::AssertionResult CloseAbout(e2e::TmuxSession& tmux,
+                                             std::chrono::milliseconds deadline = 10s) {
     if (auto about = tmux.waitForText("Version 2", deadline); !about) return about;
     if (auto enter = tmux.sendKeys("Enter"); !enter) return enter;
     return tmux.waitForTextGone("Version 2");
@@ -116,7 +119,9 @@ public:
 
     // Everything written to the terminal so far (UTF-8 and control sequences).
     std::string Output() const { return e2e::ReadFileBytes(own_.file("output")).value_or(""); }
-    std::optional<std::string> File(std::string_view name) const { return e2e::ReadFileBytes(dir.file(name)); }
+    std::optional<std::string> File(std::string_view name) const {
+        return e2e::ReadFileBytes(dir.file(name));
+    }
 
     // Starts and closes the About box that greets the operator.
     ::testing::AssertionResult StartPastAbout() {
@@ -130,9 +135,10 @@ public:
 private:
     ::testing::AssertionResult OpenGate(const std::string& gate) {
         switch (testutil::SendToGate(gate)) {
-        case testutil::GateResult::Sent: return ::testing::AssertionSuccess();
-        case testutil::GateResult::CannotOpen: return ::testing::AssertionFailure() << "cannot open the gate";
-        case testutil::GateResult::NoReader: break;
+            case testutil::GateResult::Sent: return ::testing::AssertionSuccess();
+            case testutil::GateResult::CannotOpen:
+                return ::testing::AssertionFailure() << "cannot open the gate";
+            case testutil::GateResult::NoReader: break;
         }
         return ::testing::AssertionFailure() << "the program did not reach its gate:\n" << tmux.screen();
     }
@@ -178,7 +184,9 @@ public:
     }
 
     std::string Printer() const { return dir.file("lpt1.txt"); }
-    std::string File(const std::string& name) const { return e2e::ReadFileBytes(dir.file(name)).value_or(""); }
+    std::string File(const std::string& name) const {
+        return e2e::ReadFileBytes(dir.file(name)).value_or("");
+    }
     bool Exists(const std::string& name) const { return std::filesystem::exists(dir.file(name)); }
     std::vector<std::string> Printed() const { return CrLfLines(File("lpt1.txt")); }
     bool PrintedAtLeast(std::size_t count) const {

@@ -53,7 +53,8 @@ public:
         std::vector<Ticket> tickets;
         for (std::size_t at = 0; at + kTicketLines <= lines.size(); at += kTicketLines) {
             Ticket ticket;
-            if (lines[at + 3].rfind("Item Number :", 0) == 0) ticket.number = std::stoi(lines[at + 3].substr(13));
+            if (lines[at + 3].rfind("Item Number :", 0) == 0)
+                ticket.number = std::stoi(lines[at + 3].substr(13));
             if (lines[at + 6].rfind("Name:", 0) == 0) ticket.owner = lines[at + 6].substr(5);
             // Both halves name the same number.
             EXPECT_EQ(lines[at + 16], lines[at + 3]) << name_;
@@ -154,7 +155,9 @@ public:
         return ::testing::AssertionSuccess();
     }
     std::vector<std::unique_ptr<Till>>& Tills() { return tills_; }
-    std::string Item(const std::string& name) const { return e2e::ReadFileBytes(items_.file(name)).value_or(""); }
+    std::string Item(const std::string& name) const {
+        return e2e::ReadFileBytes(items_.file(name)).value_or("");
+    }
     std::vector<std::string> ItemLines(int number) const {
         return CrLfLines(Item("ITEM" + std::to_string(number) + ".INF"));
     }
@@ -201,7 +204,9 @@ private:
 // The totals of an ACCOUNTS.KES in pence, so that sums are exact.
 std::pair<long, long> TotalsInPence(const std::string& file) {
     const auto lines = CrLfLines(e2e::ReadFileBytes(file).value_or(""));
-    const auto pence = [&](std::size_t i) { return i < lines.size() ? std::lround(std::stod(lines[i]) * 100) : 0L; };
+    const auto pence = [&](std::size_t i) {
+        return i < lines.size() ? std::lround(std::stod(lines[i]) * 100) : 0L;
+    };
     return {pence(0), pence(1)};
 }
 
@@ -211,7 +216,8 @@ struct StallCase {
 };
 void PrintTo(const StallCase& c, std::ostream* out) {
     *out << c.tills
-         << (c.layout == Layout::SharedStartDirectory ? " tills, one start directory" : " tills, own start directories");
+         << (c.layout == Layout::SharedStartDirectory ? " tills, one start directory"
+                                                      : " tills, own start directories");
 }
 
 class TillsE2E : public testing::TestWithParam<StallCase> {};
@@ -275,7 +281,8 @@ TEST_P(TillsE2E, RegistrationsSalesAndReclaimsNeverReplaceAnotherTillsAndAddUp) 
     }
     for (int i = 0; i < n; ++i) {
         const std::string sold = "SOLD" + std::to_string(i + 1) + ".INF";
-        EXPECT_TRUE(WaitUntil([&] { return stall.Item(sold).find("Buyer " + tills[i]->Name()) != std::string::npos; }));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return stall.Item(sold).find("Buyer " + tills[i]->Name()) != std::string::npos; }));
     }
     const int contested = n + 1;
     for (auto& till : tills) till->OpenSale(contested, "Rival " + till->Name(), "30");
@@ -297,7 +304,8 @@ TEST_P(TillsE2E, RegistrationsSalesAndReclaimsNeverReplaceAnotherTillsAndAddUp) 
     }
     ASSERT_FALSE(winner.empty());
     commissionPence[winner] += 300;
-    EXPECT_NE(stall.Item("SOLD" + std::to_string(contested) + ".INF").find("Rival " + winner), std::string::npos);
+    EXPECT_NE(stall.Item("SOLD" + std::to_string(contested) + ".INF").find("Rival " + winner),
+              std::string::npos);
 
     // Reclaims at the same moment, each till its own item; then a till tries to reclaim an item
     // another till has reclaimed.
@@ -311,7 +319,8 @@ TEST_P(TillsE2E, RegistrationsSalesAndReclaimsNeverReplaceAnotherTillsAndAddUp) 
     const std::string firstReclaim = stall.Item("REC" + std::to_string(contested + 1) + ".INF");
     tills[1]->OpenReclaim(contested + 1);
     tills[1]->PressOk();
-    const std::string reclaimRefusal = "Item " + std::to_string(contested + 1) + " was reclaimed at another till!";
+    const std::string reclaimRefusal =
+        "Item " + std::to_string(contested + 1) + " was reclaimed at another till!";
     EXPECT_TRUE(tills[1]->tmux.waitForText(reclaimRefusal));
     tills[1]->CloseMessage(reclaimRefusal);
     EXPECT_EQ(stall.Item("REC" + std::to_string(contested + 1) + ".INF"), firstReclaim);
@@ -321,7 +330,8 @@ TEST_P(TillsE2E, RegistrationsSalesAndReclaimsNeverReplaceAnotherTillsAndAddUp) 
     // Every registration is an item file of its own holding what its till typed, and every
     // ticket names the number of the file that holds its owner.
     std::set<std::string> expected;
-    for (int number = 1; number <= registrations; ++number) expected.insert("ITEM" + std::to_string(number) + ".INF");
+    for (int number = 1; number <= registrations; ++number)
+        expected.insert("ITEM" + std::to_string(number) + ".INF");
     for (int number = 1; number <= n + 1; ++number) expected.insert("SOLD" + std::to_string(number) + ".INF");
     for (int i = 0; i < n; ++i) expected.insert("REC" + std::to_string(contested + 1 + i) + ".INF");
     EXPECT_EQ(stall.RecordFiles(), expected);
@@ -370,15 +380,14 @@ TEST_P(TillsE2E, RegistrationsSalesAndReclaimsNeverReplaceAnotherTillsAndAddUp) 
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stalls, TillsE2E,
-                         testing::Values(StallCase{2, Layout::SharedStartDirectory},
-                                         StallCase{3, Layout::SharedStartDirectory},
-                                         StallCase{2, Layout::OwnStartDirectories},
-                                         StallCase{3, Layout::OwnStartDirectories}),
-                         [](const testing::TestParamInfo<StallCase>& info) {
-                             return std::to_string(info.param.tills) + "Tills" +
-                                    (info.param.layout == Layout::SharedStartDirectory ? "InOneStartDirectory"
-                                                                                       : "WithOwnStartDirectories");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Stalls, TillsE2E,
+    testing::Values(StallCase{2, Layout::SharedStartDirectory}, StallCase{3, Layout::SharedStartDirectory},
+                    StallCase{2, Layout::OwnStartDirectories}, StallCase{3, Layout::OwnStartDirectories}),
+    [](const testing::TestParamInfo<StallCase>& info) {
+        return std::to_string(info.param.tills) + "Tills" +
+               (info.param.layout == Layout::SharedStartDirectory ? "InOneStartDirectory"
+                                                                  : "WithOwnStartDirectories");
+    });
 
 }  // namespace

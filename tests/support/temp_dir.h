@@ -21,9 +21,10 @@ namespace testutil {
 // A fresh directory under $TMPDIR (or /tmp), named after `prefix`, removed with everything in
 // it at destruction.
 class TempDir {
- public:
+public:
     explicit TempDir(std::string_view prefix = "kesbo-test") {
-        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             ADD_FAILURE() << "mkdtemp failed";
             return;
@@ -43,7 +44,7 @@ class TempDir {
     std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
     std::string operator/(std::string_view name) const { return file(name); }
 
- private:
+private:
     std::string path_;
 };
 
@@ -69,14 +70,15 @@ inline bool WriteBytes(const std::filesystem::path& path, std::string_view bytes
 
 inline std::vector<std::string> Entries(const std::string& dir) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
 // Changes the current directory for the life of the object.
 class ScopedChdir {
- public:
+public:
     explicit ScopedChdir(const std::string& dir) : old_(std::filesystem::current_path()) {
         std::filesystem::current_path(dir);
     }
@@ -84,13 +86,13 @@ class ScopedChdir {
     ScopedChdir(const ScopedChdir&) = delete;
     ScopedChdir& operator=(const ScopedChdir&) = delete;
 
- private:
+private:
     std::filesystem::path old_;
 };
 
 // Sets an environment variable for the life of the object.
 class ScopedEnv {
- public:
+public:
     ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {
         const char* old = ::getenv(name_.c_str());
         if (old) old_ = old;
@@ -111,7 +113,7 @@ class ScopedEnv {
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
- private:
+private:
     std::string name_;
     std::string old_;
     bool hadOld_ = false;

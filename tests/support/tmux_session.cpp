@@ -113,13 +113,10 @@ int TmuxSession::tmux(const std::vector<std::string>& args, std::string* out) {
     if (own_.path().empty()) return ::testing::AssertionFailure() << "no temporary directory for the harness";
     statusFile_ = own_.file("status");
     std::vector<std::string> args{
-        "start-server", ";",
-        "set-option", "-g", "default-terminal", "tmux-256color", ";",
-        "set-option", "-g", "status", "off", ";",
-        "set-option", "-g", "exit-empty", "off", ";",
-        "set-option", "-gw", "remain-on-exit", "on", ";",
-        "new-session", "-d", "-s", target_, "-x", std::to_string(width), "-y", std::to_string(height),
-        "-c", workDir, "--",
+        "start-server", ";", "set-option", "-g", "default-terminal", "tmux-256color", ";", "set-option", "-g",
+        "status", "off", ";", "set-option", "-g", "exit-empty", "off", ";", "set-option", "-gw",
+        "remain-on-exit", "on", ";", "new-session", "-d", "-s", target_, "-x", std::to_string(width), "-y",
+        std::to_string(height), "-c", workDir, "--",
         // The pane's terminal type and locale are pinned; the test's own do not leak in.
         "env", "-u", "LC_ALL", "-u", "LC_CTYPE", "-u", "TMUX", "TERM=tmux-256color", "LANG=C.UTF-8"};
     for (const auto& [name, value] : env) args.push_back(name + "=" + value);
@@ -129,15 +126,18 @@ int TmuxSession::tmux(const std::vector<std::string>& args, std::string* out) {
     // stays as the program left it (a dead pane gets a line of tmux's own). It waits at a gate
     // until the session stands, so nothing the program writes comes before the pane is ready.
     std::string gate = own_.file("gate");
-    if (::mkfifo(gate.c_str(), 0600) != 0) return ::testing::AssertionFailure() << "cannot make the start gate";
-    args.insert(args.end(), {"/bin/sh", "-c",
-                             "read go < \"$3\"; /bin/sh -c \"$1\"; echo $? > \"$2.part\"; mv \"$2.part\" \"$2\"; "
-                             "exec sleep 2147483647",
-                             "sh", command, statusFile_, gate});
+    if (::mkfifo(gate.c_str(), 0600) != 0)
+        return ::testing::AssertionFailure() << "cannot make the start gate";
+    args.insert(args.end(),
+                {"/bin/sh", "-c",
+                 "read go < \"$3\"; /bin/sh -c \"$1\"; echo $? > \"$2.part\"; mv \"$2.part\" \"$2\"; "
+                 "exec sleep 2147483647",
+                 "sh", command, statusFile_, gate});
     startWatchdog();
     std::string out;
     int rc = tmux(args, &out);
-    if (rc != 0) return ::testing::AssertionFailure() << "tmux would not start (status " << rc << "): " << out;
+    if (rc != 0)
+        return ::testing::AssertionFailure() << "tmux would not start (status " << rc << "): " << out;
     started_ = true;
     return openGate(gate);
 }
@@ -174,9 +174,10 @@ void TmuxSession::startWatchdog() {
 // without waiting fails until a reader is there.
 ::testing::AssertionResult TmuxSession::openGate(const std::string& gate) {
     switch (testutil::SendToGate(gate)) {
-    case testutil::GateResult::Sent: return ::testing::AssertionSuccess();
-    case testutil::GateResult::CannotOpen: return ::testing::AssertionFailure() << "cannot open the start gate";
-    case testutil::GateResult::NoReader: break;
+        case testutil::GateResult::Sent: return ::testing::AssertionSuccess();
+        case testutil::GateResult::CannotOpen:
+            return ::testing::AssertionFailure() << "cannot open the start gate";
+        case testutil::GateResult::NoReader: break;
     }
     return ::testing::AssertionFailure() << "the pane's shell did not start; the screen:\n" << screen();
 }
@@ -184,7 +185,8 @@ void TmuxSession::startWatchdog() {
 ::testing::AssertionResult TmuxSession::sendKeys(const std::vector<std::string>& keys) {
     std::vector<std::string> args{"send-keys", "-t", target_};
     args.insert(args.end(), keys.begin(), keys.end());
-    if (int rc = tmux(args); rc != 0) return ::testing::AssertionFailure() << "send-keys failed, status " << rc;
+    if (int rc = tmux(args); rc != 0)
+        return ::testing::AssertionFailure() << "send-keys failed, status " << rc;
     return ::testing::AssertionSuccess();
 }
 
@@ -199,7 +201,8 @@ void TmuxSession::startWatchdog() {
 ::testing::AssertionResult TmuxSession::sendHex(std::string_view bytes) {
     std::vector<std::string> args{"send-keys", "-t", target_, "-H"};
     for (char c : bytes) args.push_back(hexOf(static_cast<unsigned char>(c)));
-    if (int rc = tmux(args); rc != 0) return ::testing::AssertionFailure() << "send-keys -H failed, status " << rc;
+    if (int rc = tmux(args); rc != 0)
+        return ::testing::AssertionFailure() << "send-keys -H failed, status " << rc;
     return ::testing::AssertionSuccess();
 }
 
@@ -254,24 +257,31 @@ std::string TmuxSession::paneFormat(const std::string& format) {
     std::string got;
     if (testutil::WaitUntil([&] { return (got = paneFormat(format)) == expected; }, deadline, kPollInterval))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << format << " gave \"" << got << "\", not \"" << expected << "\", within "
-                                         << deadline.count() << " ms; the screen:\n" << screen();
+    return ::testing::AssertionFailure() << format << " gave \"" << got << "\", not \"" << expected
+                                         << "\", within " << deadline.count() << " ms; the screen:\n"
+                                         << screen();
 }
 
-::testing::AssertionResult TmuxSession::waitForText(std::string_view text, std::chrono::milliseconds deadline) {
+::testing::AssertionResult TmuxSession::waitForText(std::string_view text,
+                                                    std::chrono::milliseconds deadline) {
     std::string s;
-    if (testutil::WaitUntil([&] { return (s = screen()).find(text) != std::string::npos; }, deadline, kPollInterval))
+    if (testutil::WaitUntil([&] { return (s = screen()).find(text) != std::string::npos; }, deadline,
+                            kPollInterval))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "\"" << text << "\" did not appear within " << deadline.count()
-                                         << " ms; the screen:\n" << s;
+    return ::testing::AssertionFailure()
+           << "\"" << text << "\" did not appear within " << deadline.count() << " ms; the screen:\n"
+           << s;
 }
 
-::testing::AssertionResult TmuxSession::waitForTextGone(std::string_view text, std::chrono::milliseconds deadline) {
+::testing::AssertionResult TmuxSession::waitForTextGone(std::string_view text,
+                                                        std::chrono::milliseconds deadline) {
     std::string s;
-    if (testutil::WaitUntil([&] { return (s = screen()).find(text) == std::string::npos; }, deadline, kPollInterval))
+    if (testutil::WaitUntil([&] { return (s = screen()).find(text) == std::string::npos; }, deadline,
+                            kPollInterval))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "\"" << text << "\" still there after " << deadline.count()
-                                         << " ms; the screen:\n" << s;
+    return ::testing::AssertionFailure()
+           << "\"" << text << "\" still there after " << deadline.count() << " ms; the screen:\n"
+           << s;
 }
 
 ::testing::AssertionResult TmuxSession::waitForExit(int* status, std::chrono::milliseconds deadline) {
@@ -281,8 +291,9 @@ std::string TmuxSession::paneFormat(const std::string& format) {
         if (status != nullptr) *status = std::atoi(text->c_str());
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "the program did not end within " << deadline.count()
-                                         << " ms; the screen:\n" << screen();
+    return ::testing::AssertionFailure()
+           << "the program did not end within " << deadline.count() << " ms; the screen:\n"
+           << screen();
 }
 
 int TmuxSession::pid() {
@@ -303,7 +314,8 @@ int TmuxSession::pid() {
 }
 
 ::testing::AssertionResult TmuxSession::resize(int width, int height) {
-    if (int rc = tmux({"resize-window", "-t", target_, "-x", std::to_string(width), "-y", std::to_string(height)});
+    if (int rc =
+            tmux({"resize-window", "-t", target_, "-x", std::to_string(width), "-y", std::to_string(height)});
         rc != 0)
         return ::testing::AssertionFailure() << "resize-window failed, status " << rc;
     return ::testing::AssertionSuccess();

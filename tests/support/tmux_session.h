@@ -75,7 +75,8 @@ public:
     // Polls the screen until `text` is on it.
     ::testing::AssertionResult waitForText(std::string_view text, std::chrono::milliseconds deadline = 10s);
     // Polls the screen until `text` is no longer on it.
-    ::testing::AssertionResult waitForTextGone(std::string_view text, std::chrono::milliseconds deadline = 10s);
+    ::testing::AssertionResult waitForTextGone(std::string_view text,
+                                               std::chrono::milliseconds deadline = 10s);
     // Waits until the program has ended; *status gets its exit status (or 128 + signal).
     ::testing::AssertionResult waitForExit(int* status, std::chrono::milliseconds deadline = 10s);
     // The process id of the command (the child of the harness's shell in the pane); -1 when

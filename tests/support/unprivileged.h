@@ -32,9 +32,10 @@ constexpr uid_t kNobody = 65534;
 // so a file it may not read or a directory it may not write is a real refusal by the system,
 // though the tests run as root. The process keeps root as its real id and gets it back.
 class ScopedUnprivileged {
- public:
+public:
     ScopedUnprivileged() : groups_(static_cast<std::size_t>(std::max(0, ::getgroups(0, nullptr)))) {
-        groups_.resize(static_cast<std::size_t>(std::max(0, ::getgroups(static_cast<int>(groups_.size()), groups_.data()))));
+        groups_.resize(static_cast<std::size_t>(
+            std::max(0, ::getgroups(static_cast<int>(groups_.size()), groups_.data()))));
         const gid_t nobody = kNobody;
         EXPECT_EQ(::setgroups(1, &nobody), 0);
         EXPECT_EQ(::setegid(kNobody), 0);
@@ -48,7 +49,7 @@ class ScopedUnprivileged {
     ScopedUnprivileged(const ScopedUnprivileged&) = delete;
     ScopedUnprivileged& operator=(const ScopedUnprivileged&) = delete;
 
- private:
+private:
     std::vector<gid_t> groups_;
 };
 

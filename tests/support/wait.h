@@ -30,7 +30,8 @@ enum class GateResult { Sent, NoReader, CannotOpen };
 // A start gate is a FIFO that a waiting program reads one line from. Its read end may not be
 // open yet, and a write end opened without waiting fails until it is: tries every 5 ms until
 // the line is sent, the deadline passes (NoReader), or the gate cannot be opened at all.
-inline GateResult SendToGate(const std::string& gate, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+inline GateResult SendToGate(const std::string& gate,
+                             std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
     GateResult result = GateResult::NoReader;
     WaitUntil(
         [&] {

@@ -10,7 +10,7 @@ namespace console = os::console;
 namespace {
 
 class ConsoleTest : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         console::SetOutputForTesting(&out);
         console::SetInputForTesting(&in);
@@ -98,11 +98,19 @@ TEST_F(ConsoleTest, ReadLineEditsAndEchoes) {
     } const cases[] = {
         {"abc\n", 126, "abc"},
         {"abx\bc\r", 126, "abc"},
-        {"abx\x7f" "c\r", 126, "abc"},
+        {"abx\x7f"
+         "c\r",
+         126, "abc"},
         {"wrong\x1bright\r", 126, "right"},
         {"\b\bok\r", 126, "ok"},
-        {"\xC2\xA3" "5\r", 126, "\x9C" "5"},
-        {"\xE2\x82\xAC" "5\r", 126, "5"},  // no euro sign in CP437: refused
+        {"\xC2\xA3"
+         "5\r",
+         126,
+         "\x9C"
+         "5"},
+        {"\xE2\x82\xAC"
+         "5\r",
+         126, "5"},  // no euro sign in CP437: refused
         {"abcdef\r", 3, "abc"},
         {"", 126, ""},
     };
@@ -132,19 +140,29 @@ TEST_F(ConsoleTest, ReadLineEchoesWhatIsKeptAndEndsTheLine) {
 }
 
 TEST_F(ConsoleTest, ReadKeyGivesDosCodes) {
-    in = "\x1b[A" "\x1bOP" "\x1b[21~" "\x1b[[A" "\x1b[1;5C" "\xC2\xA3" "\n\x7fq\x1b";
+    in = "\x1b[A"
+         "\x1bOP"
+         "\x1b[21~"
+         "\x1b[[A"
+         "\x1b[1;5C"
+         "\xC2\xA3"
+         "\n\x7fq\x1b";
     const int expected[] = {0, 72, 0, 59, 0, 68, 0, 59, 0, 77, 0x9C, 13, 8, 'q', 27, -1};
     for (const int code : expected) EXPECT_EQ(console::ReadKey(), code);
 }
 
 TEST_F(ConsoleTest, ALoneEscIsAKeyAndTheKeyAfterItIsKept) {
-    in = "\x1b" "a" "\x1b\x1b" "b";
+    in = "\x1b"
+         "a"
+         "\x1b\x1b"
+         "b";
     const int expected[] = {27, 'a', 27, 27, 'b', -1};
     for (const int code : expected) EXPECT_EQ(console::ReadKey(), code);
 }
 
 TEST_F(ConsoleTest, ReadKeySkipsWhatHasNoCp437Form) {
-    in = "\xE2\x82\xAC" "a";
+    in = "\xE2\x82\xAC"
+         "a";
     EXPECT_EQ(console::ReadKey(), 'a');
 }
 

@@ -57,8 +57,13 @@ TEST(Cp437Table, AsciiAndControlsMapToThemselves) {
 }
 
 TEST(Cp437Text, PoundSignIsByte9C) {
-    EXPECT_EQ(os::Utf8ToCp437("\u00A312.50"), "\x9C" "12.50");
-    EXPECT_EQ(os::Cp437ToUtf8("\x9C" "5"), "\u00A3" "5");
+    EXPECT_EQ(os::Utf8ToCp437("\u00A312.50"),
+              "\x9C"
+              "12.50");
+    EXPECT_EQ(os::Cp437ToUtf8("\x9C"
+                              "5"),
+              "\u00A3"
+              "5");
 }
 
 TEST(Cp437Text, CharactersWithoutCp437FormAreRefused) {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/os/dos_path.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/case_names.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ struct LetterCase {
 };
 
 class DosPathCase : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         os::ForgetDirectoryCache();
         os::SetStartDirectory(dir.path());
@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LetterCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"},
                     LetterCase{"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}),
     [](const auto& info) {
-        return testutil::CaseName({testutil::CaseName(info.param.onDisk), testutil::CaseName(info.param.typed)});
+        return testutil::CaseName(
+            {testutil::CaseName(info.param.onDisk), testutil::CaseName(info.param.typed)});
     });
 
 // The characters just beyond the letters ("@" before "A", "[" after "Z", and their lower-case

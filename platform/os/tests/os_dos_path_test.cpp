@@ -16,7 +16,7 @@ namespace {
 using testutil::TempDir;
 
 class DosPathTest : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         os::ForgetDirectoryCache();
         os::SetStartDirectory(dir.path());

@@ -14,8 +14,10 @@ TEST(FatalFileError, BadNumberEndsWith106) {
 }
 
 TEST(FatalFileError, ReadAndWriteErrors) {
-    EXPECT_EXIT(os::FatalFileError(100), ::testing::ExitedWithCode(100), "Runtime error 100: disk read error");
-    EXPECT_EXIT(os::FatalFileError(101), ::testing::ExitedWithCode(101), "Runtime error 101: disk write error");
+    EXPECT_EXIT(os::FatalFileError(100), ::testing::ExitedWithCode(100),
+                "Runtime error 100: disk read error");
+    EXPECT_EXIT(os::FatalFileError(101), ::testing::ExitedWithCode(101),
+                "Runtime error 101: disk write error");
 }
 
 TEST(FatalFileError, ExitCodeIsClampedIntoTheHostRange) {
@@ -48,7 +50,7 @@ TEST(DosErrorFromErrno, Table) {
         int err;
         int dos;
     } const cases[] = {
-        {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {EACCES, 5}, {EPERM, 5}, {EROFS, 5}, {EISDIR, 5},
+        {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4},   {EACCES, 5},   {EPERM, 5},   {EROFS, 5}, {EISDIR, 5},
         {EEXIST, 5}, {ENOMEM, 8},  {ENOEXEC, 11}, {ENOSPC, 101}, {EFBIG, 101}, {EIO, 100},
     };
     for (const auto& c : cases) EXPECT_EQ(os::DosErrorFromErrno(c.err), c.dos) << c.err;

@@ -1,7 +1,7 @@
 #include "platform/os/file_lock.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 using testutil::OtherProcess;
 
 class FileLockTest : public testing::Test {
- protected:
+protected:
     std::string Lock() const { return dir_ / "KESBO.LCK"; }
     // A second process that takes the lock, says so, and keeps it until it is killed.
     static std::unique_ptr<OtherProcess> HoldLock(const std::string& path) {
@@ -83,7 +83,8 @@ TEST_F(FileLockTest, TwoLocksInOneProcessExcludeEachOther) {
 
 TEST_F(FileLockTest, ALockFileIsMadeWhenMissingButADataFileIsNot) {
     os::FileLock lock;
-    EXPECT_EQ(lock.Acquire(dir_ / "ACCOUNTS.KES", 20ms, os::LockTarget::TheFileItself), os::LockResult::CannotOpen);
+    EXPECT_EQ(lock.Acquire(dir_ / "ACCOUNTS.KES", 20ms, os::LockTarget::TheFileItself),
+              os::LockResult::CannotOpen);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "ACCOUNTS.KES"));
     EXPECT_EQ(lock.Acquire(dir_ / "GONE/KESBO.LCK", 20ms), os::LockResult::CannotOpen);
     ASSERT_EQ(lock.Acquire(Lock(), 20ms), os::LockResult::Locked);
@@ -100,7 +101,8 @@ TEST_F(FileLockTest, ADataFileReplacedUnderTheLockIsLockedAnew) {
     OtherProcess other([data](const auto& report) {
         os::FileLock mine;
         report("trying");
-        report(mine.Acquire(data, 5s, os::LockTarget::TheFileItself) == os::LockResult::Locked ? "locked" : "failed");
+        report(mine.Acquire(data, 5s, os::LockTarget::TheFileItself) == os::LockResult::Locked ? "locked"
+                                                                                               : "failed");
         report(testutil::ReadBytes(data));
         testutil::StayUntilKilled();
     });

@@ -30,7 +30,8 @@ constexpr os::PrinterOptions kNeverStalls{os::PrinterCharset::Cp437, 1 << 30};
 // Line n of a job, long enough that a pipe fills after some hundred lines.
 std::string Line(int n) {
     char text[80];
-    std::snprintf(text, sizeof text, "line %05d of the job ..................................................", n);
+    std::snprintf(text, sizeof text,
+                  "line %05d of the job ..................................................", n);
     return text;
 }
 
@@ -43,7 +44,7 @@ std::string Job(int first, int last) {
 // Offers the lines of a job as the idle feed does: the status first, the next line only while
 // the printer reads ready or busy.
 class Feeder {
- public:
+public:
     Feeder(os::Printer& printer, int lines) : printer_(printer), lines_(lines) {}
 
     // One turn; the status byte it read.
@@ -74,7 +75,7 @@ class Feeder {
     int OffLineTurns() const { return offLine_; }
     int Refused() const { return refused_; }
 
- private:
+private:
     os::Printer& printer_;
     int lines_;
     int next_ = 1;
@@ -89,14 +90,15 @@ class Feeder {
     std::size_t at = 0;
     while (at < received.size() && at < job.size() && received[at] == job[at]) ++at;
     const std::size_t lineSize = Job(1, 1).size();
-    return ::testing::AssertionFailure() << received.size() << " bytes received of " << job.size()
-                                         << "; they differ from byte " << at << ", in line " << at / lineSize + 1
-                                         << ": \"" << received.substr(at / lineSize * lineSize, lineSize) << '"';
+    return ::testing::AssertionFailure()
+           << received.size() << " bytes received of " << job.size() << "; they differ from byte " << at
+           << ", in line " << at / lineSize + 1 << ": \""
+           << received.substr(at / lineSize * lineSize, lineSize) << '"';
 }
 
 // A FIFO in a fresh directory and its read end, opened and closed by the test.
 class Fifo {
- public:
+public:
     Fifo() { EXPECT_EQ(::mkfifo(Path().c_str(), 0600), 0); }
     ~Fifo() { CloseReader(); }
     std::string Path() const { return dir_ / "lpt1"; }
@@ -117,7 +119,7 @@ class Fifo {
         return got;
     }
 
- private:
+private:
     TempDir dir_;
     int reader_ = -1;
 };
@@ -252,8 +254,8 @@ TEST(PrinterCommand, TheNextJobWaitsUntilTheLastOnesCommandHasEnded) {
     const std::string gate = dir / "gate";
     ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
     {
-        os::Printer printer("|{ cat; read -r go < '" + gate + "'; echo end of job; } >> '" + dir / "out" + "'",
-                            kNeverStalls);
+        os::Printer printer(
+            "|{ cat; read -r go < '" + gate + "'; echo end of job; } >> '" + dir / "out" + "'", kNeverStalls);
         ASSERT_EQ(printer.StatusByte(), kReady);
         EXPECT_TRUE(printer.WriteLine("ticket"));
         printer.EndJob();
@@ -288,15 +290,20 @@ TEST(PrinterCommand, InUtf8AJobEndsOnItsFormFeed) {
         os::Printer printer("|cat >> '" + dir / "out" + "'", os::PrinterOptions{os::PrinterCharset::Utf8});
         for (const char* job : {"ticket", "receipt"}) {
             ASSERT_TRUE(testutil::WaitUntil([&] { return printer.StatusByte() == kReady; }));
-            for (const std::string& line : {std::string(job) + " \x9C" "5", std::string("\x0C"), std::string("page 2"),
-                                           std::string("  \x0C")})
+            for (const std::string& line :
+                 {std::string(job) + " \x9C"
+                                     "5",
+                  std::string("\x0C"), std::string("page 2"), std::string("  \x0C")})
                 EXPECT_TRUE(printer.WriteLine(line));
             printer.EndJob();
             for (int turn = 0; turn < 1000000 && printer.Holding(); ++turn) printer.StatusByte();
         }
     }
-    EXPECT_EQ(ReadBytes(dir / "out"), "ticket \u00A3" "5\r\n\x0C\r\npage 2\r\n  \x0C"
-                                      "receipt \u00A3" "5\r\n\x0C\r\npage 2\r\n  \x0C");
+    EXPECT_EQ(ReadBytes(dir / "out"),
+              "ticket \u00A3"
+              "5\r\n\x0C\r\npage 2\r\n  \x0C"
+              "receipt \u00A3"
+              "5\r\n\x0C\r\npage 2\r\n  \x0C");
 }
 
 TEST(PrinterCommand, ThatClosesItsInputIsNeverFatal) {
@@ -323,7 +330,7 @@ TEST(PrinterCommand, GetsNoDefaultPassword) {
 
 // A small file system of its own, mounted for the test and gone afterwards.
 class SmallDisk {
- public:
+public:
     explicit SmallDisk(const char* size) {
         mounted_ = ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, size) == 0;
     }
@@ -333,7 +340,7 @@ class SmallDisk {
     bool Mounted() const { return mounted_; }
     std::string operator/(const std::string& name) const { return dir_ / name; }
 
- private:
+private:
     TempDir dir_;
     bool mounted_ = false;
 };

@@ -19,8 +19,12 @@ TEST(Printer, FileTargetAppendsLinesWithCrLf) {
     os::Printer printer(dir / "lpt1.txt");
     EXPECT_EQ(printer.StatusByte(), kReady);
     printer.WriteLine("Item 12");
-    printer.WriteLine("\x9C" "5.00");
-    EXPECT_EQ(ReadBytes(dir / "lpt1.txt"), "earlier\r\nItem 12\r\n\x9C" "5.00\r\n");
+    printer.WriteLine(
+        "\x9C"
+        "5.00");
+    EXPECT_EQ(ReadBytes(dir / "lpt1.txt"),
+              "earlier\r\nItem 12\r\n\x9C"
+              "5.00\r\n");
 }
 
 TEST(Printer, PipeTargetFeedsTheCommand) {
@@ -51,9 +55,7 @@ TEST(Printer, CharacterDeviceWithoutPrinterStatusIsReady) {
     printer.WriteLine("gone");
 }
 
-TEST(Printer, EmptyTargetIsTheFirstParallelPort) {
-    EXPECT_EQ(os::Printer("").Target(), "/dev/lp0");
-}
+TEST(Printer, EmptyTargetIsTheFirstParallelPort) { EXPECT_EQ(os::Printer("").Target(), "/dev/lp0"); }
 
 TEST(Printer, TargetComesFromTheEnvironment) {
     {
@@ -71,11 +73,17 @@ TEST(Printer, CharsetDecidesTheBytesOfEveryLine) {
         const std::string target = dir / (charset == os::PrinterCharset::Utf8 ? "utf8.txt" : "cp437.txt");
         os::Printer printer(target, os::PrinterOptions{charset});
         ASSERT_EQ(printer.StatusByte(), kReady);
-        EXPECT_TRUE(printer.WriteLine("\x9C" "5.00 \xC9\xCD\xBB"));
+        EXPECT_TRUE(
+            printer.WriteLine("\x9C"
+                              "5.00 \xC9\xCD\xBB"));
         EXPECT_TRUE(printer.WriteLine("\x0C"));
     }
-    EXPECT_EQ(ReadBytes(dir / "cp437.txt"), "\x9C" "5.00 \xC9\xCD\xBB\r\n\x0C\r\n");
-    EXPECT_EQ(ReadBytes(dir / "utf8.txt"), "\u00A3" "5.00 \u2554\u2550\u2557\r\n\x0C\r\n");
+    EXPECT_EQ(ReadBytes(dir / "cp437.txt"),
+              "\x9C"
+              "5.00 \xC9\xCD\xBB\r\n\x0C\r\n");
+    EXPECT_EQ(ReadBytes(dir / "utf8.txt"),
+              "\u00A3"
+              "5.00 \u2554\u2550\u2557\r\n\x0C\r\n");
 }
 
 TEST(Printer, CharsetComesFromTheEnvironment) {
@@ -83,9 +91,9 @@ TEST(Printer, CharsetComesFromTheEnvironment) {
         const char* value;
         os::PrinterCharset charset;
     } const cases[] = {
-        {nullptr, os::PrinterCharset::Cp437}, {"", os::PrinterCharset::Cp437},
-        {"utf-8", os::PrinterCharset::Utf8},  {"UTF-8", os::PrinterCharset::Utf8},
-        {"utf8", os::PrinterCharset::Utf8},   {"cp437", os::PrinterCharset::Cp437},
+        {nullptr, os::PrinterCharset::Cp437},  {"", os::PrinterCharset::Cp437},
+        {"utf-8", os::PrinterCharset::Utf8},   {"UTF-8", os::PrinterCharset::Utf8},
+        {"utf8", os::PrinterCharset::Utf8},    {"cp437", os::PrinterCharset::Cp437},
         {"latin1", os::PrinterCharset::Cp437}, {"utf-16", os::PrinterCharset::Cp437},
     };
     for (const auto& c : cases) {

@@ -123,7 +123,7 @@ TEST(ChildEnvironment, IsWhatChildProgramsAndComspecGet) {
 // An interactive shell on a terminal of its own (a pseudo-terminal), started as the DOS shell
 // is, in a child process: it reads the words typed and ends or not.
 class ShellOnATerminal {
- public:
+public:
     ShellOnATerminal(const std::string& shell, const std::string& home, const char* userEnv) {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) ADD_FAILURE() << "no pty";
@@ -185,7 +185,7 @@ class ShellOnATerminal {
     }
     const std::string& Output() const { return output_; }
 
- private:
+private:
     // Reads what is there within a moment; false once the terminal has no other end.
     bool ReadSome() {
         pollfd ready{master_, POLLIN, 0};
@@ -230,14 +230,14 @@ TEST_P(ExitWord, EndsTheShellInAnyLetterCase) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shells, ExitWord,
-                         testing::Values(ShellCase{"/bin/bash", ".bashrc", nullptr}, ShellCase{"bash", ".bashrc", nullptr},
-                                         ShellCase{"/bin/dash", ".shrc", "$HOME/.shrc"},
-                                         ShellCase{"/bin/sh", ".shrc", "$HOME/.shrc"}),
-                         [](const testing::TestParamInfo<ShellCase>& info) {
-                             std::string name = std::filesystem::path(info.param.shell).filename();
-                             return name + (std::string(info.param.shell).find('/') == std::string::npos ? "OnThePath"
-                                                                                                        : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Shells, ExitWord,
+    testing::Values(ShellCase{"/bin/bash", ".bashrc", nullptr}, ShellCase{"bash", ".bashrc", nullptr},
+                    ShellCase{"/bin/dash", ".shrc", "$HOME/.shrc"},
+                    ShellCase{"/bin/sh", ".shrc", "$HOME/.shrc"}),
+    [](const testing::TestParamInfo<ShellCase>& info) {
+        std::string name = std::filesystem::path(info.param.shell).filename();
+        return name + (std::string(info.param.shell).find('/') == std::string::npos ? "OnThePath" : "");
+    });
 
 }  // namespace

@@ -54,9 +54,10 @@ TEST_P(ReplaceOrder, WriteSyncRenameThenSyncTheDirectory) {
     testutil::WriteBytes(target, "the old file\r\n");
     const std::string trace = dir / "trace.log";
     // LeakSanitizer cannot run under ptrace; in a sanitizer build the traced writer goes without it.
-    const std::string command = std::string("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -o '") + trace +
-                                "' -e trace=write,fsync,fdatasync,rename,renameat,renameat2,open,openat '" +
-                                KESBO_REPLACE_WRITER + "' '" + target + "' " + GetParam();
+    const std::string command =
+        std::string("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -o '") + trace +
+        "' -e trace=write,fsync,fdatasync,rename,renameat,renameat2,open,openat '" + KESBO_REPLACE_WRITER +
+        "' '" + target + "' " + GetParam();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_EQ(testutil::ReadBytes(target), "first line\r\nsecond line\r\n");
 
@@ -82,7 +83,8 @@ TEST_P(ReplaceOrder, WriteSyncRenameThenSyncTheDirectory) {
     });
     ASSERT_GE(opened, 0) << "the directory is not opened after the rename";
     const std::string dirFd = std::to_string(calls[static_cast<std::size_t>(opened)].result);
-    EXPECT_GE(Find(calls, opened + 1, [&](const Call& c) { return c.name == "fsync" && FdOf(c) == dirFd; }), 0)
+    EXPECT_GE(Find(calls, opened + 1, [&](const Call& c) { return c.name == "fsync" && FdOf(c) == dirFd; }),
+              0)
         << "the directory is not synced after the rename";
 }
 

@@ -21,7 +21,7 @@ using testutil::TempDir;
 using testutil::WriteBytes;
 
 class TextFileTest : public ::testing::Test {
- protected:
+protected:
     void SetUp() override { os::ForgetDirectoryCache(); }
 
     std::vector<std::string> ReadAllLines(const std::string& bytes, std::size_t maxLen = 255) {
@@ -46,10 +46,14 @@ TEST_F(TextFileTest, WriterEndsLinesWithCrLf) {
     ASSERT_TRUE(file.OpenWrite(dir / "OUT.TXT"));
     file.WriteLine("KESBO");
     file.WriteLine("");
-    file.Write("\x9C" "5");
+    file.Write(
+        "\x9C"
+        "5");
     file.WriteLine(" each");
     file.Close();
-    EXPECT_EQ(ReadBytes(dir / "OUT.TXT"), "KESBO\r\n\r\n\x9C" "5 each\r\n");
+    EXPECT_EQ(ReadBytes(dir / "OUT.TXT"),
+              "KESBO\r\n\r\n\x9C"
+              "5 each\r\n");
     EXPECT_FALSE(file.IsOpen());
 }
 
@@ -67,7 +71,9 @@ TEST_F(TextFileTest, LongLinesAreCutAndTheirRestSkipped) {
 }
 
 TEST_F(TextFileTest, CtrlZEndsTheFile) {
-    EXPECT_EQ(ReadAllLines("one\r\ntwo\x1A" "three\r\n"), (Lines{"one", "two"}));
+    EXPECT_EQ(ReadAllLines("one\r\ntwo\x1A"
+                           "three\r\n"),
+              (Lines{"one", "two"}));
     EXPECT_EQ(ReadAllLines("one\r\n\x1A\r\n"), (Lines{"one"}));
 }
 
@@ -271,7 +277,7 @@ TEST_F(TextFileTest, FullDiskIsAFatalWriteErrorAndKeepsTheOldFile) {
 // Where files cannot be made without a name the writer uses a hidden one; it must never be
 // left behind by the program itself.
 class NamedTemporaryTest : public TextFileTest {
- protected:
+protected:
     void SetUp() override {
         TextFileTest::SetUp();
         os::UseNamedTemporariesForTesting(true);
@@ -338,7 +344,7 @@ std::vector<std::string> HiddenEntries(const std::string& dir) {
 // A writer in another process with a named hidden file open on `name`. It says when the file
 // is there; given a byte it closes the file (replacing the target) and ends.
 class WriterProcess {
- public:
+public:
     explicit WriterProcess(const std::string& target) {
         int ready[2], go[2];
         if (::pipe(ready) != 0 || ::pipe(go) != 0) ADD_FAILURE() << "pipe";
@@ -382,7 +388,7 @@ class WriterProcess {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
- private:
+private:
     pid_t pid_ = -1;
     int go_ = -1;
 };
@@ -427,10 +433,10 @@ TEST_F(TextFileTest, OnlyStaleHiddenFilesOfThisProgramOnThisHostAreRemoved) {
     const std::string host = HostName();
     const std::string self = std::to_string(::getpid());
     const Lines kept = {
-        ".kesbo-tmp-" + dead + "@" + host + "-2.abcdef",    // another host
-        ".kesbo-tmp-" + dead + "@" + host + ".abcdefg",     // not a name the writer makes
+        ".kesbo-tmp-" + dead + "@" + host + "-2.abcdef",  // another host
+        ".kesbo-tmp-" + dead + "@" + host + ".abcdefg",   // not a name the writer makes
         ".kesbo-tmp-" + dead + "x@" + host + ".abcdef",
-        ".kesbo-tmp-1@" + host + ".abcdef",                 // a live process
+        ".kesbo-tmp-1@" + host + ".abcdef",  // a live process
         ".kesbo-tmp-abcdef",
         ".other-" + dead + "@" + host + ".abcdef",
     };
@@ -454,9 +460,20 @@ TEST(ParseWholeNumber, Table) {
         const char* text;
         std::optional<long> value;
     } const cases[] = {
-        {"0", 0},      {"42", 42},   {"+7", 7},  {"-15", -15}, {"007", 7},
-        {"", {}},      {"-", {}},    {"+", {}},  {"1.5", {}},  {"12a", {}},
-        {" 1", {}},    {"1 ", {}},   {"--1", {}}, {"0x10", {}},
+        {"0", 0},
+        {"42", 42},
+        {"+7", 7},
+        {"-15", -15},
+        {"007", 7},
+        {"", {}},
+        {"-", {}},
+        {"+", {}},
+        {"1.5", {}},
+        {"12a", {}},
+        {" 1", {}},
+        {"1 ", {}},
+        {"--1", {}},
+        {"0x10", {}},
         {"9223372036854775807", 9223372036854775807L},
         {"-9223372036854775808", -9223372036854775807L - 1},
         {"9223372036854775808", {}},

@@ -9,9 +9,9 @@
 #include "platform/os/dos_path.h"
 #include "platform/os/printer.h"
 #include "platform/os/program.h"
-#include "tests/support/temp_dir.h"
 #include "platform/os/text_file.h"
 #include "platform/os/win32/printer_status.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -158,7 +158,8 @@ TEST(Win32Printer, SpoolerStateBecomesTheBiosStatusByte) {
         {PRINTER_STATUS_DOOR_OPEN, 0x18},
         {PRINTER_STATUS_ERROR, 0x18},
     };
-    for (const auto& c : cases) EXPECT_EQ(os::BiosStatusFromSpooler(c.status), c.bios) << std::hex << c.status;
+    for (const auto& c : cases)
+        EXPECT_EQ(os::BiosStatusFromSpooler(c.status), c.bios) << std::hex << c.status;
 }
 
 TEST(Win32Printer, AFileTargetTakesLinesAppendedAndAMissingOneIsOffLine) {
@@ -167,9 +168,13 @@ TEST(Win32Printer, AFileTargetTakesLinesAppendedAndAMissingOneIsOffLine) {
     {
         os::Printer printer(dir / "PRINTER.TXT");
         EXPECT_EQ(printer.StatusByte(), 0x90);
-        printer.WriteLine("\x9C" "5");
+        printer.WriteLine(
+            "\x9C"
+            "5");
     }
-    EXPECT_EQ(ReadBytes(dir / "PRINTER.TXT"), "before\r\n\x9C" "5\r\n");
+    EXPECT_EQ(ReadBytes(dir / "PRINTER.TXT"),
+              "before\r\n\x9C"
+              "5\r\n");
     os::Printer missing(dir / "NODIR/PRINTER.TXT");
     EXPECT_EQ(missing.StatusByte(), 0x00);
     std::filesystem::create_directory(dir / "NODIR");

@@ -15,7 +15,7 @@
 namespace testutil {
 
 class OtherProcess {
- public:
+public:
     // Runs task(report) in a child; `report` sends a line back to the test. The child ends when
     // the task returns, with exit status 0.
     explicit OtherProcess(const std::function<void(const std::function<void(const std::string&)>&)>& task) {
@@ -80,7 +80,7 @@ class OtherProcess {
         Wait();
     }
 
- private:
+private:
     pid_t pid_ = -1;
     int from_ = -1;
     std::string pending_;

@@ -3,8 +3,8 @@
 // WriteConsoleW. Input: key events of ReadConsoleInputW become the bytes a terminal would send
 // (UTF-8 text, Esc sequences for cursor and function keys), so console.cpp reads one kind of
 // input on every host. Input that is not a console (a file, a pipe) is read as it is.
-#include <windows.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <deque>
@@ -89,7 +89,8 @@ bool Translate(const INPUT_RECORD& record) {
 int TerminalSize(bool wantColumns) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!::GetConsoleScreenBufferInfo(Out(), &info)) return 0;
-    return wantColumns ? info.srWindow.Right - info.srWindow.Left + 1 : info.srWindow.Bottom - info.srWindow.Top + 1;
+    return wantColumns ? info.srWindow.Right - info.srWindow.Left + 1
+                       : info.srWindow.Bottom - info.srWindow.Top + 1;
 }
 
 void WriteOut(std::string_view utf8) {
@@ -118,7 +119,8 @@ void EndRawInput() { ::SetConsoleMode(In(), savedInputMode); }
 
 int ReadByte(int timeoutMs) {
     if (!IsConsole(In())) {
-        if (timeoutMs >= 0 && ::WaitForSingleObject(In(), static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0) return -2;
+        if (timeoutMs >= 0 && ::WaitForSingleObject(In(), static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0)
+            return -2;
         unsigned char b = 0;
         return ::_read(0, &b, 1) == 1 ? b : -1;
     }

@@ -98,8 +98,8 @@ namespace {
 // The volume and the file's index on it, which name one file however its path is spelt.
 bool HandleInfoOf(const std::string& hostPath, BY_HANDLE_FILE_INFORMATION& info) {
     const HANDLE file = ::CreateFileW(win32::Wide(hostPath).c_str(), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     const bool known = ::GetFileInformationByHandle(file, &info) != 0;
     ::CloseHandle(file);
@@ -110,8 +110,9 @@ bool HandleInfoOf(const std::string& hostPath, BY_HANDLE_FILE_INFORMATION& info)
 
 bool SameFileOnDisk(const std::string& hostA, const std::string& hostB) {
     BY_HANDLE_FILE_INFORMATION a{}, b{};
-    return HandleInfoOf(hostA, a) && HandleInfoOf(hostB, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    return HandleInfoOf(hostA, a) && HandleInfoOf(hostB, b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
 }
 
 bool EntryExists(std::string_view dosPath) {
@@ -159,13 +160,14 @@ std::optional<FileIdentity> IdentityOf(std::string_view dosPath) {
     FileIdentity identity;
     identity.device = info.dwVolumeSerialNumber;
     identity.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    identity.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    identity.size =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
     // FILETIME counts 100 ns steps.
-    const std::uint64_t ticks =
-        (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
+    const std::uint64_t ticks = (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                info.ftLastWriteTime.dwLowDateTime;
     identity.modifiedNs = static_cast<std::int64_t>(ticks) * 100;
     identity.regular = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
-                                                  FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+                                                 FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
     return identity;
 }
 

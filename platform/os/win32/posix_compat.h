@@ -4,15 +4,15 @@
 // services proper live in their own win32/ files, not here.
 #pragma once
 #ifdef __cplusplus
-#include <cerrno>
-#include <cstdlib>
-#include <cstdio>
-#include <cstring>
 #include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 // Descriptors are not inherited by child programs; Windows says so at open.
 #ifndef O_CLOEXEC

@@ -13,11 +13,11 @@
 // (the port gone, a full disk, the spooler refusing the job) closes the target: it reads as off
 // line at the next status query, which opens it again; a failure is never fatal. Nothing is
 // held back: a line is taken whole or not at all.
-#include <windows.h>
-#include <winspool.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
+#include <winspool.h>
 
 #include <cstdlib>
 #include <memory>
@@ -29,8 +29,8 @@
 namespace os {
 namespace {
 
-constexpr std::uint8_t kReady = 0x90;     // selected, not busy
-constexpr std::uint8_t kOffLine = 0x00;   // not selected
+constexpr std::uint8_t kReady = 0x90;    // selected, not busy
+constexpr std::uint8_t kOffLine = 0x00;  // not selected
 constexpr std::uint8_t kSelected = 0x10;
 constexpr std::uint8_t kPaperOut = 0x20;
 constexpr std::uint8_t kError = 0x08;
@@ -40,7 +40,8 @@ bool IsPortName(const std::string& name) {
     std::string upper;
     for (char c : name) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
     if (!upper.empty() && upper.back() == ':') upper.pop_back();
-    return upper == "PRN" || (upper.size() == 4 && upper.rfind("LPT", 0) == 0 && upper[3] >= '1' && upper[3] <= '9');
+    return upper == "PRN" ||
+           (upper.size() == 4 && upper.rfind("LPT", 0) == 0 && upper[3] >= '1' && upper[3] <= '9');
 }
 
 std::wstring PortDevice(std::string name) {
@@ -56,13 +57,15 @@ bool IsSpoolerPrinter(const std::string& name) {
     ::EnumPrintersW(flags, nullptr, 4, nullptr, 0, &needed, &count);
     if (needed == 0) return false;
     std::string buffer(needed, '\0');
-    if (!::EnumPrintersW(flags, nullptr, 4, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed, &count)) {
+    if (!::EnumPrintersW(flags, nullptr, 4, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed,
+                         &count)) {
         return false;
     }
     const std::wstring wanted = win32::Wide(name);
     const auto* printers = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
     for (DWORD i = 0; i < count; ++i) {
-        if (printers[i].pPrinterName && ::lstrcmpiW(printers[i].pPrinterName, wanted.c_str()) == 0) return true;
+        if (printers[i].pPrinterName && ::lstrcmpiW(printers[i].pPrinterName, wanted.c_str()) == 0)
+            return true;
     }
     return false;
 }
@@ -96,8 +99,8 @@ bool Printer::Host::Open(const std::string& target) {
     const std::wstring path = kind == Kind::Device ? PortDevice(target) : win32::Wide(target);
     file = kind == Kind::Device
                ? ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)
-               : ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+               : ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     return file != INVALID_HANDLE_VALUE;
 }
 
@@ -134,7 +137,8 @@ bool Printer::Host::Put(const std::string& bytes) {
     DWORD written = 0;
     if (kind == Kind::Spooler) {
         if (!jobOpen && !StartJob()) return false;
-        if (!::WritePrinter(printer, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &written) ||
+        if (!::WritePrinter(printer, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()),
+                            &written) ||
             written != bytes.size()) {
             return false;
         }
@@ -160,7 +164,8 @@ std::uint8_t Printer::Host::SpoolerStatus() {
         needed = 0;
         ::GetJobW(printer, job, 1, nullptr, 0, &needed);
         std::string buffer(needed, '\0');
-        if (needed > 0 && ::GetJobW(printer, job, 1, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed)) {
+        if (needed > 0 &&
+            ::GetJobW(printer, job, 1, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed)) {
             const DWORD state = reinterpret_cast<const JOB_INFO_1W*>(buffer.data())->Status;
             if (state & JOB_STATUS_OFFLINE) status |= PRINTER_STATUS_OFFLINE;
             if (state & JOB_STATUS_PAPEROUT) status |= PRINTER_STATUS_PAPER_OUT;
@@ -175,7 +180,8 @@ std::uint8_t BiosStatusFromSpooler(unsigned long status) {
                   PRINTER_STATUS_PENDING_DELETION)) {
         return kOffLine;
     }
-    if (status & (PRINTER_STATUS_PAPER_OUT | PRINTER_STATUS_PAPER_PROBLEM)) return kSelected | kPaperOut | kError;
+    if (status & (PRINTER_STATUS_PAPER_OUT | PRINTER_STATUS_PAPER_PROBLEM))
+        return kSelected | kPaperOut | kError;
     if (status & (PRINTER_STATUS_ERROR | PRINTER_STATUS_PAPER_JAM | PRINTER_STATUS_DOOR_OPEN |
                   PRINTER_STATUS_USER_INTERVENTION | PRINTER_STATUS_NO_TONER)) {
         return kSelected | kError;
@@ -184,7 +190,9 @@ std::uint8_t BiosStatusFromSpooler(unsigned long status) {
 }
 
 Printer::Printer(std::string target, PrinterOptions options)
-    : target_(target.empty() ? "LPT1" : std::move(target)), options_(options), host_(std::make_unique<Host>()) {
+    : target_(target.empty() ? "LPT1" : std::move(target)),
+      options_(options),
+      host_(std::make_unique<Host>()) {
     if (IsPortName(target_)) {
         host_->kind = Host::Kind::Device;
     } else if (IsSpoolerPrinter(target_)) {

@@ -66,8 +66,9 @@ int StartAndWait(const wchar_t* application, std::wstring commandLine) {
     PROCESS_INFORMATION process{};
     std::wstring environment = EnvironmentBlock();
     ::SetConsoleCtrlHandler(nullptr, TRUE);
-    const BOOL started = ::CreateProcessW(application, commandLine.data(), nullptr, nullptr, TRUE,
-                                          CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &process);
+    const BOOL started =
+        ::CreateProcessW(application, commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                         environment.data(), nullptr, &startup, &process);
     const DWORD error = ::GetLastError();
     if (started) {
         ::WaitForSingleObject(process.hProcess, INFINITE);
@@ -104,8 +105,9 @@ int RunProgram(std::string_view hostPath, std::string_view tail) {
     const DWORD attributes = ::GetFileAttributesW(win32::Wide(program).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? MissingNumber(program)
-                                                                               : win32::DosErrorFromWin32(error);
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                   ? MissingNumber(program)
+                   : win32::DosErrorFromWin32(error);
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return 5;
     std::wstring commandLine = Quoted(program);

@@ -3,12 +3,12 @@
 // with MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH), so a crash or a full
 // disk leaves the old file whole. A writer killed half way may leave its hidden file, named with
 // its process number and host; the next writer of that directory on this host removes it once
-// that process is gone. Readers open only plain files. The C runtime's descriptors carry the file in between, so
-// the buffered reading and writing are those of every host (text_file_buffer.cpp).
-#include <windows.h>
+// that process is gone. Readers open only plain files. The C runtime's descriptors carry the file in between,
+// so the buffered reading and writing are those of every host (text_file_buffer.cpp).
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <set>
 #include <string>
@@ -74,7 +74,8 @@ int CreateTemporary(const std::string& dir, std::string& temp) {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const std::string prefix = WithSlash(dir) + std::string(kTemporaryPrefix) +
                                std::to_string(::GetCurrentProcessId()) + "@" + HostTag() + ".";
-    unsigned long long seed = ::GetTickCount64() ^ (static_cast<unsigned long long>(::GetCurrentProcessId()) << 20);
+    unsigned long long seed =
+        ::GetTickCount64() ^ (static_cast<unsigned long long>(::GetCurrentProcessId()) << 20);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::string unique;
         for (std::size_t i = 0; i < kUniqueLength; ++i) {
@@ -100,7 +101,8 @@ DWORD WriterOf(std::string_view name) {
     name.remove_prefix(kTemporaryPrefix.size());
     unsigned long long pid = 0;
     std::size_t i = 0;
-    for (; i < name.size() && i < 10 && name[i] >= '0' && name[i] <= '9'; ++i) pid = pid * 10 + (name[i] - '0');
+    for (; i < name.size() && i < 10 && name[i] >= '0' && name[i] <= '9'; ++i)
+        pid = pid * 10 + (name[i] - '0');
     if (i == 0 || pid == 0 || pid > MAXDWORD) return 0;
     name.remove_prefix(i);
     const std::string host = "@" + HostTag() + ".";
@@ -124,7 +126,8 @@ bool ProcessIsGone(DWORD pid) {
 void RemoveStaleTemporaries(const std::string& dir) {
     const std::string prefix = WithSlash(dir);
     WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileW(win32::Wide(prefix + std::string(kTemporaryPrefix) + "*").c_str(), &found);
+    const HANDLE search =
+        ::FindFirstFileW(win32::Wide(prefix + std::string(kTemporaryPrefix) + "*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
     std::vector<std::string> stale;
     do {
@@ -133,7 +136,8 @@ void RemoveStaleTemporaries(const std::string& dir) {
         if (writer == 0) continue;
         const std::string path = prefix + name;
         // Our own number on a file we are not writing: an earlier run that had the same number.
-        const bool gone = writer == ::GetCurrentProcessId() ? OpenTemporaries().count(path) == 0 : ProcessIsGone(writer);
+        const bool gone =
+            writer == ::GetCurrentProcessId() ? OpenTemporaries().count(path) == 0 : ProcessIsGone(writer);
         if (gone) stale.push_back(path);
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
@@ -155,8 +159,8 @@ bool TextFile::OpenRead(std::string_view dosName) {
     // checked on what was opened, so a name swapped between the look and the open changes
     // nothing.
     const HANDLE file = ::CreateFileW(win32::Wide(path).c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info) ||

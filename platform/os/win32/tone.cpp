@@ -23,7 +23,8 @@ void Tone(int hz, int milliseconds) {
     // Beep returns at once where no sound device answers (services, some virtual machines):
     // the call still lasts its time, as the program's pauses count on it.
     const DWORD start = ::GetTickCount();
-    const bool sounded = hz >= 37 && hz <= 32767 && ::Beep(static_cast<DWORD>(hz), static_cast<DWORD>(milliseconds));
+    const bool sounded =
+        hz >= 37 && hz <= 32767 && ::Beep(static_cast<DWORD>(hz), static_cast<DWORD>(milliseconds));
     if (!sounded && BellHandler()) BellHandler()();
     const int spent = static_cast<int>(::GetTickCount() - start);
     win32::SleepMilliseconds(milliseconds - spent);

@@ -89,7 +89,8 @@ TEST(ConsoleKeys, ReleasesModifiersAndAltGrGiveNoAltKey) {
     const auto at = Decode(consoleKeyBytes(ConsoleKey{true, 'Q', u'@', kConsoleRightAlt | kConsoleLeftCtrl}));
     ASSERT_EQ(at.size(), 1u);
     EXPECT_EQ(at[0].keyDown.keyCode, '@');
-    EXPECT_TRUE(Decode(consoleKeyBytes(ConsoleKey{true, 'E', u'€', kConsoleRightAlt | kConsoleLeftCtrl})).empty());
+    EXPECT_TRUE(
+        Decode(consoleKeyBytes(ConsoleKey{true, 'E', u'€', kConsoleRightAlt | kConsoleLeftCtrl})).empty());
 }
 
 TEST(ConsoleMouse, PressDragReleaseAndWheelBecomeMouseEvents) {

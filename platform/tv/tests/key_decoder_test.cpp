@@ -64,118 +64,109 @@ TEST_P(Decoding, GivesTheKeyCodes) {
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(TextAndControl, Decoding, ::testing::Values(
-    Case{"Letter", "a", {'a'}},
-    Case{"CapitalLetter", "Q", {'Q'}},
-    Case{"Space", " ", {kbSpace}},
-    Case{"Digits", "42", {'4', '2'}},
-    Case{"EnterCR", "\r", {kbEnter}},
-    Case{"EnterLF", "\n", {kbEnter}},
-    Case{"BackspaceDel", "\x7f", {kbBack}},
-    Case{"BackspaceBS", "\x08", {kbBack}},
-    Case{"Tab", "\t", {kbTab}},
-    Case{"CtrlA", "\x01", {kbCtrlA}},
-    Case{"CtrlC", "\x03", {kbCtrlC}},
-    Case{"CtrlV", "\x16", {kbCtrlV}},
-    Case{"CtrlX", "\x18", {kbCtrlX}},
-    Case{"CtrlY", "\x19", {kbCtrlY}},
-    Case{"CtrlZ", "\x1a", {kbCtrlZ}},
-    Case{"PoundSign", "\xc2\xa3", {0x9C}},
-    Case{"AccentedLetters", "\xc3\xa9\xc3\xbc\xc3\x85", {0x82, 0x81, 0x8F}},
-    Case{"Fraction", "\xc2\xbd", {0xAB}},
-    Case{"GreekAndMaths", "\xce\xb1\xe2\x88\x9e", {0xE0, 0xEC}},
-    Case{"EuroRefused", "\xe2\x82\xac", {}},
-    Case{"SmileyGlyphRefused", "\xe2\x98\xba", {}},
-    Case{"EmojiRefused", "\xf0\x9f\x98\x80x", {'x'}},
-    Case{"OverlongRefused", "\xc0\xaf", {}},
-    Case{"Mixed", "ab\x1b[Ac", {'a', 'b', kbUp, 'c'}}),
+INSTANTIATE_TEST_SUITE_P(
+    TextAndControl, Decoding,
+    ::testing::Values(
+        Case{"Letter", "a", {'a'}}, Case{"CapitalLetter", "Q", {'Q'}}, Case{"Space", " ", {kbSpace}},
+        Case{"Digits", "42", {'4', '2'}}, Case{"EnterCR", "\r", {kbEnter}}, Case{"EnterLF", "\n", {kbEnter}},
+        Case{"BackspaceDel", "\x7f", {kbBack}}, Case{"BackspaceBS", "\x08", {kbBack}},
+        Case{"Tab", "\t", {kbTab}}, Case{"CtrlA", "\x01", {kbCtrlA}}, Case{"CtrlC", "\x03", {kbCtrlC}},
+        Case{"CtrlV", "\x16", {kbCtrlV}}, Case{"CtrlX", "\x18", {kbCtrlX}}, Case{"CtrlY", "\x19", {kbCtrlY}},
+        Case{"CtrlZ", "\x1a", {kbCtrlZ}}, Case{"PoundSign", "\xc2\xa3", {0x9C}},
+        Case{"AccentedLetters", "\xc3\xa9\xc3\xbc\xc3\x85", {0x82, 0x81, 0x8F}},
+        Case{"Fraction", "\xc2\xbd", {0xAB}}, Case{"GreekAndMaths", "\xce\xb1\xe2\x88\x9e", {0xE0, 0xEC}},
+        Case{"EuroRefused", "\xe2\x82\xac", {}}, Case{"SmileyGlyphRefused", "\xe2\x98\xba", {}},
+        Case{"EmojiRefused", "\xf0\x9f\x98\x80x", {'x'}}, Case{"OverlongRefused", "\xc0\xaf", {}},
+        Case{"Mixed", "ab\x1b[Ac", {'a', 'b', kbUp, 'c'}}),
     caseName);
 
-INSTANTIATE_TEST_SUITE_P(AltKeys, Decoding, ::testing::Values(
-    Case{"EscX", "\x1bx", {kbAltX}},
-    Case{"EscShiftX", "\x1bX", {kbAltX}},
-    Case{"EscS", "\x1bs", {kbAltS}},
-    Case{"EscL", "\x1bl", {kbAltL}},
-    Case{"EscZ", "\x1bz", {kbAltZ}},
-    Case{"EscDigit1", "\x1b" "1", {kbAlt1}},
-    Case{"EscDigit9", "\x1b" "9", {kbAlt9}},
-    Case{"EscDigit0", "\x1b" "0", {kbAlt0}},
-    Case{"EscSpace", "\x1b ", {kbAltSpace}},
-    Case{"EscMinus", "\x1b-", {kbAltMinus}},
-    Case{"EscEqual", "\x1b=", {kbAltEqual}},
-    Case{"EscBackspace", "\x1b\x7f", {0x0E00}},
-    Case{"EscUnknownPunctuation", "\x1b;a", {'a'}},
-    Case{"EscThenControl", "\x1b\x01", {kbEsc, kbCtrlA}},
-    Case{"MetaX", "\xf8", {kbAltX}},
-    Case{"MetaF", "\xe6", {kbAltF}},
-    Case{"MetaBeforeText", "\xe1" "b", {kbAltA, 'b'}},
-    Case{"MetaCapitalB", "\xc2" "x", {kbAltB, 'x'}},
-    Case{"MetaSpace", "\xa0", {kbAltSpace}},
-    Case{"MetaDigit", "\xb1", {kbAlt1}}),
+INSTANTIATE_TEST_SUITE_P(
+    AltKeys, Decoding,
+    ::testing::Values(Case{"EscX", "\x1bx", {kbAltX}}, Case{"EscShiftX", "\x1bX", {kbAltX}},
+                      Case{"EscS", "\x1bs", {kbAltS}}, Case{"EscL", "\x1bl", {kbAltL}},
+                      Case{"EscZ", "\x1bz", {kbAltZ}},
+                      Case{"EscDigit1",
+                           "\x1b"
+                           "1",
+                           {kbAlt1}},
+                      Case{"EscDigit9",
+                           "\x1b"
+                           "9",
+                           {kbAlt9}},
+                      Case{"EscDigit0",
+                           "\x1b"
+                           "0",
+                           {kbAlt0}},
+                      Case{"EscSpace", "\x1b ", {kbAltSpace}}, Case{"EscMinus", "\x1b-", {kbAltMinus}},
+                      Case{"EscEqual", "\x1b=", {kbAltEqual}}, Case{"EscBackspace", "\x1b\x7f", {0x0E00}},
+                      Case{"EscUnknownPunctuation", "\x1b;a", {'a'}},
+                      Case{"EscThenControl", "\x1b\x01", {kbEsc, kbCtrlA}}, Case{"MetaX", "\xf8", {kbAltX}},
+                      Case{"MetaF", "\xe6", {kbAltF}},
+                      Case{"MetaBeforeText",
+                           "\xe1"
+                           "b",
+                           {kbAltA, 'b'}},
+                      Case{"MetaCapitalB",
+                           "\xc2"
+                           "x",
+                           {kbAltB, 'x'}},
+                      Case{"MetaSpace", "\xa0", {kbAltSpace}}, Case{"MetaDigit", "\xb1", {kbAlt1}}),
     caseName);
 
-INSTANTIATE_TEST_SUITE_P(FunctionKeys, Decoding, ::testing::Values(
-    Case{"XtermF1toF4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {kbF1, kbF2, kbF3, kbF4}},
-    Case{"XtermF5toF8", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~", {kbF5, kbF6, kbF7, kbF8}},
-    Case{"XtermF9toF12", "\x1b[20~\x1b[21~\x1b[23~\x1b[24~", {kbF9, kbF10, kbF11, kbF12}},
-    Case{"Vt220F1toF4", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {kbF1, kbF2, kbF3, kbF4}},
-    Case{"LinuxConsoleF1toF5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {kbF1, kbF2, kbF3, kbF4, kbF5}},
-    Case{"AltF1", "\x1b[1;3P", {kbAltF1}},
-    Case{"AltF2toF4", "\x1b[1;3Q\x1b[1;3R\x1b[1;3S", {kbAltF2, kbAltF3, kbAltF4}},
-    Case{"AltF5", "\x1b[15;3~", {kbAltF5}},
-    Case{"AltF9", "\x1b[20;3~", {kbAltF9}},
-    Case{"AltF10", "\x1b[21;3~", {kbAltF10}},
-    Case{"AltF11F12", "\x1b[23;3~\x1b[24;3~", {kbAltF11, kbAltF12}},
-    Case{"MetaModifierIsAlt", "\x1b[1;9P", {kbAltF1}},
-    Case{"AltF1WithoutOne", "\x1b[3P", {kbAltF1}},
-    Case{"Ss3AltF1", "\x1bO3P", {kbAltF1}},
-    Case{"ShiftF1", "\x1b[1;2P", {kbShiftF1}},
-    Case{"ShiftF10", "\x1b[21;2~", {kbShiftF10}},
-    Case{"CtrlF1", "\x1b[1;5P", {kbCtrlF1}},
-    Case{"CtrlF11", "\x1b[23;5~", {kbCtrlF11}},
-    Case{"CtrlAltF1PrefersAlt", "\x1b[1;7P", {kbAltF1}},
-    Case{"OldAltF9", "\x1b\x1b[20~", {kbAltF9}},
-    Case{"OldAltF1", "\x1b\x1bOP", {kbAltF1}},
-    Case{"OldAltF1Vt220", "\x1b\x1b[11~", {kbAltF1}},
-    Case{"OldAltLinuxF2", "\x1b\x1b[[B", {kbAltF2}}),
+INSTANTIATE_TEST_SUITE_P(
+    FunctionKeys, Decoding,
+    ::testing::Values(
+        Case{"XtermF1toF4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {kbF1, kbF2, kbF3, kbF4}},
+        Case{"XtermF5toF8", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~", {kbF5, kbF6, kbF7, kbF8}},
+        Case{"XtermF9toF12", "\x1b[20~\x1b[21~\x1b[23~\x1b[24~", {kbF9, kbF10, kbF11, kbF12}},
+        Case{"Vt220F1toF4", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {kbF1, kbF2, kbF3, kbF4}},
+        Case{"LinuxConsoleF1toF5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {kbF1, kbF2, kbF3, kbF4, kbF5}},
+        Case{"AltF1", "\x1b[1;3P", {kbAltF1}},
+        Case{"AltF2toF4", "\x1b[1;3Q\x1b[1;3R\x1b[1;3S", {kbAltF2, kbAltF3, kbAltF4}},
+        Case{"AltF5", "\x1b[15;3~", {kbAltF5}}, Case{"AltF9", "\x1b[20;3~", {kbAltF9}},
+        Case{"AltF10", "\x1b[21;3~", {kbAltF10}},
+        Case{"AltF11F12", "\x1b[23;3~\x1b[24;3~", {kbAltF11, kbAltF12}},
+        Case{"MetaModifierIsAlt", "\x1b[1;9P", {kbAltF1}}, Case{"AltF1WithoutOne", "\x1b[3P", {kbAltF1}},
+        Case{"Ss3AltF1", "\x1bO3P", {kbAltF1}}, Case{"ShiftF1", "\x1b[1;2P", {kbShiftF1}},
+        Case{"ShiftF10", "\x1b[21;2~", {kbShiftF10}}, Case{"CtrlF1", "\x1b[1;5P", {kbCtrlF1}},
+        Case{"CtrlF11", "\x1b[23;5~", {kbCtrlF11}}, Case{"CtrlAltF1PrefersAlt", "\x1b[1;7P", {kbAltF1}},
+        Case{"OldAltF9", "\x1b\x1b[20~", {kbAltF9}}, Case{"OldAltF1", "\x1b\x1bOP", {kbAltF1}},
+        Case{"OldAltF1Vt220", "\x1b\x1b[11~", {kbAltF1}}, Case{"OldAltLinuxF2", "\x1b\x1b[[B", {kbAltF2}}),
     caseName);
 
-INSTANTIATE_TEST_SUITE_P(EditingKeys, Decoding, ::testing::Values(
-    Case{"CsiArrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {kbUp, kbDown, kbRight, kbLeft}},
-    Case{"Ss3Arrows", "\x1bOA\x1bOB\x1bOC\x1bOD", {kbUp, kbDown, kbRight, kbLeft}},
-    Case{"HomeEndLetters", "\x1b[H\x1b[F\x1bOH\x1bOF", {kbHome, kbEnd, kbHome, kbEnd}},
-    Case{"HomeEndTilde", "\x1b[1~\x1b[4~\x1b[7~\x1b[8~", {kbHome, kbEnd, kbHome, kbEnd}},
-    Case{"InsDelPages", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {kbIns, kbDel, kbPgUp, kbPgDn}},
-    Case{"ShiftTab", "\x1b[Z", {kbShiftTab}},
-    Case{"CtrlArrows", "\x1b[1;5C\x1b[1;5D", {kbCtrlRight, kbCtrlLeft}},
-    Case{"CtrlHomeEnd", "\x1b[1;5H\x1b[1;5F", {kbCtrlHome, kbCtrlEnd}},
-    Case{"CtrlPages", "\x1b[5;5~\x1b[6;5~", {kbCtrlPgUp, kbCtrlPgDn}},
-    Case{"ShiftArrows", "\x1b[1;2A\x1b[1;2B\x1b[1;2D\x1b[1;2C", {kbShiftUp, kbShiftDown, kbShiftLeft, kbShiftRight}},
-    Case{"ShiftInsDel", "\x1b[2;2~\x1b[3;2~", {kbShiftIns, kbShiftDel}},
-    Case{"CtrlInsDel", "\x1b[2;5~\x1b[3;5~", {kbCtrlIns, kbCtrlDel}},
-    Case{"AltUp", "\x1b[1;3A", {0x9800}},
-    Case{"OldAltUp", "\x1b\x1b[A", {0x9800}},
-    Case{"RxvtShiftUp", "\x1b[a", {kbShiftUp}},
-    Case{"RxvtCtrlLeft", "\x1bOd", {kbCtrlLeft}},
-    Case{"RxvtCtrlIns", "\x1b[2^", {kbCtrlIns}},
-    Case{"RxvtShiftDel", "\x1b[3$", {kbShiftDel}},
-    Case{"KeypadEnter", "\x1bOM", {kbEnter}},
-    Case{"KeypadDigits", "\x1bOq\x1bOk", {'1', '+'}}),
+INSTANTIATE_TEST_SUITE_P(
+    EditingKeys, Decoding,
+    ::testing::Values(Case{"CsiArrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {kbUp, kbDown, kbRight, kbLeft}},
+                      Case{"Ss3Arrows", "\x1bOA\x1bOB\x1bOC\x1bOD", {kbUp, kbDown, kbRight, kbLeft}},
+                      Case{"HomeEndLetters", "\x1b[H\x1b[F\x1bOH\x1bOF", {kbHome, kbEnd, kbHome, kbEnd}},
+                      Case{"HomeEndTilde", "\x1b[1~\x1b[4~\x1b[7~\x1b[8~", {kbHome, kbEnd, kbHome, kbEnd}},
+                      Case{"InsDelPages", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {kbIns, kbDel, kbPgUp, kbPgDn}},
+                      Case{"ShiftTab", "\x1b[Z", {kbShiftTab}},
+                      Case{"CtrlArrows", "\x1b[1;5C\x1b[1;5D", {kbCtrlRight, kbCtrlLeft}},
+                      Case{"CtrlHomeEnd", "\x1b[1;5H\x1b[1;5F", {kbCtrlHome, kbCtrlEnd}},
+                      Case{"CtrlPages", "\x1b[5;5~\x1b[6;5~", {kbCtrlPgUp, kbCtrlPgDn}},
+                      Case{"ShiftArrows",
+                           "\x1b[1;2A\x1b[1;2B\x1b[1;2D\x1b[1;2C",
+                           {kbShiftUp, kbShiftDown, kbShiftLeft, kbShiftRight}},
+                      Case{"ShiftInsDel", "\x1b[2;2~\x1b[3;2~", {kbShiftIns, kbShiftDel}},
+                      Case{"CtrlInsDel", "\x1b[2;5~\x1b[3;5~", {kbCtrlIns, kbCtrlDel}},
+                      Case{"AltUp", "\x1b[1;3A", {0x9800}}, Case{"OldAltUp", "\x1b\x1b[A", {0x9800}},
+                      Case{"RxvtShiftUp", "\x1b[a", {kbShiftUp}},
+                      Case{"RxvtCtrlLeft", "\x1bOd", {kbCtrlLeft}},
+                      Case{"RxvtCtrlIns", "\x1b[2^", {kbCtrlIns}},
+                      Case{"RxvtShiftDel", "\x1b[3$", {kbShiftDel}}, Case{"KeypadEnter", "\x1bOM", {kbEnter}},
+                      Case{"KeypadDigits", "\x1bOq\x1bOk", {'1', '+'}}),
     caseName);
 
-INSTANTIATE_TEST_SUITE_P(UnknownSwallowed, Decoding, ::testing::Values(
-    Case{"UnknownTilde", "\x1b[99~a", {'a'}},
-    Case{"DeviceAttributes", "\x1b[?1;2cb", {'b'}},
-    Case{"PasteMarkers", "\x1b[200~x\x1b[201~", {'x'}},
-    Case{"FocusEvents", "\x1b[I\x1b[O", {}},
-    Case{"ManyParameters", "\x1b[1;2;3;4;5q", {}},
-    Case{"Intermediate", "\x1b[1 qz", {'z'}},
-    Case{"UnknownSs3", "\x1bOzq", {'q'}},
-    Case{"BrokenByEsc", "\x1b[1;\x1bx", {kbAltX}},
-    Case{"BrokenByControl", "\x1b[12\r", {kbEnter}},
-    Case{"LinuxConsoleUnknown", "\x1b[[Zq", {'q'}},
-    Case{"EscBracketTimedOut", "\x1b[", {}},
-    Case{"HalfCsiTimedOut", "\x1b[1;", {}}),
+INSTANTIATE_TEST_SUITE_P(
+    UnknownSwallowed, Decoding,
+    ::testing::Values(
+        Case{"UnknownTilde", "\x1b[99~a", {'a'}}, Case{"DeviceAttributes", "\x1b[?1;2cb", {'b'}},
+        Case{"PasteMarkers", "\x1b[200~x\x1b[201~", {'x'}}, Case{"FocusEvents", "\x1b[I\x1b[O", {}},
+        Case{"ManyParameters", "\x1b[1;2;3;4;5q", {}}, Case{"Intermediate", "\x1b[1 qz", {'z'}},
+        Case{"UnknownSs3", "\x1bOzq", {'q'}}, Case{"BrokenByEsc", "\x1b[1;\x1bx", {kbAltX}},
+        Case{"BrokenByControl", "\x1b[12\r", {kbEnter}}, Case{"LinuxConsoleUnknown", "\x1b[[Zq", {'q'}},
+        Case{"EscBracketTimedOut", "\x1b[", {}}, Case{"HalfCsiTimedOut", "\x1b[1;", {}}),
     caseName);
 
 TEST(KeyDecoderModifiers, CarryTheModifierBits) {
@@ -192,7 +183,9 @@ TEST(KeyDecoderModifiers, CarryTheModifierBits) {
 
 TEST(KeyDecoderRefusal, CountsCharactersWithoutCodePage437Form) {
     TKeyDecoder d;
-    std::vector<TEvent> evs = decodeAll(d, "\xe2\x82\xac" "a\xe2\x98\xba");
+    std::vector<TEvent> evs = decodeAll(d,
+                                        "\xe2\x82\xac"
+                                        "a\xe2\x98\xba");
     ASSERT_EQ(evs.size(), 1u);
     EXPECT_EQ(evs[0].keyDown.keyCode, 'a');
     EXPECT_EQ(d.takeRefused(), 2);
@@ -289,8 +282,8 @@ struct Mouse {
 };
 
 void PrintTo(const Mouse& m, std::ostream* os) {
-    *os << "what " << m.what << " at " << m.where.x << "," << m.where.y << " buttons " << int(m.buttons) << " wheel "
-        << int(m.wheel) << " mods " << int(m.mods);
+    *os << "what " << m.what << " at " << m.where.x << "," << m.where.y << " buttons " << int(m.buttons)
+        << " wheel " << int(m.wheel) << " mods " << int(m.mods);
 }
 
 std::vector<Mouse> mouseOf(TKeyDecoder& d, const std::string& bytes, std::int64_t t = 0) {
@@ -398,8 +391,8 @@ namespace {
 TEST(KeyDecoderKnownSequences, TerminalsOwnSequencesComeFirst) {
     TKeyDecoder d;
     d.addSequence("\x1b[25~", kbShiftF1, kbShiftMod);  // unknown to the general forms
-    d.addSequence("\x1b[11~", kbF11, 0);                // differs from the general form
-    d.addSequence("x", kbF12, 0);                       // not an escape sequence: ignored
+    d.addSequence("\x1b[11~", kbF11, 0);               // differs from the general form
+    d.addSequence("x", kbF12, 0);                      // not an escape sequence: ignored
     std::vector<TEvent> evs = decodeAll(d, "\x1b[25~\x1b[11~x\x1b[12~");
     ASSERT_EQ(evs.size(), 4u);
     EXPECT_EQ(evs[0].keyDown.keyCode, kbShiftF1);

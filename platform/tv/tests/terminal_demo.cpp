@@ -54,7 +54,8 @@ class TDemoDialog : public TDialog {
 public:
     TDemoDialog() : TDialog(TRect(10, 3, 70, 19), "Demo dialog") {
         make<TStaticText>(TRect(2, 2, 58, 3),
-                          "Box \xC9\xCD\xBB \xDA\xC4\xBF shades \xB0\xB1\xB2\xDB price \x9C" "5 \x13");
+                          "Box \xC9\xCD\xBB \xDA\xC4\xBF shades \xB0\xB1\xB2\xDB price \x9C"
+                          "5 \x13");
         greeting_ = make<TStaticText>(TRect(2, 6, 58, 7), "");
         make<TButton>(TRect(2, 11, 14, 13), "~G~reet", cmGreet, bfNormal);
         make<TButton>(TRect(16, 11, 26, 13), "~O~K", cmOK, bfDefault);

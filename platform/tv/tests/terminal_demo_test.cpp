@@ -72,7 +72,8 @@ TEST_F(TerminalDemo, AltXEndsAndLeavesTheTerminalAsItWas) {
     int status = -1;
     ASSERT_TRUE(tmux.waitForExit(&status));
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(tmux.paneFormat("#{alternate_on} #{mouse_sgr_flag} #{mouse_button_flag} #{cursor_flag}"), "0 0 0 1");
+    EXPECT_EQ(tmux.paneFormat("#{alternate_on} #{mouse_sgr_flag} #{mouse_button_flag} #{cursor_flag}"),
+              "0 0 0 1");
 }
 
 }  // namespace

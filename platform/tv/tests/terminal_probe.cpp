@@ -54,8 +54,9 @@ void paint(TTerminalScreen& screen, const ProbeState& st) {
     put(b, 34, 3, "DarkGreyOnBlack", 0x08);
     put(b, 0, 5, "Key: " + st.lastKey);
     put(b, 0, 6, "Mouse: " + st.lastMouse);
-    put(b, 0, 7, "Size: " + std::to_string(size.x) + "x" + std::to_string(size.y) + " resizes " +
-                     std::to_string(st.resizes) + " resumes " + std::to_string(st.resumes));
+    put(b, 0, 7,
+        "Size: " + std::to_string(size.x) + "x" + std::to_string(size.y) + " resizes " +
+            std::to_string(st.resizes) + " resumes " + std::to_string(st.resumes));
     put(b, 0, 8, "Typed: " + st.typed + "|");
     put(b, 0, 9, "Events: " + std::to_string(st.events) + " Pid: " + std::to_string(::getpid()) + " ");
     // The bottom-right cell is the awkward one for terminals with automatic margins.
@@ -103,7 +104,8 @@ bool handleKey(TTerminalScreen& screen, ProbeState& st, const TEvent& ev) {
         }
         default: break;
     }
-    if ((code >> 8) == 0 && ev.keyDown.charCode() >= 0x20) st.typed.push_back(static_cast<char>(ev.keyDown.charCode()));
+    if ((code >> 8) == 0 && ev.keyDown.charCode() >= 0x20)
+        st.typed.push_back(static_cast<char>(ev.keyDown.charCode()));
     if (code == kbSpace) st.typed.push_back(' ');
     return true;
 }
@@ -120,7 +122,8 @@ int runProbe(TTerminalScreen& screen) {
         } else if (ev.what & evMouse) {
             st.lastMouse = std::string(mouseName(ev.what)) + " " + std::to_string(ev.mouse.where.x) + "," +
                            std::to_string(ev.mouse.where.y) + " buttons " + std::to_string(ev.mouse.buttons) +
-                           " wheel " + std::to_string(ev.mouse.wheel) + (ev.mouse.doubleClick ? " double" : "");
+                           " wheel " + std::to_string(ev.mouse.wheel) +
+                           (ev.mouse.doubleClick ? " double" : "");
         } else if (ev.what == evResize) {
             ++st.resizes;
         }

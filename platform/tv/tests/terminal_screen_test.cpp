@@ -16,7 +16,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // The terminal's modes that the program switches on and must switch off again.
-const std::string kModes = "alt=#{alternate_on} sgr=#{mouse_sgr_flag} btn=#{mouse_button_flag} cursor=#{cursor_flag}";
+const std::string kModes =
+    "alt=#{alternate_on} sgr=#{mouse_sgr_flag} btn=#{mouse_button_flag} cursor=#{cursor_flag}";
 const std::string kModesHeld = "alt=1 sgr=1 btn=1";
 const std::string kModesRestored = "alt=0 sgr=0 btn=0 cursor=1";
 
@@ -29,7 +30,8 @@ protected:
         std::string script =
             "before=$(stty -g)\n"
             "ulimit -c 0\n"  // no core files from the crash cases
-            + std::string(KESBO_PROGRAM_TV_TERMINAL_PROBE) + "\n"
+            + std::string(KESBO_PROGRAM_TV_TERMINAL_PROBE) +
+            "\n"
             "s=$?\n"
             "if [ \"$(stty -g)\" = \"$before\" ]; then m=same; else m=changed; fi\n"
             "echo \"ended $s modes $m\"\n"
@@ -82,17 +84,17 @@ TEST_F(TerminalScreen, KeysAsTmuxSendsThem) {
     // Neighbours differ, so each wait sees the new key. Escape is followed by a wait for its
     // effect, so the next key comes later than the Esc timeout.
     const KeyCase cases[] = {
-        {"M-F1", "0x6800 mods 8"},   {"M-F2", "0x6900 mods 8"},   {"M-F3", "0x6A00 mods 8"},
-        {"M-F4", "0x6B00 mods 8"},   {"M-F5", "0x6C00 mods 8"},   {"M-F9", "0x7000 mods 8"},
-        {"M-F10", "0x7100 mods 8"},  {"F1", "0x3B00 mods 0"},     {"F12", "0x8600 mods 0"},
-        {"S-F1", "0x5400 mods 1"},   {"C-F1", "0x5E00 mods 4"},   {"M-x", "0x2D00 mods 8"},
-        {"M-X", "0x2D00 mods 9"},    {"M-s", "0x1F00 mods 8"},    {"M-1", "0x7800 mods 8"},
-        {"M-Space", "0x0200 mods 8"}, {"C-x", "0x2D18 mods 4"},   {"C-c", "0x2E03 mods 4"},
-        {"Escape", "0x011B mods 0"}, {"Enter", "0x1C0D mods 0"},  {"BSpace", "0x0E08 mods 0"},
-        {"Tab", "0x0F09 mods 0"},    {"BTab", "0x0F00 mods 1"},   {"Up", "0x4800 mods 0"},
-        {"M-Up", "0x9800 mods 8"},   {"C-Right", "0x7400 mods 4"}, {"S-Left", "0x4B34 mods 1"},
-        {"Home", "0x4700 mods 0"},   {"End", "0x4F00 mods 0"},    {"IC", "0x5200 mods 0"},
-        {"DC", "0x5300 mods 0"},     {"PPage", "0x4900 mods 0"},  {"NPage", "0x5100 mods 0"},
+        {"M-F1", "0x6800 mods 8"},    {"M-F2", "0x6900 mods 8"},    {"M-F3", "0x6A00 mods 8"},
+        {"M-F4", "0x6B00 mods 8"},    {"M-F5", "0x6C00 mods 8"},    {"M-F9", "0x7000 mods 8"},
+        {"M-F10", "0x7100 mods 8"},   {"F1", "0x3B00 mods 0"},      {"F12", "0x8600 mods 0"},
+        {"S-F1", "0x5400 mods 1"},    {"C-F1", "0x5E00 mods 4"},    {"M-x", "0x2D00 mods 8"},
+        {"M-X", "0x2D00 mods 9"},     {"M-s", "0x1F00 mods 8"},     {"M-1", "0x7800 mods 8"},
+        {"M-Space", "0x0200 mods 8"}, {"C-x", "0x2D18 mods 4"},     {"C-c", "0x2E03 mods 4"},
+        {"Escape", "0x011B mods 0"},  {"Enter", "0x1C0D mods 0"},   {"BSpace", "0x0E08 mods 0"},
+        {"Tab", "0x0F09 mods 0"},     {"BTab", "0x0F00 mods 1"},    {"Up", "0x4800 mods 0"},
+        {"M-Up", "0x9800 mods 8"},    {"C-Right", "0x7400 mods 4"}, {"S-Left", "0x4B34 mods 1"},
+        {"Home", "0x4700 mods 0"},    {"End", "0x4F00 mods 0"},     {"IC", "0x5200 mods 0"},
+        {"DC", "0x5300 mods 0"},      {"PPage", "0x4900 mods 0"},   {"NPage", "0x5100 mods 0"},
         {"C-Home", "0x7700 mods 4"},
     };
     for (const KeyCase& c : cases) EXPECT_TRUE(keyShows(c.tmuxKey, c.shown)) << c.tmuxKey;
@@ -193,8 +195,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ExitCase{"NormalEnd", "F10", 0, 0}, ExitCase{"ExitCall", "F4", 0, 3},
                       ExitCase{"FatalFileError", "F6", 0, 101}, ExitCase{"Abort", "F3", 0, 128 + SIGABRT},
                       ExitCase{"UncaughtException", "F5", 0, 128 + SIGABRT},
-                      ExitCase{"Segfault", "F7", 0, 128 + SIGSEGV}, ExitCase{"Sigterm", nullptr, SIGTERM, 128 + SIGTERM},
-                      ExitCase{"Sighup", nullptr, SIGHUP, 128 + SIGHUP}, ExitCase{"Sigint", nullptr, SIGINT, 128 + SIGINT}),
+                      ExitCase{"Segfault", "F7", 0, 128 + SIGSEGV},
+                      ExitCase{"Sigterm", nullptr, SIGTERM, 128 + SIGTERM},
+                      ExitCase{"Sighup", nullptr, SIGHUP, 128 + SIGHUP},
+                      ExitCase{"Sigint", nullptr, SIGINT, 128 + SIGINT}),
     [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

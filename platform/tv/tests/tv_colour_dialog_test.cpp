@@ -14,18 +14,22 @@ namespace {
 std::vector<TColorGroup> groups() {
     std::vector<TColorGroup> g = {
         {"Desktop", {{"Colour", 32}}},
-        {"Menus", {{"Normal", 2}, {"Disabled", 3}, {"Shortcut", 4}, {"Selected", 5},
-                   {"Selected disabled", 6}, {"Shortcut selected", 7}}},
+        {"Menus",
+         {{"Normal", 2},
+          {"Disabled", 3},
+          {"Shortcut", 4},
+          {"Selected", 5},
+          {"Selected disabled", 6},
+          {"Shortcut selected", 7}}},
         {"Dialogs", {}},
     };
-    const char* names[] = {"Frame/background", "Frame icons", "Scroll bar page", "Scroll bar icons",
-                           "Static text", "Label normal", "Label selected", "Label shortcut",
-                           "Button normal", "Button default", "Button selected", "Button disabled",
-                           "Button shortcut", "Button shadow", "Cluster normal", "Cluster selected",
-                           "Cluster shortcut", "Input normal", "Input selected", "Input arrow",
-                           "History button", "History sides", "History bar page", "History bar icons",
-                           "List normal", "List focused", "List selected", "List divider",
-                           "Information pane"};
+    const char* names[] = {
+        "Frame/background", "Frame icons",      "Scroll bar page",  "Scroll bar icons",  "Static text",
+        "Label normal",     "Label selected",   "Label shortcut",   "Button normal",     "Button default",
+        "Button selected",  "Button disabled",  "Button shortcut",  "Button shadow",     "Cluster normal",
+        "Cluster selected", "Cluster shortcut", "Input normal",     "Input selected",    "Input arrow",
+        "History button",   "History sides",    "History bar page", "History bar icons", "List normal",
+        "List focused",     "List selected",    "List divider",     "Information pane"};
     std::uint8_t entry = 33;
     for (const char* n : names) g[2].items.push_back({n, entry++});
     return g;
@@ -92,7 +96,7 @@ void scriptKeyboardEdit(THeadlessScreen& s) {
     s.pushKey(kbDown);  // Disabled
     s.pushKey(kbTab);   // foreground
     s.pushKey(kbRight);
-    s.pushKey(kbTab);   // background
+    s.pushKey(kbTab);  // background
     s.pushKey(kbRight);
 }
 

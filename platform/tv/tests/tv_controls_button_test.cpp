@@ -52,21 +52,20 @@ TEST_P(TvControlsButtonPress, EndsTheDialogWithTheCommand) {
 using F = ButtonsDialog::Focus;
 INSTANTIATE_TEST_SUITE_P(
     Cases, TvControlsButtonPress,
-    ::testing::Values(
-        PressCase{"EnterInAnInputLinePressesTheDefault", F::line, kbEnter, 0, cmOK},
-        PressCase{"EnterOnTheDefaultButton", F::ok, kbEnter, 0, cmOK},
-        PressCase{"EnterOnAnotherFocusedButtonPressesThatOne", F::see, kbEnter, 0, cmYes},
-        PressCase{"SpaceOnTheFocusedButton", F::see, kbSpace, 0, cmYes},
-        PressCase{"SpaceAsCharacterOnTheFocusedButton", F::ok, ' ', 0, cmOK},
-        PressCase{"SpaceInAnInputLinePressesNothing", F::line, kbSpace, 0, cmCancel},
-        PressCase{"AltLetterWhileAnInputLineHasTheFocus", F::line, kbAltS, kbAltMod, cmYes},
-        PressCase{"AltLetterOfTheFocusedButton", F::see, kbAltS, kbAltMod, cmYes},
-        PressCase{"AltLetterOfAnotherButton", F::see, kbAltO, kbAltMod, cmOK},
-        PressCase{"PlainLetterWhileAButtonHasTheFocus", F::ok, 's', 0, cmYes},
-        PressCase{"PlainCapitalLetter", F::ok, 'S', 0, cmYes},
-        PressCase{"PlainLetterOfTheFocusedButton", F::see, 's', 0, cmYes},
-        PressCase{"PlainLetterWhileAnInputLineHasTheFocusIsTyped", F::line, 's', 0, cmCancel},
-        PressCase{"OtherLetterPressesNothing", F::ok, 'x', 0, cmCancel}),
+    ::testing::Values(PressCase{"EnterInAnInputLinePressesTheDefault", F::line, kbEnter, 0, cmOK},
+                      PressCase{"EnterOnTheDefaultButton", F::ok, kbEnter, 0, cmOK},
+                      PressCase{"EnterOnAnotherFocusedButtonPressesThatOne", F::see, kbEnter, 0, cmYes},
+                      PressCase{"SpaceOnTheFocusedButton", F::see, kbSpace, 0, cmYes},
+                      PressCase{"SpaceAsCharacterOnTheFocusedButton", F::ok, ' ', 0, cmOK},
+                      PressCase{"SpaceInAnInputLinePressesNothing", F::line, kbSpace, 0, cmCancel},
+                      PressCase{"AltLetterWhileAnInputLineHasTheFocus", F::line, kbAltS, kbAltMod, cmYes},
+                      PressCase{"AltLetterOfTheFocusedButton", F::see, kbAltS, kbAltMod, cmYes},
+                      PressCase{"AltLetterOfAnotherButton", F::see, kbAltO, kbAltMod, cmOK},
+                      PressCase{"PlainLetterWhileAButtonHasTheFocus", F::ok, 's', 0, cmYes},
+                      PressCase{"PlainCapitalLetter", F::ok, 'S', 0, cmYes},
+                      PressCase{"PlainLetterOfTheFocusedButton", F::see, 's', 0, cmYes},
+                      PressCase{"PlainLetterWhileAnInputLineHasTheFocusIsTyped", F::line, 's', 0, cmCancel},
+                      PressCase{"OtherLetterPressesNothing", F::ok, 'x', 0, cmCancel}),
     [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
 TEST(TvControlsButton, PlainHotLetterGoesIntoTheFocusedInputLine) {
@@ -124,9 +123,8 @@ TEST(TvControlsButton, DrawsTitleCentredWithShadowAndDefaultColours) {
         EXPECT_EQ(shownAttr(s, *d.ok, 1, 0), dialogColour(dpButtonNormal));
     });
     h.screen.pushKey(kbTab);  // back to the line: OK is the default again
-    h.screen.pushCheck([&](THeadlessScreen& s) {
-        EXPECT_EQ(shownAttr(s, *d.ok, 1, 0), dialogColour(dpButtonDefault));
-    });
+    h.screen.pushCheck(
+        [&](THeadlessScreen& s) { EXPECT_EQ(shownAttr(s, *d.ok, 1, 0), dialogColour(dpButtonDefault)); });
     h.screen.pushKey(kbEnter);
     EXPECT_EQ(h.run(d.dialog), cmOK);
 }

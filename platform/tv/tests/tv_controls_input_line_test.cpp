@@ -52,7 +52,10 @@ TEST_P(TvControlsInputLineEditing, GivesTheValue) {
     ControlsHarness h;
     LineDialog d(c.maxLen, 34, c.initial);
     for (const Key& key : c.keys) {
-        if (key.text.empty()) h.screen.pushKey(key.code, key.modifiers); else h.screen.pushText(key.text);
+        if (key.text.empty())
+            h.screen.pushKey(key.code, key.modifiers);
+        else
+            h.screen.pushText(key.text);
     }
     h.screen.pushKey(kbEsc);
     EXPECT_EQ(h.run(d.dialog), cmCancel);
@@ -70,8 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"InsertStopsAtTheMaximumLength", "abc", 4, {press(kbHome), typed("xyz")}, "xabc", 1},
         EditCase{"EndKeepsTheText", "abc", 10, {press(kbEnd), typed("d")}, "abcd", 4},
         EditCase{"LeftThenType", "ac", 10, {press(kbEnd), press(kbLeft), typed("b")}, "abc", 2},
-        EditCase{"RightStopsAtTheEnd", "ab", 10,
-                 {press(kbHome), press(kbRight), press(kbRight), press(kbRight), typed("c")}, "abc", 3},
+        EditCase{"RightStopsAtTheEnd",
+                 "ab",
+                 10,
+                 {press(kbHome), press(kbRight), press(kbRight), press(kbRight), typed("c")},
+                 "abc",
+                 3},
         EditCase{"LeftStopsAtTheStart", "ab", 10, {press(kbHome), press(kbLeft), typed("x")}, "xab", 1},
         EditCase{"BackspaceDeletesBeforeTheCursor", "abc", 10, {press(kbEnd), press(kbBack)}, "ab", 2},
         EditCase{"BackspaceAtTheStartDoesNothing", "abc", 10, {press(kbHome), press(kbBack)}, "abc", 0},
@@ -79,30 +86,68 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"DeleteAtTheCursor", "abc", 10, {press(kbHome), press(kbDel)}, "bc", 0},
         EditCase{"DeleteAtTheEndDoesNothing", "abc", 10, {press(kbEnd), press(kbDel)}, "abc", 3},
         EditCase{"DeleteClearsTheSelection", "abc", 10, {press(kbDel)}, "", 0},
-        EditCase{"InsertKeySwitchesToOverwrite", "abc", 10, {press(kbHome), press(kbIns), typed("XY")}, "XYc", 2},
+        EditCase{
+            "InsertKeySwitchesToOverwrite", "abc", 10, {press(kbHome), press(kbIns), typed("XY")}, "XYc", 2},
         EditCase{"OverwritePastTheEndAppends", "ab", 3, {press(kbEnd), press(kbIns), typed("cd")}, "abc", 3},
-        EditCase{"InsertKeyTwiceInsertsAgain", "abc", 10,
-                 {press(kbHome), press(kbIns), press(kbIns), typed("X")}, "Xabc", 1},
-        EditCase{"ShiftLeftSelectsAndTypingReplaces", "abcd", 10,
-                 {press(kbEnd), press(kbShiftLeft, kbShiftMod), press(kbShiftLeft, kbShiftMod), typed("X")}, "abX", 3},
-        EditCase{"ShiftHomeSelectsToTheStart", "abcd", 10,
-                 {press(kbLeft), press(kbHome, kbShiftMod), typed("X")}, "Xd", 1},
-        EditCase{"ShiftEndSelectsToTheEnd", "abcd", 10,
-                 {press(kbHome), press(kbRight), press(kbEnd, kbShiftMod), press(kbDel)}, "a", 1},
-        EditCase{"CtrlLeftGoesToTheWordStart", "one two", 20,
-                 {press(kbEnd), press(kbCtrlLeft), typed("X")}, "one Xtwo", 5},
-        EditCase{"CtrlRightGoesToTheNextWord", "one two", 20,
-                 {press(kbHome), press(kbCtrlRight), typed("X")}, "one Xtwo", 5},
+        EditCase{"InsertKeyTwiceInsertsAgain",
+                 "abc",
+                 10,
+                 {press(kbHome), press(kbIns), press(kbIns), typed("X")},
+                 "Xabc",
+                 1},
+        EditCase{"ShiftLeftSelectsAndTypingReplaces",
+                 "abcd",
+                 10,
+                 {press(kbEnd), press(kbShiftLeft, kbShiftMod), press(kbShiftLeft, kbShiftMod), typed("X")},
+                 "abX",
+                 3},
+        EditCase{"ShiftHomeSelectsToTheStart",
+                 "abcd",
+                 10,
+                 {press(kbLeft), press(kbHome, kbShiftMod), typed("X")},
+                 "Xd",
+                 1},
+        EditCase{"ShiftEndSelectsToTheEnd",
+                 "abcd",
+                 10,
+                 {press(kbHome), press(kbRight), press(kbEnd, kbShiftMod), press(kbDel)},
+                 "a",
+                 1},
+        EditCase{"CtrlLeftGoesToTheWordStart",
+                 "one two",
+                 20,
+                 {press(kbEnd), press(kbCtrlLeft), typed("X")},
+                 "one Xtwo",
+                 5},
+        EditCase{"CtrlRightGoesToTheNextWord",
+                 "one two",
+                 20,
+                 {press(kbHome), press(kbCtrlRight), typed("X")},
+                 "one Xtwo",
+                 5},
         // Control characters, DEL and Alt/Ctrl combinations never enter the text; code page
         // 437 bytes from 0x80 up do.
-        EditCase{"ControlCharactersRefused", "ab", 10,
+        EditCase{"ControlCharactersRefused",
+                 "ab",
+                 10,
                  {press(kbEnd), press(0x0001), press(0x001F), press(0x007F), press(kbCtrlA, kbCtrlMod),
-                  press(0x0E7F, kbCtrlMod),
-                  press(kbAltX, kbAltMod), press(0x0061, kbAltMod)},
-                 "ab", 2},
-        EditCase{"ShiftArrowCodesDoNotTypeDigits", "ab", 10,
-                 {press(kbEnd), press(kbShiftUp, kbShiftMod), press(kbShiftDown, kbShiftMod)}, "ab", 2},
-        EditCase{"PoundSignAndOtherHighBytesAccepted", "", 10, {typed("\x9C" "5 \xE1\xFF")}, "\x9C" "5 \xE1\xFF", 5},
+                  press(0x0E7F, kbCtrlMod), press(kbAltX, kbAltMod), press(0x0061, kbAltMod)},
+                 "ab",
+                 2},
+        EditCase{"ShiftArrowCodesDoNotTypeDigits",
+                 "ab",
+                 10,
+                 {press(kbEnd), press(kbShiftUp, kbShiftMod), press(kbShiftDown, kbShiftMod)},
+                 "ab",
+                 2},
+        EditCase{"PoundSignAndOtherHighBytesAccepted",
+                 "",
+                 10,
+                 {typed("\x9C"
+                        "5 \xE1\xFF")},
+                 "\x9C"
+                 "5 \xE1\xFF",
+                 5},
         EditCase{"SpaceKeyTypesABlank", "", 10, {typed("a"), press(kbSpace), typed("b")}, "a b", 3}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
@@ -244,7 +289,8 @@ TEST(TvControlsPasswordLine, ShowsOnlyOneAsteriskPerCharacter) {
     const std::string secret = "Secret pass \x9C";
     h.screen.pushText(secret);
     h.screen.pushCheck([&](THeadlessScreen& s) {
-        EXPECT_EQ(shownRow(s, *line), " " + std::string(secret.size(), '*') + std::string(33 - secret.size(), ' '));
+        EXPECT_EQ(shownRow(s, *line),
+                  " " + std::string(secret.size(), '*') + std::string(33 - secret.size(), ' '));
         for (int y = 0; y < 25; ++y) {
             const std::string row = s.rowText(y);
             EXPECT_EQ(row.find("Secret"), std::string::npos) << y;
@@ -254,7 +300,8 @@ TEST(TvControlsPasswordLine, ShowsOnlyOneAsteriskPerCharacter) {
     h.screen.pushKey(kbHome);
     h.screen.pushKey(kbDel);
     h.screen.pushCheck([&](THeadlessScreen& s) {
-        EXPECT_EQ(shownRow(s, *line).substr(0, secret.size() + 1), " " + std::string(secret.size() - 1, '*') + " ");
+        EXPECT_EQ(shownRow(s, *line).substr(0, secret.size() + 1),
+                  " " + std::string(secret.size() - 1, '*') + " ");
     });
     h.screen.pushKey(kbEsc);
     h.run(dialog);

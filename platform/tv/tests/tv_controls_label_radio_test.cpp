@@ -135,20 +135,19 @@ TEST_P(TvControlsRadioKeys, GiveTheValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TvControlsRadioKeys,
-    ::testing::Values(
-        RadioCase{"StartsAtTheFirstItem", {}, 0},
-        RadioCase{"DownSelectsTheNext", {kbTab, kbTab, kbDown}, 1},
-        RadioCase{"RightSelectsTheNext", {kbTab, kbTab, kbRight}, 1},
-        RadioCase{"DownWrapsAround", {kbTab, kbTab, kbDown, kbDown}, 0},
-        RadioCase{"UpWrapsAround", {kbTab, kbTab, kbUp}, 1},
-        RadioCase{"SpaceKeepsTheItemUnderTheCursor", {kbTab, kbTab, kbDown, kbSpace}, 1},
-        RadioCase{"AltLetterFromAnotherView", {kbAltN}, 1},
-        RadioCase{"AltLetterFromTheInputLine", {kbTab, kbAltN}, 1},
-        RadioCase{"PlainLetterWhenFocused", {kbTab, kbTab, 'n'}, 1},
-        RadioCase{"PlainCapitalLetterWhenFocused", {kbTab, kbTab, 'N', 'Y'}, 0},
-        RadioCase{"PlainLetterWhileTheButtonHasTheFocus", {'n'}, 1},
-        RadioCase{"PlainLetterWhileTheLineHasTheFocusIsTyped", {kbTab, 'n'}, 0},
-        RadioCase{"ArrowsInTheLineDoNotReachIt", {kbTab, kbDown}, 0}),
+    ::testing::Values(RadioCase{"StartsAtTheFirstItem", {}, 0},
+                      RadioCase{"DownSelectsTheNext", {kbTab, kbTab, kbDown}, 1},
+                      RadioCase{"RightSelectsTheNext", {kbTab, kbTab, kbRight}, 1},
+                      RadioCase{"DownWrapsAround", {kbTab, kbTab, kbDown, kbDown}, 0},
+                      RadioCase{"UpWrapsAround", {kbTab, kbTab, kbUp}, 1},
+                      RadioCase{"SpaceKeepsTheItemUnderTheCursor", {kbTab, kbTab, kbDown, kbSpace}, 1},
+                      RadioCase{"AltLetterFromAnotherView", {kbAltN}, 1},
+                      RadioCase{"AltLetterFromTheInputLine", {kbTab, kbAltN}, 1},
+                      RadioCase{"PlainLetterWhenFocused", {kbTab, kbTab, 'n'}, 1},
+                      RadioCase{"PlainCapitalLetterWhenFocused", {kbTab, kbTab, 'N', 'Y'}, 0},
+                      RadioCase{"PlainLetterWhileTheButtonHasTheFocus", {'n'}, 1},
+                      RadioCase{"PlainLetterWhileTheLineHasTheFocusIsTyped", {kbTab, 'n'}, 0},
+                      RadioCase{"ArrowsInTheLineDoNotReachIt", {kbTab, kbDown}, 0}),
     [](const ::testing::TestParamInfo<RadioCase>& info) { return std::string(info.param.name); });
 
 TEST(TvControlsRadio, HotLetterMovesTheFocusToIt) {
@@ -219,8 +218,8 @@ TEST(TvControlsRadio, ClickBesideTheItemsChangesNothing) {
 TEST(TvControlsRadio, ItemsFillFurtherColumnsWhenTheRowsRunOut) {
     ControlsHarness h;
     TDialog dialog(TRect(0, 0, 50, 8), "Cols");
-    auto* radio =
-        dialog.make<TRadioButtons>(TRect(2, 2, 40, 4), std::vector<std::string>{"~A~", "~B~ee", "~C~", "~D~"});
+    auto* radio = dialog.make<TRadioButtons>(TRect(2, 2, 40, 4),
+                                             std::vector<std::string>{"~A~", "~B~ee", "~C~", "~D~"});
     h.screen.pushCheck([&](THeadlessScreen& s) {
         // The first column is as wide as its longest item ("Bee") plus the mark and a gap.
         EXPECT_EQ(shownRow(s, *radio, 0).substr(0, 15), " (\x07) A    ( ) C");
@@ -247,8 +246,9 @@ struct SharedLetterDialog {
     SharedLetterDialog() : dialog(TRect(0, 0, 40, 23), " Item [12]") {
         callsign = dialog.make<TInputLine>(TRect(3, 8, 37, 9), 7);
         dialog.make<TLabel>(TRect(2, 7, 24, 8), "Owners ~C~allsign", callsign);
-        pay = dialog.make<TRadioButtons>(TRect(2, 16, 30, 19),
-                                         std::vector<std::string>{"~C~ash/Cheques", "~C~ash Only", "~C~heques Only"});
+        pay = dialog.make<TRadioButtons>(
+            TRect(2, 16, 30, 19),
+            std::vector<std::string>{"~C~ash/Cheques", "~C~ash Only", "~C~heques Only"});
         dialog.make<TLabel>(TRect(2, 15, 20, 16), "Pay", pay);
         dialog.make<TButton>(TRect(10, 20, 30, 22), " ~O~K ", cmOK, bfDefault);
     }

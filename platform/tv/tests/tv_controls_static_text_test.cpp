@@ -35,25 +35,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The about box: one empty line, then name, version, an empty line and the time.
         LayoutCase{"AboutBox", "\rKESBO", 38, {"", "KESBO"}},
-        LayoutCase{"AboutBoxCentred", "\r\3KESBO\r\3Version 2\r\r\3 2:05:00 p.m.", 38,
+        LayoutCase{"AboutBoxCentred",
+                   "\r\3KESBO\r\3Version 2\r\r\3 2:05:00 p.m.",
+                   38,
                    {"", centred("KESBO", 38), centred("Version 2", 38), "", centred(" 2:05:00 p.m.", 38)}},
         // A message box text of two centred lines behind its own two breaks and centring mark:
         // the mark followed by a break makes a third empty row, then the two lines.
-        LayoutCase{"TwoCentredLinesInAMessage", "\r\r\3\r\3This item is invalid!\r\3Item number too high!", 48,
+        LayoutCase{"TwoCentredLinesInAMessage",
+                   "\r\r\3\r\3This item is invalid!\r\3Item number too high!",
+                   48,
                    {"", "", "", centred("This item is invalid!", 48), centred("Item number too high!", 48)}},
         LayoutCase{"CentringIsPerLine", "\3ab\rcd", 6, {"  ab", "cd"}},
         LayoutCase{"CentreOddRoom", "\3ab", 5, {" ab"}},
         LayoutCase{"MarkInsideALineIsAPlainCharacter", "a\3b", 10, {"a\3b"}},
-        LayoutCase{"WrapsAtTheLastBlankThatFits", "The quick brown fox jumps", 10, {"The quick", "brown fox", "jumps"}},
+        LayoutCase{"WrapsAtTheLastBlankThatFits",
+                   "The quick brown fox jumps",
+                   10,
+                   {"The quick", "brown fox", "jumps"}},
         LayoutCase{"BlankRightAfterAFullRow", "abcde fgh", 5, {"abcde", "fgh"}},
         LayoutCase{"BlanksAtABreakAreDropped", "ab    cd", 4, {"ab", "cd"}},
         LayoutCase{"LeadingBlanksWiderThanTheRow", "      abc", 4, {"    ", "abc"}},
         LayoutCase{"WordLongerThanTheRowIsCut", "abcdefghijkl", 5, {"abcde", "fghij", "kl"}},
         LayoutCase{"WrappedRowsOfACentredLineAreCentred", "\3aaa bbb", 5, {" aaa", " bbb"}},
         // Dialog texts indent their lines with blanks: those stay.
-        LayoutCase{"LeadingBlanksKept", " Commissions: 1\r\r Charges: 2", 28, {" Commissions: 1", "", " Charges: 2"}},
-        LayoutCase{"BreakAtTheEndAddsNoRow", "abc\r", 10, {"abc"}},
-        LayoutCase{"EmptyText", "", 10, {}},
+        LayoutCase{"LeadingBlanksKept",
+                   " Commissions: 1\r\r Charges: 2",
+                   28,
+                   {" Commissions: 1", "", " Charges: 2"}},
+        LayoutCase{"BreakAtTheEndAddsNoRow", "abc\r", 10, {"abc"}}, LayoutCase{"EmptyText", "", 10, {}},
         LayoutCase{"NoWidth", "abc", 0, {}}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 

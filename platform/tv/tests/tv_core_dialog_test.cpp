@@ -62,9 +62,18 @@ TEST_F(TvCoreDialog, KeysReachTheRightViewAndEndTheLoopWithTheRightCommand) {
         {"Enter on the focused default OK", [](THeadlessScreen& s) { s.pushKey(kbEnter); }, cmOK, "", 0},
         {"Esc", [](THeadlessScreen& s) { s.pushKey(kbEsc); }, cmCancel, "", 0},
         {"Shift-Tab to Cancel, Enter presses the focused Cancel",
-         [](THeadlessScreen& s) { s.pushKey(kbShiftTab); s.pushKey(kbEnter); }, cmCancel, "", 0},
-        {"the close icon", [](THeadlessScreen& s) { s.pushClick({13, 4}); }, cmCancel, "", 0},
-        {"plain o presses OK while a button has the focus", [](THeadlessScreen& s) { s.pushText("o"); }, cmOK, "", 0},
+         [](THeadlessScreen& s) {
+             s.pushKey(kbShiftTab);
+             s.pushKey(kbEnter);
+         },
+         cmCancel, "", 0},
+        {"the close icon",
+         [](THeadlessScreen& s) {
+             s.pushClick({13, 4});
+         },
+         cmCancel, "", 0},
+        {"plain o presses OK while a button has the focus", [](THeadlessScreen& s) { s.pushText("o"); }, cmOK,
+         "", 0},
         {"Alt+C goes to the label inserted first: the line gets the focus, then the text",
          [](THeadlessScreen& s) {
              s.pushKey(kbAltC);
@@ -91,7 +100,12 @@ TEST_F(TvCoreDialog, KeysReachTheRightViewAndEndTheLoopWithTheRightCommand) {
              s.pushKey(kbEnter);
          },
          cmOK, "", 1},
-        {"Alt+H picks its item", [](THeadlessScreen& s) { s.pushKey(kbAltH); s.pushKey(kbEnter); }, cmOK, "", 2},
+        {"Alt+H picks its item",
+         [](THeadlessScreen& s) {
+             s.pushKey(kbAltH);
+             s.pushKey(kbEnter);
+         },
+         cmOK, "", 2},
     };
     for (const auto& c : cases) {
         ItemDialog d;

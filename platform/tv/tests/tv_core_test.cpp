@@ -22,8 +22,8 @@ TEST(TvKeys, AltCodesOfLettersAndDigitsGoBothWays) {
     const struct {
         char c;
         TKey code;
-    } cases[] = {{'a', kbAltA}, {'X', kbAltX}, {'m', kbAltM}, {'q', kbAltQ}, {'1', kbAlt1},
-                 {'9', kbAlt9}, {'0', kbAlt0}, {'z', kbAltZ}};
+    } cases[] = {{'a', kbAltA}, {'X', kbAltX}, {'m', kbAltM}, {'q', kbAltQ},
+                 {'1', kbAlt1}, {'9', kbAlt9}, {'0', kbAlt0}, {'z', kbAltZ}};
     for (const auto& c : cases) {
         EXPECT_EQ(altCodeOf(c.c), c.code) << c.c;
         EXPECT_EQ(altCharOf(c.code), static_cast<char>(std::toupper(static_cast<unsigned char>(c.c)))) << c.c;
@@ -85,7 +85,8 @@ TEST_F(TvPalette, WindowColourSetsUseTheirOwnEightEntries) {
         auto* w = app.deskTop->make<TWindow>(TRect(0, 0, 20, 8), "W", 1);
         w->palette = c.set;
         auto* v = w->make<TView>(TRect(1, 1, 3, 2));
-        for (std::uint8_t i = 1; i <= 8; ++i) EXPECT_EQ(v->mapColor(i), pal.at(c.first + i - 1)) << int(c.set);
+        for (std::uint8_t i = 1; i <= 8; ++i)
+            EXPECT_EQ(v->mapColor(i), pal.at(c.first + i - 1)) << int(c.set);
         app.deskTop->destroy(w);
     }
 }
@@ -130,7 +131,6 @@ TEST(TvPaletteBytes, IndexFromOneAndGrowOnSet) {
     EXPECT_EQ(p.at(5), 0x55);
     EXPECT_GE(defaultAppPalette().size(), 61u);
 }
-
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
@@ -347,8 +347,17 @@ TEST_F(TvDialog, EndingKeysAndCommandsGiveTheirCommand) {
     } cases[] = {
         {"Esc", [](THeadlessScreen& s) { s.pushKey(kbEsc); }, cmCancel},
         {"Enter on the default while it has the focus", [](THeadlessScreen& s) { s.pushKey(kbEnter); }, cmOK},
-        {"Tab to Yes, Enter presses Yes", [](THeadlessScreen& s) { s.pushKey(kbTab); s.pushKey(kbEnter); }, cmYes},
-        {"close icon", [](THeadlessScreen& s) { s.pushClick({13, 6}); }, cmCancel},
+        {"Tab to Yes, Enter presses Yes",
+         [](THeadlessScreen& s) {
+             s.pushKey(kbTab);
+             s.pushKey(kbEnter);
+         },
+         cmYes},
+        {"close icon",
+         [](THeadlessScreen& s) {
+             s.pushClick({13, 6});
+         },
+         cmCancel},
         {"a cmNo event", [](THeadlessScreen& s) { s.pushEvent(TEvent::command(cmNo)); }, cmNo},
     };
     for (const auto& c : cases) {
@@ -529,7 +538,8 @@ TEST(TvLoop, SuspendAndResumeHandTheScreenOverAndRedrawAfter) {
 
 TEST(TvStatusLine, KeysAndClicksIssueCommandsAlsoInAModalDialog) {
     THeadlessScreen screen;
-    TestProgram app(screen, {}, {{"~F3~ Accept", kbF3, cmOK}, {"~Alt-X~ Exit", kbAltX, cmQuit}, {"", kbF9, cmYes}});
+    TestProgram app(screen, {},
+                    {{"~F3~ Accept", kbF3, cmOK}, {"~Alt-X~ Exit", kbAltX, cmQuit}, {"", kbF9, cmYes}});
     screen.pushCheck([](THeadlessScreen& s) {
         EXPECT_EQ(s.text(0, 24, 26), " F3 Accept  Alt-X Exit    ");
         EXPECT_EQ(s.attrAt(1, 24), defaultAppPalette().at(apMenuShortcut));

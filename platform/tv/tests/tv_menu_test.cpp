@@ -16,9 +16,10 @@ std::vector<TMenuItem> sampleMenus() {
     return {
         TMenuItem::submenu("\x13", {TMenuItem::item("~A~bout", cmAbout), TMenuItem::separator(),
                                     TMenuItem::item("E~x~it", cmExit, kbAltX, "Alt-X")}),
-        TMenuItem::submenu("~I~tems", {TMenuItem::item("~N~ew Item", cmNew, kbAltF1, "Alt-F1"),
-                                       TMenuItem::item("~S~ell", cmSell, kbAltS, "Alt-S"),
-                                       TMenuItem::submenu("~M~ore", {TMenuItem::item("~D~eep", cmDeep, kbF5, "F5")})}),
+        TMenuItem::submenu("~I~tems",
+                           {TMenuItem::item("~N~ew Item", cmNew, kbAltF1, "Alt-F1"),
+                            TMenuItem::item("~S~ell", cmSell, kbAltS, "Alt-S"),
+                            TMenuItem::submenu("~M~ore", {TMenuItem::item("~D~eep", cmDeep, kbF5, "F5")})}),
         TMenuItem::submenu("~R~eports", {TMenuItem::item("~S~ummary", cmSummary, kbAltS, "Alt-S"),
                                          TMenuItem::item("~P~rint", cmPrint, kbCtrlV, "Ctrl-V")}),
     };
@@ -29,8 +30,8 @@ TEST(TvMenuTree, TheFirstEntryCarryingAKeyWinsDepthFirst) {
     const struct {
         TKey key;
         std::uint16_t command;  // 0: no entry
-    } cases[] = {{kbAltX, cmExit}, {kbAltS, cmSell}, {kbF5, cmDeep}, {kbAltF1, cmNew},
-                 {kbCtrlV, cmPrint}, {kbF10, 0}, {kbNoKey, 0}};
+    } cases[] = {{kbAltX, cmExit},   {kbAltS, cmSell}, {kbF5, cmDeep}, {kbAltF1, cmNew},
+                 {kbCtrlV, cmPrint}, {kbF10, 0},       {kbNoKey, 0}};
     for (const auto& c : cases) {
         const TMenuItem* m = findMenuKey(menus, c.key);
         EXPECT_EQ(m != nullptr ? m->command : 0, c.command) << std::hex << c.key;
@@ -78,19 +79,25 @@ TEST_F(TvMenu, KeyboardNavigationChoosesEntries) {
         std::vector<TEvent> keys;
         std::vector<std::uint16_t> commands;
     } cases[] = {
-        {"Alt+title, Down, Enter", {TEvent::key(kbAltI), TEvent::key(kbDown), TEvent::key(kbEnter)}, {cmSell}},
+        {"Alt+title, Down, Enter",
+         {TEvent::key(kbAltI), TEvent::key(kbDown), TEvent::key(kbEnter)},
+         {cmSell}},
         {"hot letter alone in the box", {TEvent::key(kbAltI), TEvent::key('n')}, {cmNew}},
         {"hot letter in either case", {TEvent::key(kbAltR), TEvent::key('P')}, {cmPrint}},
-        {"Right to the next menu", {TEvent::key(kbAltI), TEvent::key(kbRight), TEvent::key(kbEnter)}, {cmSummary}},
-        {"Left wraps to the last menu", {TEvent::key(kbAltI), TEvent::key(kbLeft), TEvent::key(kbLeft),
-                                          TEvent::key(kbEnter)},
+        {"Right to the next menu",
+         {TEvent::key(kbAltI), TEvent::key(kbRight), TEvent::key(kbEnter)},
          {cmSummary}},
-        {"Up wraps past the separator", {TEvent::key(kbAltI), TEvent::key(kbLeft), TEvent::key(kbUp),
-                                          TEvent::key(kbEnter)},
+        {"Left wraps to the last menu",
+         {TEvent::key(kbAltI), TEvent::key(kbLeft), TEvent::key(kbLeft), TEvent::key(kbEnter)},
+         {cmSummary}},
+        {"Up wraps past the separator",
+         {TEvent::key(kbAltI), TEvent::key(kbLeft), TEvent::key(kbUp), TEvent::key(kbEnter)},
          {cmExit}},
         {"submenu by its letter", {TEvent::key(kbAltI), TEvent::key('m'), TEvent::key(kbEnter)}, {cmDeep}},
         {"Esc closes without a command", {TEvent::key(kbAltI), TEvent::key(kbEsc)}, {}},
-        {"Alt+another title switches", {TEvent::key(kbAltI), TEvent::key(kbAltR), TEvent::key(kbEnter)}, {cmSummary}},
+        {"Alt+another title switches",
+         {TEvent::key(kbAltI), TEvent::key(kbAltR), TEvent::key(kbEnter)},
+         {cmSummary}},
         {"an entry's key while open", {TEvent::key(kbAltR), TEvent::key(kbAltF1)}, {cmNew}},
     };
     for (const auto& c : cases) {
@@ -217,7 +224,8 @@ TEST_F(TvMenu, DisabledEntriesAreDrawnDisabledAndCannotBeChosen) {
     screen.pushKey(kbEnter);
     screen.pushCheck([&](THeadlessScreen&) { EXPECT_TRUE(boxOpen()); });
     screen.pushKey(kbUp);
-    screen.pushCheck([](THeadlessScreen& s) { EXPECT_EQ(s.attrAt(7, 3), defaultAppPalette().at(apMenuDisabled)); });
+    screen.pushCheck(
+        [](THeadlessScreen& s) { EXPECT_EQ(s.attrAt(7, 3), defaultAppPalette().at(apMenuDisabled)); });
     screen.pushKey(kbEsc);
     EXPECT_TRUE(run().empty());
 }

@@ -78,7 +78,8 @@ public:
 // the default) post its command.
 class PushView : public TView {
 public:
-    PushView(const TRect& r, std::uint16_t cmd, bool isDefault) : TView(r), command(cmd), isDefault(isDefault) {
+    PushView(const TRect& r, std::uint16_t cmd, bool isDefault)
+        : TView(r), command(cmd), isDefault(isDefault) {
         options |= ofSelectable;
     }
     void handleEvent(TEvent& e) override {

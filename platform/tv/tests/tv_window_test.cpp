@@ -89,13 +89,18 @@ TEST_F(TvWindow, KeyboardMoveAndResizeModeEndsWithEnterAndEscRestores) {
         std::vector<TEvent> keys;
         TRect expected;
     } cases[] = {
-        {"arrows move", {TEvent::key(kbRight), TEvent::key(kbRight), TEvent::key(kbDown), TEvent::key(kbEnter)},
+        {"arrows move",
+         {TEvent::key(kbRight), TEvent::key(kbRight), TEvent::key(kbDown), TEvent::key(kbEnter)},
          TRect(12, 6, 42, 16)},
-        {"shift+arrows resize", {TEvent::key(kbShiftRight), TEvent::key(kbShiftDown), TEvent::key(kbShiftDown),
-                                 TEvent::key(kbEnter)},
+        {"shift+arrows resize",
+         {TEvent::key(kbShiftRight), TEvent::key(kbShiftDown), TEvent::key(kbShiftDown),
+          TEvent::key(kbEnter)},
          TRect(10, 5, 41, 17)},
-        {"shift as a modifier", {TEvent::key(kbLeft, kbShiftMod), TEvent::key(kbEnter)}, TRect(10, 5, 39, 15)},
-        {"esc puts it back", {TEvent::key(kbRight), TEvent::key(kbShiftDown), TEvent::key(kbEsc)},
+        {"shift as a modifier",
+         {TEvent::key(kbLeft, kbShiftMod), TEvent::key(kbEnter)},
+         TRect(10, 5, 39, 15)},
+        {"esc puts it back",
+         {TEvent::key(kbRight), TEvent::key(kbShiftDown), TEvent::key(kbEsc)},
          TRect(10, 5, 40, 15)},
     };
     for (const auto& c : cases) {
@@ -201,8 +206,9 @@ TEST(TvTile, TileRectanglesShareTheAreaWithoutGapsOrOverlap) {
         {2, {TRect(0, 0, 40, 23), TRect(40, 0, 80, 23)}},
         {3, {TRect(0, 0, 40, 11), TRect(40, 0, 80, 11), TRect(0, 11, 80, 23)}},
         {4, {TRect(0, 0, 40, 11), TRect(40, 0, 80, 11), TRect(0, 11, 40, 23), TRect(40, 11, 80, 23)}},
-        {5, {TRect(0, 0, 26, 11), TRect(26, 0, 53, 11), TRect(53, 0, 80, 11), TRect(0, 11, 40, 23),
-             TRect(40, 11, 80, 23)}},
+        {5,
+         {TRect(0, 0, 26, 11), TRect(26, 0, 53, 11), TRect(53, 0, 80, 11), TRect(0, 11, 40, 23),
+          TRect(40, 11, 80, 23)}},
     };
     for (const auto& c : cases) {
         // A grid of ceil(sqrt(n)) columns; the last row shares its width among what is left.
@@ -298,8 +304,8 @@ TEST_F(TvScroller, ArrowAndPageKeysScrollByOneRowAndByAViewLessOneRow) {
     const struct {
         TKey key;
         int expected;
-    } cases[] = {{kbDown, 1}, {kbDown, 2}, {kbPgDn, 9}, {kbUp, 8}, {kbPgUp, 1}, {kbPgUp, 0},
-                 {kbCtrlPgDn, 492}, {kbCtrlPgUp, 0}, {kbEnd, 492}, {kbHome, 0}};
+    } cases[] = {{kbDown, 1}, {kbDown, 2},       {kbPgDn, 9},     {kbUp, 8},    {kbPgUp, 1},
+                 {kbPgUp, 0}, {kbCtrlPgDn, 492}, {kbCtrlPgUp, 0}, {kbEnd, 492}, {kbHome, 0}};
     std::vector<int> seen;
     for (const auto& c : cases) {
         screen.pushKey(c.key);
@@ -329,7 +335,7 @@ TEST_F(TvScroller, ScrollBarArrowsPageAreasAndWheelByMouse) {
 }
 
 TEST_F(TvScroller, DraggingTheThumbScrollsInProportion) {
-    rows->setLimit(0, 106);  // max 98: the 5 free cells of the track stand for 0..98
+    rows->setLimit(0, 106);                  // max 98: the 5 free cells of the track stand for 0..98
     screen.pushMouse(evMouseDown, {39, 8});  // the thumb at the top of the track
     screen.pushMouse(evMouseMove, {39, 13});
     screen.pushMouse(evMouseUp, {39, 13});
