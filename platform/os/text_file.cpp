@@ -195,14 +195,9 @@ bool TextFile::OpenWrite(std::string_view dosName) {
     std::string temp;
     const int fd = CreateTemporary(dir, temp);
     if (fd < 0) return false;
-    Reset();
-    fd_ = fd;
-    writer_ = true;
-    targetPath_ = target;
-    tempPath_ = temp;
-    directory_ = dir;
-    mode_ = mode;
     if (!temp.empty()) OpenTemporaries().insert(temp);
+    StartWriting(fd, target, temp, dir);
+    mode_ = mode;
     return true;
 }
 

@@ -58,6 +58,8 @@ private:
     void SkipRestOfLine();
     void FlushBuffer();
     void Reset();
+    // A writer's state once its temporary file `temp` (empty: one without a name) is open on fd.
+    void StartWriting(int fd, std::string target, std::string temp, std::string directory);
 
     int fd_ = -1;
     bool writer_ = false;

@@ -63,6 +63,15 @@ void TextFile::Reset() {
     mode_ = 0644;
 }
 
+void TextFile::StartWriting(int fd, std::string target, std::string temp, std::string directory) {
+    Reset();
+    fd_ = fd;
+    writer_ = true;
+    targetPath_ = std::move(target);
+    tempPath_ = std::move(temp);
+    directory_ = std::move(directory);
+}
+
 bool TextFile::FillBuffer() {
     if (ended_ || fd_ < 0 || writer_) return false;
     buffer_.erase(0, pos_);

@@ -187,13 +187,8 @@ bool TextFile::OpenWrite(std::string_view dosName) {
     std::string temp;
     const int fd = CreateTemporary(dir, temp);
     if (fd < 0) return false;
-    Reset();
-    fd_ = fd;
-    writer_ = true;
-    targetPath_ = target;
-    tempPath_ = temp;
-    directory_ = dir;
     OpenTemporaries().insert(temp);
+    StartWriting(fd, target, temp, dir);
     return true;
 }
 
