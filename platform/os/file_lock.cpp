@@ -25,12 +25,19 @@ constexpr int kSetLock = F_SETLK;
 // waiting till costs no measurable CPU.
 constexpr auto kRetryPause = std::chrono::milliseconds(5);
 
-int TryLock(int fd, int command) {
+// A range of a file, and whether other tills may hold it beside this one.
+struct Range {
+    short type = F_WRLCK;
+    off_t start = 0;
+    off_t length = 0;  // 0: to the end, however long the file grows
+};
+
+int TryLock(int fd, int command, const Range& wanted) {
     struct flock range {};
-    range.l_type = F_WRLCK;
+    range.l_type = wanted.type;
     range.l_whence = SEEK_SET;
-    range.l_start = 0;
-    range.l_len = 0;  // the whole file, however long
+    range.l_start = wanted.start;
+    range.l_len = wanted.length;
     if (::fcntl(fd, command, &range) == 0) return 0;
     return errno;
 }
@@ -44,21 +51,10 @@ bool StillTheFileAt(int fd, const std::string& path) {
            held.st_ino == named.st_ino;
 }
 
-}  // namespace
-
-FileLock::~FileLock() { Release(); }
-
-void FileLock::Release() {
-    if (handle_ < 0) return;
-    ::close(handle_);  // closing the last descriptor gives the lock up
-    handle_ = -1;
-}
-
-LockResult FileLock::Acquire(std::string_view dosPath, std::chrono::milliseconds wait, LockTarget target) {
-    Release();
-    const std::string path = HostPath(dosPath);
+// Opens `path` and locks `range` of it, trying again until `deadline`; on Locked, `held` is its descriptor.
+LockResult LockOpened(const std::string& path, LockTarget target, const Range& range,
+                      std::chrono::steady_clock::time_point deadline, int& held) {
     const int flags = O_RDWR | O_CLOEXEC | (target == LockTarget::LockFile ? O_CREAT : 0);
-    const auto deadline = std::chrono::steady_clock::now() + wait;
     int command = kSetLock;
     for (;;) {
         const int fd = ::open(path.c_str(), flags, 0666);
@@ -67,13 +63,13 @@ LockResult FileLock::Acquire(std::string_view dosPath, std::chrono::milliseconds
         // (a write lock needs a file open for writing); only its maker may widen it, others
         // find it widened.
         if (target == LockTarget::LockFile) ::fchmod(fd, 0666);
-        int error = TryLock(fd, command);
+        int error = TryLock(fd, command, range);
         if (error == EINVAL && command != F_SETLK) {
             command = F_SETLK;  // a kernel or file system without open-file locks
-            error = TryLock(fd, command);
+            error = TryLock(fd, command, range);
         }
         if (error == 0 && StillTheFileAt(fd, path)) {
-            handle_ = fd;
+            held = fd;
             return LockResult::Locked;
         }
         ::close(fd);
@@ -84,6 +80,37 @@ LockResult FileLock::Acquire(std::string_view dosPath, std::chrono::milliseconds
         if (std::chrono::steady_clock::now() >= deadline) return LockResult::Busy;
         if (error != 0) std::this_thread::sleep_for(kRetryPause);
     }
+}
+
+}  // namespace
+
+FileLock::~FileLock() { Release(); }
+
+void FileLock::Release() {
+    // Closing the last descriptor gives a lock up.
+    if (handle_ >= 0) ::close(handle_);
+    if (beside_ >= 0) ::close(beside_);
+    handle_ = -1;
+    beside_ = -1;
+}
+
+LockResult FileLock::Acquire(std::string_view dosPath, std::chrono::milliseconds wait, LockTarget target) {
+    Release();
+    const std::string path = HostPath(dosPath);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    if (target == LockTarget::LockFile) return LockOpened(path, target, Range{}, deadline, handle_);
+    const LockResult itself = LockOpened(path, target, Range{}, deadline, handle_);
+    if (itself != LockResult::Locked) return itself;
+    // Then the Windows tills' lock file beside it, when one has ever worked here: they make it
+    // before they look for a Linux till's lock on the data file, so a Linux till that finds no
+    // lock file holds the data file before any Windows till looks. The lock on its byte is
+    // shared, so Linux tills stay apart only through the data file, as ever.
+    const Range windowsByte{F_RDLCK, kBesideByte, 1};
+    const LockResult beside = LockOpened(HostPath(std::string(dosPath) + ".LCK"), LockTarget::TheFileItself,
+                                         windowsByte, deadline, beside_);
+    if (beside == LockResult::Locked || beside == LockResult::CannotOpen) return LockResult::Locked;
+    Release();
+    return beside;
 }
 
 }  // namespace os

@@ -3,8 +3,16 @@
 // it goes when the till closes it, ends, or dies; a lock file left behind blocks nobody. Network shares keep
 // these locks for all their clients (NFSv4, SMB; NFSv3 through its lock daemon). The header is host-neutral:
 // POSIX record locks on Linux, LockFileEx on Windows.
+// Linux and Windows tills may share one directory (a Samba share, wine on the same disk), where a
+// Windows byte lock and a POSIX record lock on the same range of the same file exclude each
+// other. A lock file is locked whole on Linux and at kBesideByte on Windows: the whole covers it.
+// A data file cannot stay open on Windows while it is replaced, so a Windows till locks the
+// byte of the lock file NAME.LCK beside it, made by the first Windows till, and then makes sure
+// no Linux till holds the data file; a Linux till locks the data file, then shares the byte of
+// NAME.LCK where there is one. Linux tills alone make no NAME.LCK.
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +21,10 @@ namespace os {
 // How long a till waits for a lock another till holds before it gives up: the others only
 // hold one for the few file steps of one operation.
 inline constexpr std::chrono::milliseconds kLockWait{2000};
+
+// The byte Windows tills lock: far beyond any data, because Windows locks are mandatory and
+// must not stand in the way of the till's own reading and writing.
+inline constexpr std::int64_t kBesideByte = 0x7FFFFFFF00000000;
 
 enum class LockResult {
     Locked,       // held until Release() or destruction
@@ -24,7 +36,8 @@ enum class LockResult {
 enum class LockTarget {
     LockFile,       // a file kept only for its lock, created empty when missing
     TheFileItself,  // the data file; it may be replaced (renamed over) while locked, so the lock
-                    // is taken again on the new file; a missing file is CannotOpen
+                    // is taken again on the new file; a missing file is CannotOpen. The lock file
+                    // NAME.LCK beside it, where a Windows till made one, is locked too.
 };
 
 // What a change of shared files does after asking for its lock. A lock file that cannot even be
@@ -49,6 +62,7 @@ public:
 
 private:
     int handle_ = -1;
+    int beside_ = -1;  // Linux: the shared lock on a Windows till's NAME.LCK beside a data file
 };
 
 }  // namespace os

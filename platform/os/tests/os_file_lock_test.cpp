@@ -116,6 +116,66 @@ TEST_F(FileLockTest, ADataFileReplacedUnderTheLockIsLockedAnew) {
     EXPECT_EQ(again.Acquire(data, 20ms, os::LockTarget::TheFileItself), os::LockResult::Busy);
 }
 
+// A Windows till on the same directory (a share) reaches these files as record locks, the way
+// the file server serves its byte locks: here a process takes them as the Windows till does.
+// For the items it locks one byte of KESBO.LCK; for the accounts one byte of ACCOUNTS.KES.LCK,
+// which it makes, and then it makes sure no Linux till holds ACCOUNTS.KES itself (a lock it
+// takes and gives up at once). Its locks are held on the descriptor left open here.
+int LockTheByte(const std::string& path, short type) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0666);
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = os::kBesideByte;
+    range.l_len = 1;
+    if (fd >= 0 && ::fcntl(fd, F_SETLK, &range) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+bool LockAsAWindowsTill(const std::string& path, os::LockTarget target) {
+    if (target == os::LockTarget::LockFile) return LockTheByte(path, F_WRLCK) >= 0;
+    if (LockTheByte(path + ".LCK", F_WRLCK) < 0) return false;
+    const int data = LockTheByte(path, F_RDLCK);
+    if (data < 0) return false;
+    ::close(data);
+    return true;
+}
+
+TEST_F(FileLockTest, ATillOfTheOtherHostIsExcludedBothWays) {
+    const std::string data = dir_ / "ACCOUNTS.KES";
+    testutil::WriteBytes(data, "0\r\n0\r\n");
+    const auto windowsTill = [](const std::string& path, os::LockTarget target) {
+        return std::make_unique<OtherProcess>([path, target](const auto& report) {
+            report(LockAsAWindowsTill(path, target) ? "locked" : "busy");
+            testutil::StayUntilKilled();
+        });
+    };
+    struct Case {
+        std::string path;
+        os::LockTarget target;
+    } cases[] = {{Lock(), os::LockTarget::LockFile}, {data, os::LockTarget::TheFileItself}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        // This till first: before any Windows till has made ACCOUNTS.KES.LCK, then after.
+        for (int round = 0; round < 2; ++round) {
+            os::FileLock lock;
+            ASSERT_EQ(lock.Acquire(c.path, 2s, c.target), os::LockResult::Locked);
+            if (round == 0) {
+                EXPECT_FALSE(std::filesystem::exists(data + ".LCK")) << "made by Linux tills";
+            }
+            EXPECT_EQ(windowsTill(c.path, c.target)->NextLine(), "busy");
+        }
+        const auto windows = windowsTill(c.path, c.target);
+        ASSERT_EQ(windows->NextLine(), "locked");
+        os::FileLock lock;
+        EXPECT_EQ(lock.Acquire(c.path, 50ms, c.target), os::LockResult::Busy);
+        EXPECT_FALSE(lock.Held());
+        windows->Kill();
+        EXPECT_EQ(lock.Acquire(c.path, 2s, c.target), os::LockResult::Locked);
+    }
+}
+
 // Tills on a share may run as different users: the lock file one of them made must be
 // lockable by the others.
 TEST_F(FileLockTest, ALockFileMadeByOneUserIsLockedByAnother) {

@@ -3,6 +3,7 @@
 // gives it up. Only the lock's handle is kept; the header holds it as a number.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <thread>
 
@@ -23,17 +24,41 @@ HANDLE HandleOf(int handle) { return reinterpret_cast<HANDLE>(static_cast<std::i
 // them), so one fits the int the header keeps.
 int NumberOf(HANDLE handle) { return static_cast<int>(reinterpret_cast<std::intptr_t>(handle)); }
 
-// Tries the lock once, without waiting. 0 when held, else the Win32 error. Windows locks are
-// mandatory: other handles, this till's own readers and writers included, could not touch a
-// locked byte. So the lock is on one byte far beyond any data (a file never grows that long),
-// which every till asks for and nobody reads.
-DWORD TryLock(HANDLE file) {
+// Windows locks are mandatory: other handles, this till's own readers and writers included,
+// could not touch a locked byte. So the lock is on one byte far beyond any data (a file never
+// grows that long), which every till asks for and nobody reads; a Linux till's lock on the same
+// file covers it.
+OVERLAPPED BesideByte() {
     OVERLAPPED beyond{};
-    beyond.OffsetHigh = 0x7FFFFFFF;
-    if (::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &beyond)) {
-        return 0;
-    }
+    beyond.Offset = static_cast<DWORD>(kBesideByte & 0xFFFFFFFF);
+    beyond.OffsetHigh = static_cast<DWORD>(kBesideByte >> 32);
+    return beyond;
+}
+
+// Tries the lock of that byte once, without waiting, for this till alone or (kind 0) shared
+// with other readers. 0 when held, else the Win32 error.
+DWORD TryLock(HANDLE file, DWORD kind = LOCKFILE_EXCLUSIVE_LOCK) {
+    OVERLAPPED beyond = BesideByte();
+    if (::LockFileEx(file, kind | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &beyond)) return 0;
     return ::GetLastError();
+}
+
+// A Linux till on the same files (over a share) locks the data file itself, whole; the file
+// server keeps that lock against ours. Asked for a moment only, so the data file is open only
+// while nobody replaces it.
+bool ALinuxTillHolds(std::string_view dosPath) {
+    const HANDLE file = ::CreateFileW(win32::Wide(HostPath(dosPath)).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;  // gone meanwhile: nobody holds it
+    const DWORD error = TryLock(file, 0);
+    if (error == 0) {
+        OVERLAPPED beyond = BesideByte();
+        ::UnlockFileEx(file, 0, 1, 0, &beyond);
+    }
+    const bool held = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING;
+    ::CloseHandle(file);
+    return held;
 }
 
 // The lock is on an open file; the name may meanwhile stand for a newer file (the one locked
@@ -59,11 +84,24 @@ LockResult FileLock::Acquire(std::string_view dosPath, std::chrono::milliseconds
     Release();
     // Windows cannot replace a file while any handle has it open, and the data file is
     // replaced while locked: its lock is held on a hidden lock file beside it instead, which
-    // every Windows till takes for that file.
+    // every Windows till takes for that file. A Linux till locks the data file, then shares
+    // the lock file's byte when it finds the file: so the lock file is made and held first,
+    // and then a Linux till's lock on the data file is looked for; when there is one, this
+    // till lets go and tries again.
     if (target == LockTarget::TheFileItself) {
         const std::optional<FileIdentity> data = IdentityOf(dosPath);
         if (!data || !data->regular) return LockResult::CannotOpen;
-        return Acquire(std::string(dosPath) + ".LCK", wait, LockTarget::LockFile);
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        for (;;) {
+            const auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           deadline - std::chrono::steady_clock::now()),
+                                       std::chrono::milliseconds(0));
+            const LockResult beside = Acquire(std::string(dosPath) + ".LCK", left, LockTarget::LockFile);
+            if (beside != LockResult::Locked || !ALinuxTillHolds(dosPath)) return beside;
+            Release();
+            if (std::chrono::steady_clock::now() >= deadline) return LockResult::Busy;
+            std::this_thread::sleep_for(kRetryPause);
+        }
     }
     const std::wstring path = win32::Wide(HostPath(dosPath));
     const DWORD disposition = OPEN_ALWAYS;
