@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/os/file_lock.h"
+#include "platform/os/tests/report_lines.h"
 #include "platform/os/text_file.h"
 #include "platform/os/win32/host.h"
 #include "tests/support/temp_dir.h"
@@ -80,12 +81,9 @@ public:
     std::string NextLine(std::chrono::milliseconds deadline = 20s) {
         const auto end = std::chrono::steady_clock::now() + deadline;
         for (;;) {
-            const auto newline = pending_.find('\n');
-            if (newline != std::string::npos) {
-                std::string line = pending_.substr(0, newline);
-                pending_.erase(0, newline + 1);
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                return line;
+            if (auto line = testutil::TakeLine(pending_)) {
+                if (!line->empty() && line->back() == '\r') line->pop_back();  // a text-mode report
+                return *line;
             }
             DWORD available = 0;
             if (!::PeekNamedPipe(reports_, nullptr, 0, nullptr, &available, nullptr)) return {};  // it ended

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/os/tests/report_lines.h"
+
 namespace testutil {
 
 class OtherProcess {
@@ -48,12 +50,7 @@ public:
     std::string NextLine(std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
         const auto end = std::chrono::steady_clock::now() + deadline;
         for (;;) {
-            const auto newline = pending_.find('\n');
-            if (newline != std::string::npos) {
-                std::string line = pending_.substr(0, newline);
-                pending_.erase(0, newline + 1);
-                return line;
-            }
+            if (auto line = TakeLine(pending_)) return *line;
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0) return {};
