@@ -38,7 +38,7 @@ inline std::string DosText(const std::vector<std::string>& lines) {
 inline std::map<std::string, std::string> Snapshot(const fs::path& root) {
     std::map<std::string, std::string> tree;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(entry.path(), root).string();
+        const std::string name = fs::relative(entry.path(), root).generic_string();
         if (entry.is_directory()) {
             tree[name + "/"] = "";
         } else {
@@ -57,7 +57,7 @@ protected:
     void SetUpIn(const fs::path& driveC) {
         driveC_ = driveC;
         fs::create_directories(Data());
-        setenv("KESBO_DRIVE_C", driveC_.c_str(), 1);
+        setenv("KESBO_DRIVE_C", driveC_.string().c_str(), 1);
         os::ForgetDirectoryCache();
     }
 
