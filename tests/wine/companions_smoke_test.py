@@ -12,12 +12,10 @@ Every wait is for a condition, with a deadline.
 Usage: companions_smoke_test.py ledgr|wiper WINE LEDGR.EXE WIPER.EXE"""
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 
-from wine_pane import Pane
+from wine_pane import Pane, scratch
 
 
 def dos(lines):
@@ -187,18 +185,13 @@ def smoke_wiper(wine, ledgr, wiper, work, pane):
 
 def main():
     mode, wine, ledgr = sys.argv[1], sys.argv[2], sys.argv[3]
-    work = tempfile.mkdtemp(prefix="kesbo-wine-%s-" % mode)
-    pane = Pane("kesbo-wine-%s-%d" % (mode, os.getpid()))
-    try:
+    with scratch("kesbo-wine-" + mode) as (work, pane):
         write_rally(work)
         if mode == "ledgr":
             smoke_ledgr(wine, ledgr, work, pane)
         else:
             smoke_wiper(wine, ledgr, sys.argv[4], work, pane)
         print("ok")
-    finally:
-        pane.close()
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -5,21 +5,17 @@ checked byte for byte where they can be. Every wait is for a condition, with a d
 Usage: kesbo_smoke_test.py WINE KESBO.EXE"""
 import os
 import re
-import shutil
 import sys
-import tempfile
 
-from wine_pane import Pane
+from wine_pane import scratch
 
 WINE, PROGRAM = sys.argv[1], sys.argv[2]
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="kesbo-wine-")
-    drive = os.path.join(work, "C")
-    os.mkdir(drive)
-    pane = Pane("kesbo-wine-%d" % os.getpid())
-    try:
+    with scratch("kesbo-wine") as (work, pane):
+        drive = os.path.join(work, "C")
+        os.mkdir(drive)
         pane.start("cd %s && exec %s %s" % (work, WINE, PROGRAM),
                    {"KESBO_DRIVE_C": "Z:" + drive.replace("/", "\\"), "WINEDEBUG": "-all"})
         pane.wait_for_text("Version 2")
@@ -50,9 +46,6 @@ def main():
         config = open(os.path.join(work, "KESBO.CFG"), "rb").read().split(b"\r\n")
         assert config[2] == b"C:" and config[3].startswith(b"PBKDF2-SHA256:100000:"), config
         print("ok")
-    finally:
-        pane.close()
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

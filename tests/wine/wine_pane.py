@@ -1,7 +1,11 @@
 """A Windows console program under wine in a tmux pane of its own: started with its
 environment, driven by keys, read back from the screen, and waited for with deadlines (never
 by sleeping a fixed time). Shared by the smoke tests of the Windows programs."""
+import contextlib
+import os
+import shutil
 import subprocess
+import tempfile
 import time
 
 
@@ -60,3 +64,15 @@ class Pane:
 
     def close(self):
         self.tmux("kill-server", check=False)
+
+
+@contextlib.contextmanager
+def scratch(prefix):
+    """A fresh directory and a pane on a tmux server of its own; both gone afterwards."""
+    work = tempfile.mkdtemp(prefix=prefix + "-")
+    pane = Pane("%s-%d" % (prefix, os.getpid()))
+    try:
+        yield work, pane
+    finally:
+        pane.close()
+        shutil.rmtree(work, ignore_errors=True)
