@@ -44,7 +44,8 @@ TEST_F(WiperHeldOpenTest, AFileHeldOpenElsewhereBringsTheOthersBack) {
     EXPECT_EQ(companions::RunWiper(kEventEnd), companions::kWipeNothingChanged);
     held.Release();
     EXPECT_EQ(Snapshot(root_), before);
-    EXPECT_NE(screen_.find("Cannot move ITEM12.INF into C:\\DATA\\" + kArchive), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find("Cannot move ITEM12.INF into C:\\DATA\\" + kArchive), std::string::npos)
+        << screen_;
     EXPECT_NE(screen_.find("Every file is back where it was: nothing changed.\r\n"), std::string::npos);
 }
 
@@ -54,7 +55,8 @@ TEST_F(WiperHeldOpenTest, AStoppedWipeIsFinishedOnceTheFileIsFree) {
     fs::create_directories(Data() / kArchive);
     int error = 0;
     std::vector<std::string> plan;
-    for (const auto& file : companions::ListRecordFiles("C:\\DATA").value_or(std::vector<companions::RecordFileName>{}))
+    for (const auto& file :
+         companions::ListRecordFiles("C:\\DATA").value_or(std::vector<companions::RecordFileName>{}))
         plan.push_back(file.entry);
     ASSERT_EQ(plan.size(), 8u);
     ASSERT_TRUE(companions::WriteJournal("C:\\DATA\\" + kArchive, plan, error));
@@ -63,7 +65,8 @@ TEST_F(WiperHeldOpenTest, AStoppedWipeIsFinishedOnceTheFileIsFree) {
         ASSERT_TRUE(held.Held());
         keyboard_ = "SECRET\nFINISH\n";
         EXPECT_EQ(companions::RunWiper(kEventEnd), companions::kWipeIncomplete);
-        EXPECT_NE(screen_.find("Cannot move REC2.INF into C:\\DATA\\" + kArchive), std::string::npos) << screen_;
+        EXPECT_NE(screen_.find("Cannot move REC2.INF into C:\\DATA\\" + kArchive), std::string::npos)
+            << screen_;
         EXPECT_TRUE(fs::exists(Data() / kArchive / "WIPER.JNL"));
         EXPECT_TRUE(fs::exists(Data() / "REC2.INF"));
     }
