@@ -33,12 +33,24 @@ inline std::string DosText(const std::vector<std::string>& lines) {
     return text;
 }
 
+// The hidden lock file that a Windows till keeps beside a data file it replaces while locked
+// (ACCOUNTS.KES.LCK) belongs to the lock, not to the files the programs write.
+inline bool IsWindowsLockFile(const fs::path& path) {
+#ifdef _WIN32
+    return path.extension() == ".LCK";
+#else
+    (void)path;
+    return false;
+#endif
+}
+
 // Every file below a directory with its bytes, and every directory (as "<dir>/"), by their
 // paths relative to it.
 inline std::map<std::string, std::string> Snapshot(const fs::path& root) {
     std::map<std::string, std::string> tree;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(entry.path(), root).string();
+        const std::string name = fs::relative(entry.path(), root).generic_string();
+        if (IsWindowsLockFile(entry.path())) continue;
         if (entry.is_directory()) {
             tree[name + "/"] = "";
         } else {
@@ -49,6 +61,8 @@ inline std::map<std::string, std::string> Snapshot(const fs::path& root) {
 }
 
 inline const os::LocalTime kEventEnd{2024, 6, 1, 17, 30, 0};
+// The archive directory of a wipe at kEventEnd.
+inline const std::string kArchive = "ARCHIVE-20240601-173000";
 
 class CompanionsTest : public ::testing::Test {
 protected:
@@ -57,7 +71,7 @@ protected:
     void SetUpIn(const fs::path& driveC) {
         driveC_ = driveC;
         fs::create_directories(Data());
-        setenv("KESBO_DRIVE_C", driveC_.c_str(), 1);
+        setenv("KESBO_DRIVE_C", driveC_.string().c_str(), 1);
         os::ForgetDirectoryCache();
     }
 
@@ -111,6 +125,26 @@ protected:
 
     void WriteReclaim(const std::string& number) {
         WriteBytes(Data() / ("REC" + number + ".INF"), DosText({"Reclaimed at  2:10:00 p.m."}));
+    }
+
+    // The end of an event: record files of every kind, a reclaim under an odd typed number, the
+    // questionnaire, the samples and other files that stay.
+    void WriteEvent() {
+        WriteConfig();
+        WriteAccounts(" 1.7350000000E+01", " 4.5000000000E+00");
+        WriteItem("1", "John Smith", "G4ABC", "Rig");
+        WriteSold("1", "50");
+        WriteItem("2", "Mary Jones", "G0XYZ", "Antenna");
+        WriteReclaim("2");
+        WriteItem("12", "John Smith", "G4ABC", "Key");
+        WriteReclaim("012");
+        WriteSold("30", "15");
+        WriteBytes(Data() / "item7.inf", DosText({"lower case, as DOS names match"}));
+        WriteBytes(Data() / "FEEDBACK.FRM", DosText({"Questionnaire"}));
+        WriteBytes(Data() / "NOTES.TXT", DosText({"the organiser's notes"}));
+        fs::create_directories(Data() / "SAMPLES");
+        WriteBytes(Data() / "SAMPLES" / "ITEM1.INF", DosText({"a sample"}));
+        WriteBytes(root_ / "PRINTER.CFG", DosText({"0", "0"}));
     }
 
     testutil::TempDir dir_{"kesbo-companions"};
