@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""The Windows zip installed as an operator installs it, under wine in a tmux pane: the zip is
+unpacked into a folder, INSTALL.EXE is started from there (so that folder is drive A) and installs
+onto wine's real drive C:, into a folder of a fresh name. Then the installation is checked on
+disk -- directories, the six copied files byte for byte against the zip, the expanded archives,
+KESBO.CFG line by line, its stored password checked by the program -- and KESBO.EXE is started
+in it to its About box and ended by Alt-X. Every wait is for a condition, with a deadline.
+STAGE holds the files the build put into each archive (STAGE/HANDBK.EXE/..., STAGE/SAMPLS.EXE/...).
+Usage: install_from_zip_test.py WINE ZIP PASSWORD_FORM.EXE DEFAULT_PASSWORD STAGE"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+WINE, ZIP, PASSWORD_FORM, DEFAULT_PASSWORD, STAGE = sys.argv[1:6]
+SOCKET = "kesbo-wine-zip-%d" % os.getpid()
+DISK = ["INSTALL.EXE", "KESBO.EXE", "LEDGR.EXE", "WIPER.EXE", "FEEDBACK.FRM", "HANDBK.EXE", "SAMPLS.EXE"]
+# Where the installer puts each file of the disk, below the installation directory.
+COPIED = [("KESBO.EXE", ""), ("HANDBK.EXE", "DOCS"), ("WIPER.EXE", ""), ("SAMPLS.EXE", "DATA"),
+          ("LEDGR.EXE", ""), ("FEEDBACK.FRM", "DATA")]
+# Where each archive expands, below the installation directory.
+EXPANDED = [("HANDBK.EXE", "DOCS"), ("SAMPLS.EXE", "DATA")]
+# Settings that would point the programs elsewhere stay out of their environment.
+CLEAN = ["env"] + ["-u" + name for name in ("KESBO_DRIVE_A", "KESBO_DRIVE_B", "KESBO_DRIVE_C",
+                                             "KESBO_DEFAULT_PASSWORD", "KESBO_PRINTER")]
+
+
+def tmux(*args, check=True):
+    return subprocess.run(["tmux", "-L", SOCKET] + list(args), capture_output=True, text=True, check=check)
+
+
+def history(pane):
+    return tmux("capture-pane", "-p", "-S", "-", "-t", pane).stdout
+
+
+def wait_until(condition, what, pane, seconds=120):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what + "\n" + history(pane))
+
+
+def wait_for_text(pane, text, seconds=120):
+    wait_until(lambda: text in history(pane), repr(text), pane, seconds)
+
+
+def exit_status(pane):
+    return tmux("display-message", "-p", "-t", pane, "#{pane_dead_status}").stdout.strip()
+
+
+def start(pane, folder, program):
+    command = "cd '%s' && exec %s %s '%s'" % (folder, " ".join(CLEAN), WINE, program)
+    tmux("new-session", "-d", "-s", pane, "-x", "80", "-y", "50", "-e", "WINEDEBUG=-all", command)
+    tmux("set-option", "-t", pane, "remain-on-exit", "on")
+    tmux("set-option", "-t", pane, "history-limit", "5000")
+
+
+def wait_for_exit(pane):
+    wait_until(lambda: exit_status(pane) != "", "the program to end", pane, 240)
+    assert exit_status(pane) == "0", "exit status " + exit_status(pane)
+
+
+def send(pane, text=None, key=None):
+    if text:
+        tmux("send-keys", "-t", pane, "-l", text)
+    if key:
+        tmux("send-keys", "-t", pane, key)
+
+
+def dos_lines(path):
+    lines = open(path, "rb").read().split(b"\r\n")
+    assert lines[-1] == b"", "%s: the last line has no CR LF: %r" % (path, lines)
+    assert all(b"\n" not in line and b"\r" not in line for line in lines), lines
+    return lines[:-1]
+
+
+def check_screen(text, name):
+    """The installer's own lines, in their order, and nothing that must not be there."""
+    expected = ["KESBO, Installation Program", "DIRECTORY TO INSTALL TO (e.g. C:\\KESBO):C:\\" + name,
+                "SOURCE DRIVE (A/B):A", "Installing KESBO"]
+    expected += ["Copying " + disk_name for disk_name, _ in COPIED]
+    expected += ["HANDBK.EXE: expanding into C:\\%s\\DOCS" % name, "HANDBOOK.TXT",
+                 "SAMPLS.EXE: expanding into C:\\%s\\DATA" % name, "SAMPLES\\README.TXT",
+                 "Creating Configuration File", "Organisers Name: G. Organiser", "Rally Name: Oldtown Rally",
+                 " Commission Percentage set to 10%", " Commission Break set to \u00a310",
+                 " Password set to the default password", " Charge per item set to \u00a30.50",
+                 " Use Printer = No", " Use Configure to change these settings", "Finished.."]
+    at = 0
+    for line in expected:
+        found = text.find(line, at)
+        assert found >= 0, "missing or out of order: %r\n%s" % (line, text)
+        at = found + len(line)
+    for wrong in ("Cannot expand", "ERROR", DEFAULT_PASSWORD):
+        assert wrong not in text, "%r on the screen\n%s" % (wrong, text)
+
+
+def check_installation(disk, installed, name):
+    for sub in ("", "DOCS", "DATA"):
+        assert os.path.isdir(os.path.join(installed, sub)), sub
+    for disk_name, sub in COPIED:
+        copy = open(os.path.join(installed, sub, disk_name), "rb").read()
+        assert copy == open(os.path.join(disk, disk_name), "rb").read(), disk_name + " differs from the zip's"
+    for archive, sub in EXPANDED:
+        staged = os.path.join(STAGE, archive)
+        files = [os.path.relpath(os.path.join(d, f), staged) for d, _, names in os.walk(staged) for f in names]
+        assert files, staged
+        for file in files:
+            expanded = os.path.join(installed, sub, file)
+            assert os.path.isfile(expanded), "%s did not expand %s" % (archive, file)
+            assert open(expanded, "rb").read() == open(os.path.join(staged, file), "rb").read(), file
+    assert os.path.isfile(os.path.join(installed, "DOCS", "HANDBOOK.TXT"))
+    assert os.path.isfile(os.path.join(installed, "DATA", "SAMPLES", "README.TXT"))
+    config = dos_lines(os.path.join(installed, "KESBO.CFG"))
+    assert len(config) == 8, config
+    want = [b"G. Organiser", b"Oldtown Rally", ("C:\\%s\\DATA" % name).encode()]
+    assert config[:3] == want, (config, want)
+    assert config[4:] == [b"1", b"10", b"0.5", b"10"], config
+    form = config[3].decode("ascii")
+    check = subprocess.run(CLEAN + [WINE, PASSWORD_FORM, "check", form, DEFAULT_PASSWORD], timeout=120)
+    assert check.returncode == 0, "the stored password does not check: " + form
+    wrong = subprocess.run(CLEAN + [WINE, PASSWORD_FORM, "check", form, DEFAULT_PASSWORD + "x"], timeout=120)
+    assert wrong.returncode == 1, "a wrong password checks against " + form
+
+
+def main():
+    prefix = os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine"))
+    drive_c = os.path.join(prefix, "drive_c")
+    assert os.path.isdir(drive_c), drive_c
+    scratch = tempfile.mkdtemp(prefix="kesbo-zip-")
+    disk = os.path.join(scratch, "disk")
+    name = "KZIP%d" % os.getpid()
+    installed = os.path.join(drive_c, name)
+    assert not os.path.exists(installed), installed
+    try:
+        with zipfile.ZipFile(ZIP) as archive:
+            assert sorted(archive.namelist()) == sorted(DISK), archive.namelist()
+            archive.extractall(disk)
+
+        start("install", disk, os.path.join(disk, "INSTALL.EXE"))
+        wait_for_text("install", "DIRECTORY TO INSTALL TO (e.g. C:\\KESBO):")
+        send("install", "C:\\" + name, "Enter")
+        wait_for_text("install", "SOURCE DRIVE (A/B):")
+        send("install", "a")
+        wait_for_text("install", "Organisers Name:")
+        send("install", "G. Organiser", "Enter")
+        wait_for_text("install", "Rally Name:")
+        send("install", "Oldtown Rally", "Enter")
+        wait_for_text("install", "Finished..")
+        check_screen(history("install"), name)
+        send("install", key="Enter")
+        wait_for_text("install", "Type KESBO to begin.")
+        wait_for_exit("install")
+        check_installation(disk, installed, name)
+
+        start("kesbo", installed, os.path.join(installed, "KESBO.EXE"))
+        wait_for_text("kesbo", "Version 2")
+        send("kesbo", key="Enter")
+        wait_until(lambda: "Version 2" not in tmux("capture-pane", "-p", "-t", "kesbo").stdout,
+                   "the About box to close", "kesbo")
+        send("kesbo", key="M-x")
+        wait_for_exit("kesbo")
+        print("ok")
+    finally:
+        tmux("kill-server", check=False)
+        shutil.rmtree(scratch, ignore_errors=True)
+        shutil.rmtree(installed, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
