@@ -1,5 +1,7 @@
+// The companions' disk steps on POSIX.
 #include "companions/disk_steps.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -21,6 +23,30 @@ std::string Join(const std::string& dir, const std::string& name) { return dir +
 bool Present(const std::string& hostPath) {
     struct stat info {};
     return ::lstat(hostPath.c_str(), &info) == 0;
+}
+
+bool IsDirectory(const std::string& hostPath) {
+    struct stat info {};
+    return ::lstat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::optional<std::vector<std::string>> EntriesOf(const std::string& hostDir) {
+    DIR* handle = ::opendir(hostDir.c_str());
+    if (!handle) return std::nullopt;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(handle)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(handle);
+    return names;
+}
+
+std::optional<std::int64_t> ModifiedTime(const std::string& hostPath, bool followLink) {
+    struct stat info {};
+    const int result = followLink ? ::stat(hostPath.c_str(), &info) : ::lstat(hostPath.c_str(), &info);
+    if (result != 0) return std::nullopt;
+    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
 }
 
 std::optional<std::string> ReadBytes(const std::string& hostPath, int& error) {
@@ -92,6 +118,10 @@ MoveResult MoveWithoutReplacing(const std::string& from, const std::string& to, 
     error = LastError();
     return MoveResult::Failed;
 }
+
+bool RemoveFile(const std::string& hostPath) { return ::unlink(hostPath.c_str()) == 0; }
+
+bool RemoveEmptyDirectory(const std::string& hostPath) { return ::rmdir(hostPath.c_str()) == 0; }
 
 void SyncDirectory(const std::string& hostDir) {
     const int fd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -1,6 +1,4 @@
 // The ledger program's command line and its run.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -109,22 +107,20 @@ bool ReadTills(const LedgerOptions& options, std::vector<TillAccounts>& tills,
         if (auto till = ReadTillAccounts(names.front())) tills.push_back(*till);
         return true;
     }
-    std::vector<std::pair<dev_t, ino_t>> seen;
+    std::vector<std::string> seen;  // host paths of the files read so far
     for (const std::string& name : names) {
         auto till = ReadTillAccounts(name);
         if (!till) {
             Say("Cannot open the accounts file " + name + ": the stall's accounts cannot be added up.");
             return false;
         }
-        struct stat info {};
-        if (::stat(os::HostPath(name).c_str(), &info) == 0) {
-            const auto file = std::make_pair(info.st_dev, info.st_ino);
-            if (std::find(seen.begin(), seen.end(), file) != seen.end()) {
-                Say("The accounts file " + name + " is one named before: a till would count twice.");
-                return false;
-            }
-            seen.push_back(file);
+        const std::string path = os::HostPath(name);
+        if (std::any_of(seen.begin(), seen.end(),
+                        [&](const std::string& before) { return os::SameFileOnDisk(before, path); })) {
+            Say("The accounts file " + name + " is one named before: a till would count twice.");
+            return false;
         }
+        seen.push_back(path);
         tills.push_back(*till);
     }
     return true;

@@ -1,11 +1,9 @@
 #include "companions/record_names.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 
+#include "companions/disk_steps.h"
 #include "platform/os/cp437.h"
 #include "platform/os/dos_path.h"
 
@@ -38,11 +36,6 @@ constexpr std::array<Prefix, 3> kPrefixes{{
 }};
 constexpr std::string_view kSuffix = ".INF";
 
-bool IsDirectory(const std::string& hostPath) {
-    struct stat info {};
-    return ::lstat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
 
 std::optional<RecordFileName> ParseRecordFileName(std::string_view entry) {
@@ -70,14 +63,13 @@ std::string HostDirectory(std::string_view filePath) { return os::HostPath(fileP
 
 std::optional<std::vector<RecordFileName>> ListRecordFiles(std::string_view filePath) {
     const std::string dir = HostDirectory(filePath);
-    DIR* handle = ::opendir(dir.c_str());
-    if (!handle) return std::nullopt;
+    const auto entries = disk::EntriesOf(dir);
+    if (!entries) return std::nullopt;
     std::vector<RecordFileName> found;
-    while (const dirent* entry = ::readdir(handle)) {
-        auto name = ParseRecordFileName(entry->d_name);
-        if (name && !IsDirectory(dir + "/" + entry->d_name)) found.push_back(std::move(*name));
+    for (const std::string& entry : *entries) {
+        auto name = ParseRecordFileName(entry);
+        if (name && !disk::IsDirectory(disk::Join(dir, entry))) found.push_back(std::move(*name));
     }
-    ::closedir(handle);
     std::sort(found.begin(), found.end(),
               [](const RecordFileName& a, const RecordFileName& b) { return a.entry < b.entry; });
     return found;

@@ -1,9 +1,5 @@
 #include "companions/wipe_journal.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "accounts/accounts_file.h"
@@ -98,16 +94,10 @@ std::optional<WipeJournal> ReadJournal(const std::string& filePath, const std::s
 
 std::vector<std::string> ArchiveDirectories(const std::string& hostDir) {
     std::vector<std::string> names;
-    DIR* handle = ::opendir(hostDir.c_str());
-    if (!handle) return names;
-    while (const dirent* entry = ::readdir(handle)) {
-        const std::string name = entry->d_name;
+    for (const std::string& name : disk::EntriesOf(hostDir).value_or(std::vector<std::string>{})) {
         if (name.compare(0, kArchivePrefix.size(), kArchivePrefix) != 0) continue;
-        struct stat info {};
-        if (::lstat(disk::Join(hostDir, name).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            names.push_back(name);
+        if (disk::IsDirectory(disk::Join(hostDir, name))) names.push_back(name);
     }
-    ::closedir(handle);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -144,7 +134,7 @@ bool WriteJournal(std::string_view archive, const std::vector<std::string>& entr
 }
 
 void RemoveJournal(std::string_view archive) {
-    ::unlink(JournalPath(archive).c_str());
+    disk::RemoveFile(JournalPath(archive));
     disk::SyncDirectory(os::HostPath(archive));
 }
 

@@ -1,15 +1,13 @@
 #include "companions/wiper.h"
 
-#include <openssl/crypto.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include "accounts/accounts_file.h"
 #include "common/file_helpers.h"
 #include "companions/disk_steps.h"
 #include "companions/record_names.h"
+#include "companions/stops.h"
 #include "platform/os/dos_path.h"
 #include "platform/os/text_file.h"
+#include "settings/password_crypto.h"
 
 namespace companions {
 namespace {
@@ -33,7 +31,7 @@ public:
     WipeOutcome Begin() {
         if (!MakeArchive()) return outcome_;
         if (!WritePlan()) {
-            ::rmdir(archive_.c_str());
+            disk::RemoveEmptyDirectory(archive_);
             return outcome_;
         }
         if (!MoveFiles(true)) return Undo(WipeResult::CannotMove);
@@ -58,7 +56,7 @@ public:
         MoveBack();
         if (outcome_.strandedFiles.empty() && !outcome_.accountsKept) {
             RemoveJournal(archiveDos_);
-            ::rmdir(archive_.c_str());
+            disk::RemoveEmptyDirectory(archive_);
         }
         os::ForgetDirectoryCache();
         return outcome_;
@@ -101,7 +99,7 @@ private:
         if (const auto files = ListRecordFiles(filePath_)) {
             for (const RecordFileName& file : *files) entries_.push_back(file.entry);
         }
-        ::unlink(Join(archive_, std::string(kJournalFileName)).c_str());
+        disk::RemoveFile(Join(archive_, std::string(kJournalFileName)));
         return WritePlan();
     }
 
@@ -135,7 +133,7 @@ private:
     // real name is always the whole file.
     bool KeepAccounts() {
         const std::string temporary = Join(archive_, std::string(kAccountsCopyTemporary));
-        ::unlink(temporary.c_str());  // a stopped wipe's unfinished copy
+        disk::RemoveFile(temporary);  // a stopped wipe's unfinished copy
         if (disk::Present(Copy())) {
             outcome_.accountsKept = true;
             return true;
@@ -145,7 +143,7 @@ private:
         const auto bytes = disk::ReadBytes(os::HostPath(kAccountsFileName), error);
         if (!bytes || !disk::WriteNewFile(temporary, *bytes, error) ||
             disk::MoveWithoutReplacing(temporary, Copy(), error) != disk::MoveResult::Moved) {
-            ::unlink(temporary.c_str());
+            disk::RemoveFile(temporary);
             Fail(WipeResult::CannotKeepAccounts, std::string(kAccountsFileName), error);
             return false;
         }
@@ -190,7 +188,7 @@ private:
     // Reset (or made anew) since the copy was kept: the copy's totals go back. The copy goes
     // unless ACCOUNTS.KES changed since, when both stay for the operator to compare.
     void RestoreAccounts() {
-        ::unlink(Join(archive_, std::string(kAccountsCopyTemporary)).c_str());
+        disk::RemoveFile(Join(archive_, std::string(kAccountsCopyTemporary)));
         int error = 0;
         const auto copy = disk::ReadBytes(Copy(), error);
         if (!copy) {
@@ -211,7 +209,7 @@ private:
             outcome_.accountsKept = true;
             return;
         }
-        outcome_.accountsKept = ::unlink(Copy().c_str()) != 0;
+        outcome_.accountsKept = !disk::RemoveFile(Copy());
         disk::SyncDirectory(archive_);
     }
 
@@ -238,24 +236,20 @@ private:
     WipeOutcome outcome_;
 };
 
-// Once begun, the moves and the reset run to their end (or are undone) before a signal to stop
-// is taken: stopped half-way, some files would be in the archive and some not. (A stop that
-// cannot wait, the power or a kill, leaves the journal.)
+// Once begun, the moves and the reset run to their end (or are undone) before a stop is taken
+// (stops.h).
 template <typename Step>
 WipeOutcome WithoutStops(Step step) {
-    sigset_t stops, before;
-    sigemptyset(&stops);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, signalNumber);
-    ::sigprocmask(SIG_BLOCK, &stops, &before);
+    HoldStops();
     WipeOutcome outcome = step();
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    ReleaseStops();
     return outcome;
 }
 
 }  // namespace
 
 void SecretText::Wipe() {
-    OPENSSL_cleanse(text_.data(), text_.capacity());
+    password_crypto::Wipe(text_.data(), text_.capacity());
     text_.clear();
 }
 

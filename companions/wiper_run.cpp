@@ -1,6 +1,5 @@
 // The wiper's conversation on the console: the password, the confirmation and the report.
-#include <sys/stat.h>
-
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,23 +102,14 @@ bool PasswordIsRight(const TConfig& config) {
 }
 
 // The newest modification time among the record files, with the file's name.
-std::pair<timespec, std::string> NewestRecordFile(const std::string& data,
-                                                  const std::vector<std::string>& entries) {
-    std::pair<timespec, std::string> newest{{0, 0}, ""};
+std::pair<std::int64_t, std::string> NewestRecordFile(const std::string& data,
+                                                      const std::vector<std::string>& entries) {
+    std::pair<std::int64_t, std::string> newest{0, ""};
     for (const std::string& entry : entries) {
-        struct stat info {};
-        if (::lstat(disk::Join(data, entry).c_str(), &info) != 0) continue;
-        const timespec& t = info.st_mtim;
-        if (newest.second.empty() || t.tv_sec > newest.first.tv_sec ||
-            (t.tv_sec == newest.first.tv_sec && t.tv_nsec > newest.first.tv_nsec)) {
-            newest = {t, entry};
-        }
+        const auto time = disk::ModifiedTime(disk::Join(data, entry));
+        if (time && (newest.second.empty() || *time > newest.first)) newest = {*time, entry};
     }
     return newest;
-}
-
-bool Before(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
 // What the operator should know before the event is put away: the items no one has bought or
@@ -135,11 +125,11 @@ std::vector<std::string> StandingOfTheEvent(const std::string& filePath,
     lines.push_back(onSale == 0 ? "No item is still on sale: every one is sold or handed back."
                                 : std::to_string(onSale) + (onSale == 1 ? " item is" : " items are") +
                                       " still on sale: not sold, and not yet handed back to the owner.");
-    struct stat ledger {};
     const auto newest = NewestRecordFile(HostDirectory(filePath), entries);
-    if (::stat(os::HostPath(kLedgerFileName).c_str(), &ledger) != 0) {
+    const auto ledger = disk::ModifiedTime(os::HostPath(kLedgerFileName), true);
+    if (!ledger) {
         lines.push_back("There is no LEDGER.TXT: the event has not been settled with LEDGR.");
-    } else if (Before(ledger.st_mtim, newest.first)) {
+    } else if (*ledger < newest.first) {
         lines.push_back("LEDGER.TXT is older than the newest record file, " + newest.second +
                         ": run LEDGR again to settle the event as it stands.");
     } else {

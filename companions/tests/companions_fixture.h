@@ -33,12 +33,24 @@ inline std::string DosText(const std::vector<std::string>& lines) {
     return text;
 }
 
+// The hidden lock file that a Windows till keeps beside a data file it replaces while locked
+// (ACCOUNTS.KES.LCK) belongs to the lock, not to the files the programs write.
+inline bool IsWindowsLockFile(const fs::path& path) {
+#ifdef _WIN32
+    return path.extension() == ".LCK";
+#else
+    (void)path;
+    return false;
+#endif
+}
+
 // Every file below a directory with its bytes, and every directory (as "<dir>/"), by their
 // paths relative to it.
 inline std::map<std::string, std::string> Snapshot(const fs::path& root) {
     std::map<std::string, std::string> tree;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(entry.path(), root).string();
+        const std::string name = fs::relative(entry.path(), root).generic_string();
+        if (IsWindowsLockFile(entry.path())) continue;
         if (entry.is_directory()) {
             tree[name + "/"] = "";
         } else {
@@ -57,7 +69,7 @@ protected:
     void SetUpIn(const fs::path& driveC) {
         driveC_ = driveC;
         fs::create_directories(Data());
-        setenv("KESBO_DRIVE_C", driveC_.c_str(), 1);
+        setenv("KESBO_DRIVE_C", driveC_.string().c_str(), 1);
         os::ForgetDirectoryCache();
     }
 

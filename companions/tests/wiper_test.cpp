@@ -119,6 +119,19 @@ TEST_F(WiperTest, TheArchiveHoldsEveryRecordFileAndTheOldAccounts) {
     EXPECT_EQ(LastItemNumberAtStart(), 0);
 }
 
+// A reclaim is written for whatever number was typed, "£5" too: its name on the disk is not
+// plain ASCII, and it is found, moved and listed under that very name.
+TEST_F(WiperTest, ARecordFileWithAPoundSignInItsNameIsArchivedUnderThatName) {
+    WriteEvent();
+    const fs::path pound(u8"REC\u00A35.INF");
+    WriteBytes(Data() / pound, DosText({"Reclaimed at  2:15:00 p.m."}));
+    ASSERT_EQ(Wipe("SECRET\nWIPE\n"), companions::kWipeDone) << screen_;
+    EXPECT_EQ(ReadBytes(Data() / kArchive / pound), DosText({"Reclaimed at  2:15:00 p.m."}));
+    EXPECT_FALSE(fs::exists(Data() / pound));
+    EXPECT_NE(screen_.find("9 record files moved to C:\\DATA\\" + kArchive + ".\r\n"), std::string::npos)
+        << screen_;
+}
+
 TEST_F(WiperTest, TheMainProgramsStartAfterAWipeFindsNoItem) {
     WriteEvent();
     ASSERT_EQ(LastItemNumberAtStart(), 12);
@@ -449,20 +462,18 @@ TEST_F(WiperStoppedTest, TheLedgerRefusesAHalfWipedDirectoryWithItsState) {
     EXPECT_EQ(Snapshot(root_), stopped);
 }
 
-TEST(WiperJournalTest, NamesWithLineEndsOrPercentSignsComeBackAsTheyWere) {
-    char pattern[] = "/tmp/kesbo-journal-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
-    fs::create_directories(dir + "/ARCHIVE-1");
+using WiperJournalTest = CompanionsTest;
+
+TEST_F(WiperJournalTest, NamesWithLineEndsOrPercentSignsComeBackAsTheyWere) {
+    fs::create_directories(Data() / "ARCHIVE-1");
     const std::vector<std::string> names{"ITEM1.INF", "REC\r\n.INF", "REC%41.INF", "SOLD\x01.INF"};
     int error = 0;
-    ASSERT_TRUE(companions::WriteJournal(dir + "/ARCHIVE-1", names, error));
-    const auto journal = companions::FindUnfinishedWipe(dir);
+    ASSERT_TRUE(companions::WriteJournal("C:\\DATA\\ARCHIVE-1", names, error));
+    const auto journal = companions::FindUnfinishedWipe("C:\\DATA");
     ASSERT_TRUE(journal);
     EXPECT_TRUE(journal->whole);
     EXPECT_EQ(journal->entries, names);
-    EXPECT_EQ(journal->archive, dir + "\\ARCHIVE-1");
-    fs::remove_all(dir);
+    EXPECT_EQ(journal->archive, "C:\\DATA\\ARCHIVE-1");
 }
 
 // ---- Names the operating system refuses -----------------------------------------------------
