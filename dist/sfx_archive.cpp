@@ -1,16 +1,20 @@
 #include "dist/sfx_archive.h"
 
-#include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <set>
-#include <system_error>
+
+#ifdef _WIN32
+#include <direct.h>
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
 
 namespace sfx {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view kMagic = "KSFX";
 constexpr std::size_t kTrailerSize = 16;
@@ -74,7 +78,52 @@ std::string ClashProblem(const std::vector<Entry>& entries) {
     return {};
 }
 
+// Plain C files and the host's own calls rather than streams and std::filesystem: the
+// expanding program carries this code in every archive, and those would make it ten times the
+// size. Paths are UTF-8; Windows takes them as wide names.
+std::FILE* OpenFile(const std::string& path, bool write) {
+#ifdef _WIN32
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
+    if (length <= 0) return nullptr;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), length);
+    return ::_wfopen(wide.c_str(), write ? L"wb" : L"rb");
+#else
+    return std::fopen(path.c_str(), write ? "wb" : "rb");
+#endif
+}
+
+// One folder below the current directory; one that is there already is fine.
+bool MakeFolder(const std::string& relative) {
+#ifdef _WIN32
+    if (::_mkdir(relative.c_str()) == 0) return true;
+#else
+    if (::mkdir(relative.c_str(), 0777) == 0) return true;
+#endif
+    return errno == EEXIST;
+}
+
 }  // namespace
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::FILE* file = OpenFile(path, false);
+    if (!file) return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return std::nullopt;
+    return bytes;
+}
+
+bool WriteFile(const std::string& path, std::string_view bytes) {
+    std::FILE* file = OpenFile(path, true);
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
 
 std::string NameProblem(std::string_view name) {
     if (name.empty()) return "an empty name";
@@ -164,42 +213,19 @@ Unpacked Unpack(std::string_view image) {
     return result;
 }
 
-Expanded Expand(const std::vector<Entry>& entries, const fs::path& target,
-                const std::function<void(const std::string&)>& report) {
+Expanded Expand(const std::vector<Entry>& entries, const std::function<void(const std::string&)>& report) {
     for (const Entry& entry : entries) {
         if (const std::string problem = NameProblem(entry.name); !problem.empty())
             return {false, entry.name + ": " + problem};
         report(entry.name);
-        const fs::path path = target / fs::path(entry.name);
-        std::error_code error;
-        fs::create_directories(path.parent_path(), error);
-        if (error) return {false, entry.name + ": its folder cannot be made (" + error.message() + ")"};
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << entry.bytes;
-        out.close();
-        if (!out) return {false, entry.name + ": cannot be written"};
+        for (auto slash = entry.name.find('/'); slash != std::string::npos;
+             slash = entry.name.find('/', slash + 1)) {
+            if (!MakeFolder(entry.name.substr(0, slash)))
+                return {false, entry.name + ": its folder cannot be made (" + std::strerror(errno) + ")"};
+        }
+        if (!WriteFile(entry.name, entry.bytes)) return {false, entry.name + ": cannot be written"};
     }
     return {true, {}};
-}
-
-Unpacked Collect(const fs::path& dir) {
-    Unpacked result;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = fs::relative(it->path(), dir).generic_string();
-        if (it->is_symlink()) return {false, {}, name + ": not a plain file"};
-        if (it->is_directory()) continue;
-        if (!it->is_regular_file()) return {false, {}, name + ": not a plain file"};
-        std::ifstream in(it->path(), std::ios::binary);
-        if (!in) return {false, {}, name + ": cannot be read"};
-        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        result.entries.push_back({name, std::move(bytes)});
-    }
-    if (error) return {false, {}, dir.string() + ": " + error.message()};
-    std::sort(result.entries.begin(), result.entries.end(),
-              [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    result.ok = true;
-    return result;
 }
 
 }  // namespace sfx

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,21 +48,25 @@ struct Unpacked {
 // anything is returned: trailer, lengths, checksum and every name.
 Unpacked Unpack(std::string_view image);
 
-// Writes every entry below `target`, making the folders on the way, and reports each name to
-// `report` before writing it. An existing file is replaced. Stops at the first file that cannot
-// be written and says which. Names are checked again here, so no caller can pass one that
-// leaves `target`.
+// Writes every entry into the current directory, making the folders on the way, and reports
+// each name to `report` before writing it. An existing file is replaced. Stops at the first file
+// that cannot be written and says which. Names are checked again here, so no caller can pass
+// one that leaves the current directory.
 struct Expanded {
     bool ok = false;
     std::string error;
 };
-Expanded Expand(const std::vector<Entry>& entries, const std::filesystem::path& target,
-                const std::function<void(const std::string&)>& report);
+Expanded Expand(const std::vector<Entry>& entries, const std::function<void(const std::string&)>& report);
 
 // The files below `dir` as entries named relative to it, sorted by name, so the same files
 // always give the same archive.
 Unpacked Collect(const std::filesystem::path& dir);
 
 std::uint32_t Crc32(std::string_view bytes);
+
+// A whole file's bytes (the path in UTF-8); nullopt when it cannot be read.
+std::optional<std::string> ReadFile(const std::string& path);
+// Creates or replaces a file with these bytes; false when it cannot.
+bool WriteFile(const std::string& path, std::string_view bytes);
 
 }  // namespace sfx

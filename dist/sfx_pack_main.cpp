@@ -3,9 +3,7 @@
 // is started in. A tool of the build machine, whichever host the programs are built for.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -18,12 +16,11 @@ int main(int argc, char** argv) {
         std::cerr << "usage: kesbo-sfxpack PROGRAM DIR OUTPUT\n";
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
+    const auto program = sfx::ReadFile(argv[1]);
+    if (!program) {
         std::cerr << argv[1] << ": cannot be read\n";
         return 1;
     }
-    const std::string program{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const sfx::Unpacked files = sfx::Collect(argv[2]);
     if (!files.ok || files.entries.empty()) {
         std::cerr << argv[2] << ": " << (files.ok ? "holds no files" : files.error) << "\n";
@@ -37,16 +34,14 @@ int main(int argc, char** argv) {
     // Written aside and renamed, so a build that stops half way leaves no half archive behind.
     const std::string output = argv[3];
     const std::string partial = output + ".partial";
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << program << packed.bytes;
-    out.close();
+    const bool written = sfx::WriteFile(partial, *program + packed.bytes);
     std::error_code error;
-    if (out) {
+    if (written) {
         fs::permissions(partial, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                         fs::perm_options::add, error);
         fs::rename(partial, output, error);
     }
-    if (!out || error) {
+    if (!written || error) {
         std::remove(partial.c_str());
         std::cerr << output << ": cannot be written\n";
         return 1;

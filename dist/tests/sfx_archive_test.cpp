@@ -189,9 +189,12 @@ TEST(SfxArchive, ExpandWritesTheFilesAndFoldersAndReportsEach) {
     WriteBytes(dir / "HANDBOOK.TXT", "an older handbook, longer than the new one\r\n");
     std::vector<std::string> reported;
     const auto files = SomeFiles();
-    const sfx::Expanded expanded =
-        sfx::Expand(files, dir.path(), [&](const std::string& name) { reported.push_back(name); });
-    ASSERT_TRUE(expanded.ok) << expanded.error;
+    {
+        testutil::ScopedChdir into(dir.path());
+        const sfx::Expanded expanded =
+            sfx::Expand(files, [&](const std::string& name) { reported.push_back(name); });
+        ASSERT_TRUE(expanded.ok) << expanded.error;
+    }
     std::vector<std::string> names;
     for (const Entry& e : files) {
         names.push_back(e.name);
@@ -203,19 +206,30 @@ TEST(SfxArchive, ExpandWritesTheFilesAndFoldersAndReportsEach) {
 TEST(SfxArchive, ExpandStopsAtAFileThatCannotBeWrittenAndNamesIt) {
     TempDir dir("kesbo-sfx");
     fs::create_directories(fs::path(dir.path()) / "HANDBOOK.TXT");  // a folder where the file goes
-    const sfx::Expanded expanded = sfx::Expand(SomeFiles(), dir.path(), [](const std::string&) {});
+    testutil::ScopedChdir into(dir.path());
+    const sfx::Expanded expanded = sfx::Expand(SomeFiles(), [](const std::string&) {});
     EXPECT_FALSE(expanded.ok);
     EXPECT_NE(expanded.error.find("HANDBOOK.TXT"), std::string::npos) << expanded.error;
     EXPECT_FALSE(fs::exists(fs::path(dir.path()) / "SAMPLES"));
 }
 
+TEST(SfxArchive, ExpandStopsAtAFolderThatCannotBeMade) {
+    TempDir dir("kesbo-sfx");
+    WriteBytes(dir / "SAMPLES", "a file where the folder goes");
+    testutil::ScopedChdir into(dir.path());
+    const sfx::Expanded expanded = sfx::Expand({{"SAMPLES/ITEM1.INF", "x"}}, [](const std::string&) {});
+    EXPECT_FALSE(expanded.ok);
+    EXPECT_NE(expanded.error.find("SAMPLES/ITEM1.INF"), std::string::npos) << expanded.error;
+}
+
 TEST(SfxArchive, ExpandRefusesANameThatLeavesTheFolder) {
     TempDir dir("kesbo-sfx");
     fs::create_directories(fs::path(dir.path()) / "inside");
-    const sfx::Expanded expanded =
-        sfx::Expand({{"../OUTSIDE.TXT", "x"}}, fs::path(dir.path()) / "inside", [](const std::string&) {});
-    EXPECT_FALSE(expanded.ok);
-    EXPECT_FALSE(fs::exists(fs::path(dir.path()) / "OUTSIDE.TXT"));
+    testutil::ScopedChdir into(dir / "inside");
+    for (const std::string name : {"../OUTSIDE.TXT", "SUB/../../OUTSIDE.TXT"}) {
+        EXPECT_FALSE(sfx::Expand({{name, "x"}}, [](const std::string&) {}).ok) << name;
+        EXPECT_FALSE(fs::exists(fs::path(dir.path()) / "OUTSIDE.TXT")) << name;
+    }
 }
 
 TEST(SfxArchive, CollectTakesAFolderSortedByName) {
@@ -240,6 +254,9 @@ protected:
         fs::create_directories(archiveDir_);
         fs::create_directories(target_);
         stub_ = ReadBytes(KESBO_SFX_PROGRAM);
+        // Appended to a program that held streams and std::filesystem, the disk's few KB of text
+        // would come with a megabyte of program each time.
+        EXPECT_LT(stub_.size(), 400u * 1024) << KESBO_SFX_PROGRAM;
         ASSERT_FALSE(stub_.empty()) << KESBO_SFX_PROGRAM;
     }
 
