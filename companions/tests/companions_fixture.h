@@ -61,6 +61,8 @@ inline std::map<std::string, std::string> Snapshot(const fs::path& root) {
 }
 
 inline const os::LocalTime kEventEnd{2024, 6, 1, 17, 30, 0};
+// The archive directory of a wipe at kEventEnd.
+inline const std::string kArchive = "ARCHIVE-20240601-173000";
 
 class CompanionsTest : public ::testing::Test {
 protected:
@@ -123,6 +125,26 @@ protected:
 
     void WriteReclaim(const std::string& number) {
         WriteBytes(Data() / ("REC" + number + ".INF"), DosText({"Reclaimed at  2:10:00 p.m."}));
+    }
+
+    // The end of an event: record files of every kind, a reclaim under an odd typed number, the
+    // questionnaire, the samples and other files that stay.
+    void WriteEvent() {
+        WriteConfig();
+        WriteAccounts(" 1.7350000000E+01", " 4.5000000000E+00");
+        WriteItem("1", "John Smith", "G4ABC", "Rig");
+        WriteSold("1", "50");
+        WriteItem("2", "Mary Jones", "G0XYZ", "Antenna");
+        WriteReclaim("2");
+        WriteItem("12", "John Smith", "G4ABC", "Key");
+        WriteReclaim("012");
+        WriteSold("30", "15");
+        WriteBytes(Data() / "item7.inf", DosText({"lower case, as DOS names match"}));
+        WriteBytes(Data() / "FEEDBACK.FRM", DosText({"Questionnaire"}));
+        WriteBytes(Data() / "NOTES.TXT", DosText({"the organiser's notes"}));
+        fs::create_directories(Data() / "SAMPLES");
+        WriteBytes(Data() / "SAMPLES" / "ITEM1.INF", DosText({"a sample"}));
+        WriteBytes(root_ / "PRINTER.CFG", DosText({"0", "0"}));
     }
 
     testutil::TempDir dir_{"kesbo-companions"};

@@ -6,13 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "companions/record_names.h"
 #include "companions/tests/companions_fixture.h"
 #include "companions/wiper.h"
 
 namespace companions_test {
 namespace {
-
-const std::string kArchive = "ARCHIVE-20240601-173000";
 
 // A file opened the way a program that does not share it opens it: readable by others, never
 // renamed or deleted while open.
@@ -34,17 +33,7 @@ private:
     HANDLE handle_;
 };
 
-class WiperHeldOpenTest : public CompanionsTest {
-protected:
-    void WriteEvent() {
-        WriteConfig();
-        WriteAccounts(" 1.7350000000E+01", " 4.5000000000E+00");
-        WriteItem("1", "John Smith", "G4ABC", "Rig");
-        WriteSold("1", "50");
-        WriteItem("12", "John Smith", "G4ABC", "Key");
-        WriteReclaim("2");
-    }
-};
+using WiperHeldOpenTest = CompanionsTest;
 
 TEST_F(WiperHeldOpenTest, AFileHeldOpenElsewhereBringsTheOthersBack) {
     WriteEvent();
@@ -64,7 +53,10 @@ TEST_F(WiperHeldOpenTest, AStoppedWipeIsFinishedOnceTheFileIsFree) {
     // A wipe stopped after its plan was written: nothing moved yet.
     fs::create_directories(Data() / kArchive);
     int error = 0;
-    const std::vector<std::string> plan{"ITEM1.INF", "ITEM12.INF", "REC2.INF", "SOLD1.INF"};
+    std::vector<std::string> plan;
+    for (const auto& file : companions::ListRecordFiles("C:\\DATA").value_or(std::vector<companions::RecordFileName>{}))
+        plan.push_back(file.entry);
+    ASSERT_EQ(plan.size(), 8u);
     ASSERT_TRUE(companions::WriteJournal("C:\\DATA\\" + kArchive, plan, error));
     {
         HeldOpen held(Data() / "REC2.INF");
