@@ -11,12 +11,11 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
-import time
 import zipfile
 
+import wine_pane
+
 WINE, ZIP, PASSWORD_FORM, DEFAULT_PASSWORD, STAGE = sys.argv[1:6]
-SOCKET = "kesbo-wine-zip-%d" % os.getpid()
 DISK = ["INSTALL.EXE", "KESBO.EXE", "LEDGR.EXE", "WIPER.EXE", "FEEDBACK.FRM", "HANDBK.EXE", "SAMPLS.EXE"]
 # Where the installer puts each file of the disk, below the installation directory.
 COPIED = [("KESBO.EXE", ""), ("HANDBK.EXE", "DOCS"), ("WIPER.EXE", ""), ("SAMPLS.EXE", "DATA"),
@@ -28,48 +27,22 @@ CLEAN = ["env"] + ["-u" + name for name in ("KESBO_DRIVE_A", "KESBO_DRIVE_B", "K
                                              "KESBO_DEFAULT_PASSWORD", "KESBO_PRINTER")]
 
 
-def tmux(*args, check=True):
-    return subprocess.run(["tmux", "-L", SOCKET] + list(args), capture_output=True, text=True, check=check)
+def start(pane, folder, program, height=25):
+    pane.start("cd '%s' && exec %s %s '%s'" % (folder, " ".join(CLEAN), WINE, program), {"WINEDEBUG": "-all"},
+               height=height)
+    pane.tmux("set-option", "-t", pane.name, "history-limit", "5000")
 
 
 def history(pane):
-    return tmux("capture-pane", "-p", "-S", "-", "-t", pane).stdout
+    """Everything the pane showed, the lines that scrolled away included."""
+    return pane.tmux("capture-pane", "-p", "-S", "-", "-t", pane.name).stdout
 
 
-def wait_until(condition, what, pane, seconds=120):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if condition():
-            return
-        time.sleep(0.05)
-    raise AssertionError("timed out waiting for " + what + "\n" + history(pane))
-
-
-def wait_for_text(pane, text, seconds=120):
-    wait_until(lambda: text in history(pane), repr(text), pane, seconds)
-
-
-def exit_status(pane):
-    return tmux("display-message", "-p", "-t", pane, "#{pane_dead_status}").stdout.strip()
-
-
-def start(pane, folder, program):
-    command = "cd '%s' && exec %s %s '%s'" % (folder, " ".join(CLEAN), WINE, program)
-    tmux("new-session", "-d", "-s", pane, "-x", "80", "-y", "50", "-e", "WINEDEBUG=-all", command)
-    tmux("set-option", "-t", pane, "remain-on-exit", "on")
-    tmux("set-option", "-t", pane, "history-limit", "5000")
-
-
-def wait_for_exit(pane):
-    wait_until(lambda: exit_status(pane) != "", "the program to end", pane, 240)
-    assert exit_status(pane) == "0", "exit status " + exit_status(pane)
-
-
-def send(pane, text=None, key=None):
+def answer(pane, prompt, text):
+    pane.wait_for_text(prompt)
     if text:
-        tmux("send-keys", "-t", pane, "-l", text)
-    if key:
-        tmux("send-keys", "-t", pane, key)
+        pane.type(text)
+    pane.send("Enter")
 
 
 def dos_lines(path):
@@ -83,7 +56,11 @@ def check_screen(text, name):
     """The installer's own lines, in their order, and nothing that must not be there."""
     expected = ["KESBO, Installation Program", "DIRECTORY TO INSTALL TO (e.g. C:\\KESBO):C:\\" + name,
                 "SOURCE DRIVE (A/B):A", "Installing KESBO"]
-    expected += ["Copying " + disk_name for disk_name, _ in COPIED]
+    # Only the first copy line: wine's console wraps a full line at once where a terminal waits
+    # for the next character, so a bar that fills whole lines ends lower than the program counts
+    # and the next bar is drawn over the next file's line. The order of all six lines is checked
+    # on the program's own output by installer_run_test, under wine too.
+    expected += ["Copying KESBO.EXE"]
     expected += ["HANDBK.EXE: expanding into C:\\%s\\DOCS" % name, "HANDBOOK.TXT",
                  "SAMPLS.EXE: expanding into C:\\%s\\DATA" % name, "SAMPLES\\README.TXT",
                  "Creating Configuration File", "Organisers Name: G. Organiser", "Rally Name: Oldtown Rally",
@@ -131,44 +108,42 @@ def main():
     prefix = os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine"))
     drive_c = os.path.join(prefix, "drive_c")
     assert os.path.isdir(drive_c), drive_c
-    scratch = tempfile.mkdtemp(prefix="kesbo-zip-")
-    disk = os.path.join(scratch, "disk")
     name = "KZIP%d" % os.getpid()
     installed = os.path.join(drive_c, name)
     assert not os.path.exists(installed), installed
-    try:
-        with zipfile.ZipFile(ZIP) as archive:
-            assert sorted(archive.namelist()) == sorted(DISK), archive.namelist()
-            archive.extractall(disk)
+    with wine_pane.scratch("kesbo-wine-zip") as (scratch, installer):
+        try:
+            disk = os.path.join(scratch, "disk")
+            with zipfile.ZipFile(ZIP) as archive:
+                assert sorted(archive.namelist()) == sorted(DISK), archive.namelist()
+                archive.extractall(disk)
 
-        start("install", disk, os.path.join(disk, "INSTALL.EXE"))
-        wait_for_text("install", "DIRECTORY TO INSTALL TO (e.g. C:\\KESBO):")
-        send("install", "C:\\" + name, "Enter")
-        wait_for_text("install", "SOURCE DRIVE (A/B):")
-        send("install", "a")
-        wait_for_text("install", "Organisers Name:")
-        send("install", "G. Organiser", "Enter")
-        wait_for_text("install", "Rally Name:")
-        send("install", "Oldtown Rally", "Enter")
-        wait_for_text("install", "Finished..")
-        check_screen(history("install"), name)
-        send("install", key="Enter")
-        wait_for_text("install", "Type KESBO to begin.")
-        wait_for_exit("install")
-        check_installation(disk, installed, name)
+            # A pane tall enough for the whole installation, so nothing scrolls away.
+            start(installer, disk, os.path.join(disk, "INSTALL.EXE"), height=100)
+            answer(installer, "DIRECTORY TO INSTALL TO (e.g. C:\\KESBO):", "C:\\" + name)
+            installer.wait_for_text("SOURCE DRIVE (A/B):")
+            installer.type("a")
+            answer(installer, "Organisers Name:", "G. Organiser")
+            answer(installer, "Rally Name:", "Oldtown Rally")
+            installer.wait_for_text("Finished..")
+            check_screen(history(installer), name)
+            installer.send("Enter")
+            assert installer.wait_for_exit() == "0", "the installer's exit status " + installer.exit_status()
+            # (The screen was cleared for it: it is the last line of the whole history.)
+            ending = [line for line in history(installer).splitlines() if line.strip()]
+            assert "Type KESBO to begin." in ending[-2:], ending[-5:]
+            check_installation(disk, installed, name)
 
-        start("kesbo", installed, os.path.join(installed, "KESBO.EXE"))
-        wait_for_text("kesbo", "Version 2")
-        send("kesbo", key="Enter")
-        wait_until(lambda: "Version 2" not in tmux("capture-pane", "-p", "-t", "kesbo").stdout,
-                   "the About box to close", "kesbo")
-        send("kesbo", key="M-x")
-        wait_for_exit("kesbo")
-        print("ok")
-    finally:
-        tmux("kill-server", check=False)
-        shutil.rmtree(scratch, ignore_errors=True)
-        shutil.rmtree(installed, ignore_errors=True)
+            kesbo = wine_pane.Pane(installer.socket, "kesbo")
+            start(kesbo, installed, os.path.join(installed, "KESBO.EXE"))
+            kesbo.wait_for_text("Version 2")
+            kesbo.send("Enter")
+            kesbo.wait_until(lambda: "Version 2" not in kesbo.screen(), "the About box to close")
+            kesbo.send("M-x")
+            assert kesbo.wait_for_exit() == "0", "KESBO.EXE's exit status " + kesbo.exit_status()
+            print("ok")
+        finally:
+            shutil.rmtree(installed, ignore_errors=True)
 
 
 if __name__ == "__main__":
