@@ -13,7 +13,8 @@ import subprocess
 import sys
 import zipfile
 
-import wine_pane
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import wine_pane  # noqa: E402
 
 WINE, ZIP, PASSWORD_FORM, DEFAULT_PASSWORD, STAGE = sys.argv[1:6]
 DISK = ["INSTALL.EXE", "KESBO.EXE", "LEDGR.EXE", "WIPER.EXE", "FEEDBACK.FRM", "HANDBK.EXE", "SAMPLS.EXE"]
