@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "common/file_helpers.h"
@@ -62,7 +63,10 @@ std::string AnchoredDirectory(std::string_view typedDirectory) {
     // An empty answer names no directory; it stays empty so that creating it fails as such.
     if (typedDirectory.empty()) return {};
     std::string host = os::HostPath(typedDirectory);
-    if (!host.empty() && host.front() == '/') return host;
+    // Rooted already: "/..." on either host, and on Windows also "C:/..." and "C:..." (which
+    // Windows takes relative to drive C's own current directory).
+    const std::filesystem::path path(host);
+    if (path.has_root_directory() || path.has_root_name()) return host;
     return CurrentDirectory() + "/" + host;
 }
 

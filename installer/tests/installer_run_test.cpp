@@ -1,6 +1,8 @@
 // Whole installation runs with scripted answers: what reaches the disk, what the screen shows
 // and in which order, and how each failure ends the run.
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <sstream>
 
@@ -16,6 +18,15 @@ namespace {
 using installer::RunInstaller;
 
 using testutil::DosLines;
+
+// A death test's status: the program ended by itself with a code other than 0.
+bool ExitedWithAnError(int status) {
+#ifdef _WIN32
+    return status != 0;  // Windows gives the exit code itself
+#else
+    return WIFEXITED(status) && WEXITSTATUS(status) != 0;
+#endif
+}
 
 class InstallerRun : public InstallerTest {
 protected:
@@ -81,9 +92,10 @@ TEST_F(InstallerRun, AFullInstallation) {
         EXPECT_EQ(ReadBytes(Installed() / target), ReadBytes(floppy_ / source)) << target;
     }
     // Each archive ran in the directory it fills.
-    EXPECT_EQ(ReadBytes(Installed() / "DOCS" / "HANDBOOK.TXT"), (Installed() / "DOCS").string() + "\n");
+    EXPECT_EQ(ReadBytes(Installed() / "DOCS" / "HANDBOOK.TXT"),
+              ArchiveMark(Installed() / "DOCS", "HANDBK.EXE"));
     EXPECT_EQ(ReadBytes(Installed() / "DATA" / "SAMPLES" / "README.TXT"),
-              (Installed() / "DATA").string() + "\n");
+              ArchiveMark(Installed() / "DATA", "SAMPLS.EXE"));
 
     const std::vector<std::string> config = DosLines(ReadBytes(Installed() / "KESBO.CFG"));
     ASSERT_EQ(config.size(), 8u);
@@ -185,7 +197,7 @@ TEST_F(InstallerRun, AMissingFileOnTheDiskEndsTheRun) {
 
 TEST_F(InstallerRun, AnArchiveThatCannotStartIsReportedAndTheRunGoesOn) {
     MakeFloppy();
-    chmod((floppy_ / "HANDBK.EXE").c_str(), 0644);  // the copy keeps the mode: it cannot be started
+    MakeUnstartable(floppy_ / "HANDBK.EXE");
     ASSERT_EQ(Install("C:\\KESBO", 'A', "x", "y"), 0);
     ExpectInOrder({"Copying FEEDBACK.FRM\n", "Cannot expand HANDBK.EXE\n", "Creating Configuration File\n",
                    "Type KESBO to begin."});
@@ -241,7 +253,7 @@ TEST_F(InstallerRun, ADirectoryThatCannotBeCreatedIsFatal) {
             os::console::SetOutputForTesting(nullptr);
             Install("C:\\NO\\SUCH", 'A', "x", "y");
         },
-        [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }, "Runtime error");
+        [](int status) { return ExitedWithAnError(status); }, "Runtime error");
     EXPECT_FALSE(fs::exists(disk_ / "NO"));
 }
 

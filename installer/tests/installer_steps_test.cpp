@@ -20,7 +20,7 @@ std::size_t Count(const std::string& text, const std::string& what) {
 
 ino_t Inode(const fs::path& path) {
     struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    return stat(path.string().c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 using InstallerSteps = InstallerTest;
@@ -48,7 +48,9 @@ TEST_F(InstallerSteps, AnEntryOfTheNameCountsAsPresentInAnyLetterCase) {
     EXPECT_EQ(created, 1);  // only DOCS
     EXPECT_TRUE(fs::is_regular_file(disk_ / "kesbo" / "DATA"));
     EXPECT_TRUE(fs::is_directory(disk_ / "kesbo" / "DOCS"));
-    EXPECT_FALSE(fs::exists(disk_ / "KESBO"));
+#ifndef _WIN32
+    EXPECT_FALSE(fs::exists(disk_ / "KESBO"));  // (on Windows the two spellings name one directory)
+#endif
 }
 
 TEST_F(InstallerSteps, AMissingParentGivesTheErrorAndCreatesNothing) {
@@ -133,8 +135,10 @@ TEST_F(InstallerSteps, TheSixFilesAreCopiedEachBelowItsLine) {
         EXPECT_EQ(Count(below, "\xE2\x96\x93"), fs::file_size(floppy_ / copies[i].first) / 1024);
         EXPECT_GE(Count(below, "\xE2\x96\x88"), 1u);
     }
-    // The programs stay programs.
+#ifndef _WIN32
+    // The programs stay programs (Windows knows a program by its name, not by a mode).
     EXPECT_EQ(access((disk_ / "KESBO/KESBO.EXE").c_str(), X_OK), 0);
+#endif
 }
 
 TEST_F(InstallerSteps, CopyingStopsAtTheFirstMissingFile) {
@@ -163,7 +167,7 @@ TEST_F(InstallerSteps, InstallingOntoTheDiskItselfLeavesTheDiskWhole) {
 TEST_F(InstallerSteps, DriveBIsItsOwnDirectory) {
     const fs::path driveB = root_ / "b";
     fs::create_directories(driveB);
-    setenv("KESBO_DRIVE_B", driveB.c_str(), 1);
+    setenv("KESBO_DRIVE_B", driveB.string().c_str(), 1);
     MakeFloppy();
     for (const std::string& name : FloppyNames()) fs::rename(floppy_ / name, driveB / name);
     int created = 0;
@@ -220,7 +224,7 @@ TEST_F(InstallerSteps, AnArchiveRunsInTheDirectoryItFills) {
     EXPECT_TRUE(installer::ExpandArchive(dir + "\\DOCS", dir + "\\DOCS\\HANDBK.EXE", "HANDBK.EXE"));
     EXPECT_EQ(fs::current_path(), disk_ / "KESBO" / "DOCS");
     EXPECT_EQ(ReadBytes(disk_ / "KESBO" / "DOCS" / "HANDBOOK.TXT"),
-              (disk_ / "KESBO" / "DOCS").string() + "\n");
+              ArchiveMark(disk_ / "KESBO" / "DOCS", "HANDBK.EXE"));
     EXPECT_EQ(ScreenText().find("Cannot expand"), std::string::npos);
 
     fs::remove(disk_ / "KESBO" / "DATA" / "SAMPLS.EXE");

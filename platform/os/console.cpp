@@ -218,6 +218,8 @@ long ScrollCount() { return S().scrolls; }
 void Write(std::string_view cp437) {
     std::string out;
     out.reserve(cp437.size() * 2);
+    // Asked once per text, not per character: on Windows each question is a call to the console.
+    const int width = Width();
     for (std::size_t i = 0; i < cp437.size(); ++i) {
         const auto b = static_cast<unsigned char>(cp437[i]);
         switch (b) {
@@ -246,7 +248,7 @@ void Write(std::string_view cp437) {
         }
         if (S().pendingWrap) NewLine();
         AppendUtf8(out, Cp437ToUnicode(b));
-        if (S().column >= Width()) {
+        if (S().column >= width) {
             S().pendingWrap = true;  // the terminal wraps at the next character, not now
         } else {
             ++S().column;

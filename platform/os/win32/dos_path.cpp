@@ -88,7 +88,12 @@ std::string HostPath(std::string_view dosPath) {
         return text.empty() ? std::string(".") : text;
     }
     const std::string rest = text.substr(2);
-    if (const auto mapped = MappedDrive(static_cast<char>(text[0] & ~0x20))) return Joined(*mapped, rest);
+    if (const auto mapped = MappedDrive(static_cast<char>(text[0] & ~0x20))) {
+        // A mapped directory is itself a Windows path, often on that very drive: a path already
+        // in it (one this function made) is not mapped a second time.
+        if (StartsWithIgnoringCase(text, *mapped)) return text;
+        return Joined(*mapped, rest);
+    }
     if (start) return Joined(*start, rest);
     return text;
 }
