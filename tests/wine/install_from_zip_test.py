@@ -13,8 +13,7 @@ import subprocess
 import sys
 import zipfile
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-import wine_pane  # noqa: E402
+import wine_pane
 
 WINE, ZIP, PASSWORD_FORM, DEFAULT_PASSWORD, STAGE = sys.argv[1:6]
 DISK = ["INSTALL.EXE", "KESBO.EXE", "LEDGR.EXE", "WIPER.EXE", "FEEDBACK.FRM", "HANDBK.EXE", "SAMPLS.EXE"]

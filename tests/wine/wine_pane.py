@@ -23,8 +23,10 @@ class Pane:
         settings = []
         for name, value in env.items():
             settings += ["-e", "%s=%s" % (name, value)]
-        self.tmux("new-session", "-d", "-s", self.name, "-x", str(width), "-y", str(height), *settings, command)
-        self.tmux("set-option", "-t", self.name, "remain-on-exit", "on")
+        # The pane must stay from the start: a program that ends at once would otherwise take its
+        # session along before the option is set, and nothing would be left to ask its status.
+        self.tmux("set-option", "-g", "remain-on-exit", "on", ";",
+                  "new-session", "-d", "-s", self.name, "-x", str(width), "-y", str(height), *settings, command)
 
     def screen(self):
         return self.tmux("capture-pane", "-p", "-t", self.name).stdout
@@ -55,8 +57,16 @@ class Pane:
         self.wait_until(shown, repr(text), seconds)
 
     def exit_status(self):
-        """The program's exit status once it has ended, else ""."""
-        return self.tmux("display-message", "-p", "-t", self.name, "#{pane_dead_status}").stdout.strip()
+        """The program's exit status once it has ended, else "". A program killed by a signal
+        reads as "signal N", and a pane that is gone as "gone", so a wait never outlasts it."""
+        shown = self.tmux("display-message", "-p", "-t", self.name,
+                          "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}", check=False)
+        if shown.returncode != 0:
+            return "gone"
+        dead, status, signal = (shown.stdout.strip().split(":") + ["", ""])[:3]
+        if dead != "1":
+            return ""
+        return status if status else "signal " + (signal or "?")
 
     def wait_for_exit(self, seconds=240):
         self.wait_until(lambda: self.exit_status() != "", "the program to end", seconds)
