@@ -60,7 +60,7 @@ def check_screen(text, name):
     # for the next character, so a bar that fills whole lines ends lower than the program counts
     # and the next bar is drawn over the next file's line. The order of all six lines is checked
     # on the program's own output by installer_run_test, under wine too.
-    expected += ["Copying KESBO.EXE"]
+    expected += ["Copying " + name for name in ("KESBO.EXE", "HANDBK.EXE", "WIPER.EXE", "SAMPLS.EXE", "LEDGR.EXE", "FEEDBACK.FRM")]
     expected += ["HANDBK.EXE: expanding into C:\\%s\\DOCS" % name, "HANDBOOK.TXT",
                  "SAMPLS.EXE: expanding into C:\\%s\\DATA" % name, "SAMPLES\\README.TXT",
                  "Creating Configuration File", "Organisers Name: G. Organiser", "Rally Name: Oldtown Rally",
@@ -99,7 +99,7 @@ def check_installation(disk, installed, name):
     assert config[4:] == [b"1", b"10", b"0.5", b"10"], config
     form = config[3].decode("ascii")
     check = subprocess.run(CLEAN + [WINE, PASSWORD_FORM, "check", form, DEFAULT_PASSWORD], timeout=120)
-    assert check.returncode == 0, "the stored password does not check: " + form
+    assert check.returncode == 0, "the stored password does not check (exit %d): %s" % (check.returncode, form)
     wrong = subprocess.run(CLEAN + [WINE, PASSWORD_FORM, "check", form, DEFAULT_PASSWORD + "x"], timeout=120)
     assert wrong.returncode == 1, "a wrong password checks against " + form
 

@@ -19,14 +19,20 @@ class Pane:
                               check=check)
 
     def start(self, command, env, width=80, height=25):
-        """Runs `command` (a shell line) in a new pane; the pane stays when it ends."""
+        """Runs `command` (a shell line) in a new pane; the pane stays when it ends. The shell
+        of the pane writes the command's exit status to a file of its own: tmux 3.3 now and then
+        never reaps a pane's ended program, so its own exit status cannot be relied on."""
         settings = []
         for name, value in env.items():
             settings += ["-e", "%s=%s" % (name, value)]
+        os.makedirs(self.status_dir(), exist_ok=True)
+        self.status_file = os.path.join(self.status_dir(), self.name)
+        line = "( %s ); echo $? > '%s.new' && mv '%s.new' '%s'" % (command, self.status_file, self.status_file,
+                                                                self.status_file)
         # The pane must stay from the start: a program that ends at once would otherwise take its
-        # session along before the option is set, and nothing would be left to ask its status.
+        # session along before the option is set.
         self.tmux("set-option", "-g", "remain-on-exit", "on", ";",
-                  "new-session", "-d", "-s", self.name, "-x", str(width), "-y", str(height), *settings, command)
+                  "new-session", "-d", "-s", self.name, "-x", str(width), "-y", str(height), *settings, line)
 
     def screen(self):
         return self.tmux("capture-pane", "-p", "-t", self.name).stdout
@@ -57,23 +63,32 @@ class Pane:
         self.wait_until(shown, repr(text), seconds)
 
     def exit_status(self):
-        """The program's exit status once it has ended, else "". A program killed by a signal
-        reads as "signal N", and a pane that is gone as "gone", so a wait never outlasts it."""
-        shown = self.tmux("display-message", "-p", "-t", self.name,
-                          "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}", check=False)
+        """The command's exit status once it has ended (128 + N when a signal N ended it), else
+        ""; "gone" when the pane went without one."""
+        if not hasattr(self, "status_file"):
+            return ""
+        try:
+            with open(self.status_file) as status:
+                return status.read().strip()
+        except FileNotFoundError:
+            pass
+        shown = self.tmux("display-message", "-p", "-t", self.name, "#{pane_dead}", check=False)
         if shown.returncode != 0:
             return "gone"
-        dead, status, signal = (shown.stdout.strip().split(":") + ["", ""])[:3]
-        if dead != "1":
-            return ""
-        return status if status else "signal " + (signal or "?")
+        return ""
 
     def wait_for_exit(self, seconds=240):
         self.wait_until(lambda: self.exit_status() != "", "the program to end", seconds)
         return self.exit_status()
 
+    def status_dir(self):
+        """Where the shells of this tmux server's panes leave their exit statuses."""
+        return os.path.join(tempfile.gettempdir(), "wine-pane-" + self.socket)
+
     def close(self):
+        """Ends the tmux server, with every pane on it."""
         self.tmux("kill-server", check=False)
+        shutil.rmtree(self.status_dir(), ignore_errors=True)
 
 
 @contextlib.contextmanager

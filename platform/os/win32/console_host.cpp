@@ -1,5 +1,5 @@
 // The plain console's host part on Windows. Output: the console takes the same colour and
-// cursor sequences as a terminal once virtual terminal processing is on, and UTF-8 text by
+// cursor sequences as a terminal while virtual terminal processing is on, and UTF-8 text by
 // WriteConsoleW. Input: key events of ReadConsoleInputW become the bytes a terminal would send
 // (UTF-8 text, Esc sequences for cursor and function keys), so console.cpp reads one kind of
 // input on every host. Input that is not a console (a file, a pipe) is read as it is.
@@ -25,17 +25,29 @@ bool IsConsole(HANDLE handle) {
     return ::GetConsoleMode(handle, &mode) != 0;
 }
 
-// Switched on once; the console goes back to its own mode when the program ends.
-void EnableSequences() {
-    static const bool enabled = [] {
-        DWORD mode = 0;
-        if (::GetConsoleMode(Out(), &mode)) {
-            ::SetConsoleMode(Out(), mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+// The output mode of one write: colour and cursor sequences on, and no wrap of the console's
+// own, since console.cpp wraps by itself as a terminal does, at the character after the last
+// column (the console's wrap would move the cursor at once, and a line of exactly the width
+// would count twice). The console's mode comes back after each write, so the programs it
+// starts and the shell it returns to find the console as they left it.
+class WriteMode {
+public:
+    WriteMode() : saved_(::GetConsoleMode(Out(), &mode_) != 0) {
+        if (saved_) {
+            ::SetConsoleMode(Out(), (mode_ | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) &
+                                        ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT));
         }
-        return true;
-    }();
-    (void)enabled;
-}
+    }
+    ~WriteMode() {
+        if (saved_) ::SetConsoleMode(Out(), mode_);
+    }
+    WriteMode(const WriteMode&) = delete;
+    WriteMode& operator=(const WriteMode&) = delete;
+
+private:
+    DWORD mode_ = 0;
+    bool saved_;
+};
 
 DWORD savedInputMode = 0;
 std::deque<unsigned char> pending;  // bytes of a key event not yet read
@@ -99,7 +111,7 @@ void WriteOut(std::string_view utf8) {
         return;
     }
     std::fflush(stdout);
-    EnableSequences();
+    const WriteMode mode;
     const std::wstring wide = win32::Wide(utf8);
     DWORD written = 0;
     ::WriteConsoleW(Out(), wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
