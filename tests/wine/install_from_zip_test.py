@@ -56,11 +56,10 @@ def check_screen(text, name):
     """The installer's own lines, in their order, and nothing that must not be there."""
     expected = ["KESBO, Installation Program", "DIRECTORY TO INSTALL TO (e.g. C:\\KESBO):C:\\" + name,
                 "SOURCE DRIVE (A/B):A", "Installing KESBO"]
-    # Only the first copy line: wine's console wraps a full line at once where a terminal waits
-    # for the next character, so a bar that fills whole lines ends lower than the program counts
-    # and the next bar is drawn over the next file's line. The order of all six lines is checked
-    # on the program's own output by installer_run_test, under wine too.
-    expected += ["Copying " + name for name in ("KESBO.EXE", "HANDBK.EXE", "WIPER.EXE", "SAMPLS.EXE", "LEDGR.EXE", "FEEDBACK.FRM")]
+    # Every copy line, each under the bar of the one before: the bars fill whole lines, and a
+    # console that wrapped by itself would draw the next bar over the next file's line.
+    expected += ["Copying " + file for file in ("KESBO.EXE", "HANDBK.EXE", "WIPER.EXE", "SAMPLS.EXE",
+                                                "LEDGR.EXE", "FEEDBACK.FRM")]
     expected += ["HANDBK.EXE: expanding into C:\\%s\\DOCS" % name, "HANDBOOK.TXT",
                  "SAMPLS.EXE: expanding into C:\\%s\\DATA" % name, "SAMPLES\\README.TXT",
                  "Creating Configuration File", "Organisers Name: G. Organiser", "Rally Name: Oldtown Rally",
