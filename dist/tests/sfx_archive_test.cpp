@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/sanitizers.h"
 #include "tests/support/temp_dir.h"
 
 #ifndef _WIN32
@@ -254,9 +255,6 @@ protected:
         fs::create_directories(archiveDir_);
         fs::create_directories(target_);
         stub_ = ReadBytes(KESBO_SFX_PROGRAM);
-        // Appended to a program that held streams and std::filesystem, the disk's few KB of text
-        // would come with a megabyte of program each time.
-        EXPECT_LT(stub_.size(), 400u * 1024) << KESBO_SFX_PROGRAM;
         ASSERT_FALSE(stub_.empty()) << KESBO_SFX_PROGRAM;
     }
 
@@ -288,6 +286,15 @@ protected:
     std::string stub_;
     std::string output_;
 };
+
+// Appended to a program that held streams and std::filesystem, the disk's few KB of text would
+// come with a megabyte of program each time. A sanitizer's runtime makes any program that big.
+TEST_F(SfxProgram, StaysSmall) {
+#ifdef KESBO_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer's runtime is linked into the program";
+#endif
+    EXPECT_LT(stub_.size(), 400u * 1024) << KESBO_SFX_PROGRAM;
+}
 
 TEST_F(SfxProgram, ExpandsIntoTheFolderItIsStartedIn) {
     const auto files = SomeFiles();
