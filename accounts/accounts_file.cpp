@@ -99,6 +99,47 @@ bool ResetAccountsFile() { return ResetAccountsTotals() == AccountsResult::Ok; }
 
 bool CreateAccountsFile() { return WriteLines("0", "0"); }
 
+struct AccountsChange::Parts {
+    os::FileLock lock;
+    os::TextFile writer;
+};
+
+AccountsChange::AccountsChange() : parts_(std::make_unique<Parts>()) {}
+
+AccountsChange::~AccountsChange() {
+    if (parts_->writer.IsOpen()) parts_->writer.Abandon();
+}
+
+AccountsResult AccountsChange::Lock() { return LockAccounts(parts_->lock); }
+
+AccountsResult AccountsChange::Read(bool strict) {
+    const auto texts = ReadAccountsTexts();
+    Totals totals;
+    if (!texts || (strict && !ReadTotals(totals))) return AccountsResult::CannotOpen;
+    before_ = *texts;
+    commissions_ = totals.commissions;
+    return AccountsResult::Ok;
+}
+
+AccountsTexts AccountsChange::WithCharge(double charge) const {
+    return {FormatScientific(commissions_), FormatScientific(ParseAmount(before_.charges) + charge)};
+}
+
+std::optional<AccountsTexts> AccountsChange::WithCommission(double price, double percent,
+                                                            double chargeBreak) const {
+    if (!TakesCommission(price, chargeBreak)) return std::nullopt;
+    return AccountsTexts{FormatScientific(commissions_ + SaleCommission(price, percent)), before_.charges};
+}
+
+AccountsResult AccountsChange::Prepare(const AccountsTexts& after) {
+    if (!OpenForWriting(parts_->writer, kAccountsFileName)) return AccountsResult::CannotCreate;
+    parts_->writer.WriteLine(after.commissions);
+    parts_->writer.WriteLine(after.charges);
+    return AccountsResult::Ok;
+}
+
+void AccountsChange::Commit() { parts_->writer.Close(); }
+
 std::optional<AccountsTexts> ReadAccountsTexts(std::string_view fileName) {
     os::TextFile file;
     if (!OpenForReading(file, fileName)) return std::nullopt;

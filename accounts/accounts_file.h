@@ -3,6 +3,7 @@
 // Tills started in one directory share the file: every change reads, adds and rewrites it
 // while holding a lock on the file, so no till's addition is lost.
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,3 +43,37 @@ struct AccountsTexts {
     std::string charges;
 };
 std::optional<AccountsTexts> ReadAccountsTexts(std::string_view fileName = kAccountsFileName);
+
+// One change of the file whole with the changes of other files: lock, read, prepare the new
+// lines (the file is created but not yet put in place), and only then, once the caller has
+// recorded what it is about to do, commit. Every failure the operator can be told of comes
+// before Commit, so nothing has been changed when one is reported. The lock is held until the
+// object goes.
+class AccountsChange {
+public:
+    AccountsChange();
+    ~AccountsChange();
+    AccountsChange(const AccountsChange&) = delete;
+    AccountsChange& operator=(const AccountsChange&) = delete;
+
+    // Ok, Busy or NoLocks.
+    AccountsResult Lock();
+    // Ok or CannotOpen. `strict`: line 1 is read strictly too, and one that is not a number is a
+    // fatal file error (106), as for every addition.
+    AccountsResult Read(bool strict = true);
+    const AccountsTexts& Before() const { return before_; }
+    // The lines after adding a charge (both in the exponent form), or a sale's commission
+    // (nullopt at or below the break: the file is not rewritten).
+    AccountsTexts WithCharge(double charge) const;
+    std::optional<AccountsTexts> WithCommission(double price, double percent, double chargeBreak) const;
+    // Ok or CannotCreate: the new file is written but not yet in place.
+    AccountsResult Prepare(const AccountsTexts& after);
+    // Puts the prepared file in place (a failure there is a fatal file error).
+    void Commit();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+    AccountsTexts before_;
+    double commissions_ = 0;
+};

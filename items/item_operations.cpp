@@ -1,15 +1,10 @@
 #include "items/item_operations.h"
 
-#include <unistd.h>
-
-#include <cctype>
-#include <map>
-#include <random>
-
 #include "accounts/accounts_file.h"
 #include "accounts/amounts.h"
 #include "common/date_time.h"
 #include "common/file_helpers.h"
+#include "items/till_session.h"
 #include "platform/os/dos_path.h"
 #include "platform/os/fatal.h"
 #include "platform/os/file_lock.h"
@@ -93,6 +88,7 @@ bool GivesNumberBack(RegisterResult result) {
         case RegisterResult::ItemFilesNoLocks:
         case RegisterResult::AccountsBusy:
         case RegisterResult::AccountsNoLocks: return true;
+        case RegisterResult::CannotDeleteSoldFile:
         case RegisterResult::Registered:
         case RegisterResult::CannotCreateItemFile:
         case RegisterResult::TooHigh: return false;
@@ -112,6 +108,8 @@ std::string RegisterMessage(RegisterResult result, std::string_view number) {
         case RegisterResult::ItemFilesNoLocks: return TillLockMessage(false);
         case RegisterResult::AccountsBusy: return AccountsLockMessage(AccountsResult::Busy);
         case RegisterResult::AccountsNoLocks: return AccountsLockMessage(AccountsResult::NoLocks);
+        case RegisterResult::CannotDeleteSoldFile:
+            return CutText("DISK ERROR: Cannot delete file SOLD" + std::string(number) + ".INF");
     }
     return {};
 }
@@ -213,110 +211,6 @@ std::string ReclaimMessage(ReclaimResult result, std::string_view number) {
 // ---- Several tills -------------------------------------------------------------------------
 namespace {
 
-// What this till has seen of one item directory: record file name (upper case) -> identity.
-struct SeenRecords {
-    std::map<std::string, os::FileIdentity> files;
-};
-
-std::map<std::string, SeenRecords>& SeenDirectories() {
-    static auto* seen = new std::map<std::string, SeenRecords>();
-    return *seen;
-}
-
-std::string Upper(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-}
-
-// "ITEM", "SOLD" or "REC", a number text and ".INF", as the record files are named.
-bool IsRecordName(std::string_view upper, std::string* number = nullptr, bool* itemFile = nullptr) {
-    for (std::string_view prefix : {"ITEM", "SOLD", "REC"}) {
-        if (upper.size() < prefix.size() + 4 || upper.substr(0, prefix.size()) != prefix) continue;
-        if (upper.substr(upper.size() - 4) != ".INF") continue;
-        if (number) *number = std::string(upper.substr(prefix.size(), upper.size() - prefix.size() - 4));
-        if (itemFile) *itemFile = prefix == "ITEM";
-        return true;
-    }
-    return false;
-}
-
-std::string DirectoryKey(std::string_view filePath) { return os::HostPath(filePath); }
-
-std::string InDirectory(std::string_view filePath, std::string_view name) {
-    std::string path(filePath);
-    path += '\\';
-    path += name;
-    return path;
-}
-
-// An item file numbered above `highest` (when given) is left out: the start-up scan did not see it.
-SeenRecords ReadSeenRecords(std::string_view filePath, std::optional<std::int16_t> highest) {
-    SeenRecords seen;
-    for (const std::string& name : os::EntryNames(filePath)) {
-        const std::string upper = Upper(name);
-        std::string number;
-        bool itemFile = false;
-        if (!IsRecordName(upper, &number, &itemFile)) continue;
-        if (itemFile && highest) {
-            const auto value = os::ParseWholeNumber(number);
-            if (value && std::to_string(*value) == number && *value > *highest) continue;
-        }
-        if (const auto identity = os::IdentityOf(InDirectory(filePath, name))) seen.files[upper] = *identity;
-    }
-    return seen;
-}
-
-SeenRecords& SeenIn(std::string_view filePath) {
-    auto& directories = SeenDirectories();
-    const std::string key = DirectoryKey(filePath);
-    auto found = directories.find(key);
-    if (found == directories.end())
-        found = directories.emplace(key, ReadSeenRecords(filePath, std::nullopt)).first;
-    return found->second;
-}
-
-std::string RecordKey(std::string_view fileName) {
-    const auto slash = fileName.find_last_of("\\/:");
-    return Upper(slash == std::string_view::npos ? fileName : fileName.substr(slash + 1));
-}
-
-void NoteOwnFile(std::string_view filePath, std::string_view fileName) {
-    SeenRecords& seen = SeenIn(filePath);
-    if (const auto identity = os::IdentityOf(fileName)) {
-        seen.files[RecordKey(fileName)] = *identity;
-    } else {
-        seen.files.erase(RecordKey(fileName));
-    }
-}
-
-// Only a plain file counts: a directory in the way is a file that cannot be created, as ever.
-bool UnseenFile(std::string_view filePath, std::string_view fileName) {
-    const auto identity = os::IdentityOf(fileName);
-    if (!identity || !identity->regular) return false;
-    const SeenRecords& seen = SeenIn(filePath);
-    const auto known = seen.files.find(RecordKey(fileName));
-    return known == seen.files.end() || !(known->second == *identity);
-}
-
-// The lock of the item directory for one operation.
-os::LockGate LockNumbers(os::FileLock& lock, std::string_view filePath) {
-    return os::GateOf(lock.Acquire(InDirectory(filePath, kItemLockName)));
-}
-
-// A finished item file waits under this name, unique to the till, until it takes its number.
-// It is none of the record names, so no list, scan or companion program takes it for a record.
-const std::string& StagingName() {
-    static const std::string name = [] {
-        std::random_device random;
-        char text[24];
-        std::snprintf(text, sizeof text, "TILL%04X.TMP",
-                      static_cast<unsigned>(random() ^ ::getpid()) & 0xFFFF);
-        return std::string(text);
-    }();
-    return name;
-}
-
 std::string NumberText(std::int16_t number) { return std::to_string(number); }
 
 void DropStaging(std::string_view stagingPath) {
@@ -324,81 +218,122 @@ void DropStaging(std::string_view stagingPath) {
     os::RemoveFile(stagingPath, ignored);
 }
 
-// The item file of `number` written whole under the staging name.
-bool StageItemFile(const TConfig& config, std::string_view stagingPath, std::int16_t number,
-                   const ItemRecord& record) {
+// A record file written whole under the till's staging name, before anything else changes.
+template <typename Write>
+bool Stage(std::string_view stagingPath, Write write) {
     os::TextFile file;
     if (!OpenForWriting(file, stagingPath)) return false;
-    WriteItemFile(file, config.RallyName, NumberText(number), TimeText(), record);
+    write(file);
     file.Close();
     return true;
 }
 
+// Gives the staged copy its name, replacing the old file of that name.
+void PlaceOver(std::string_view stagingPath, std::string_view target) {
+    int error = 0;
+    if (!os::ReplaceWithFile(stagingPath, target, error)) os::FatalFileError(error != 0 ? error : 5);
+}
+
+AccountsLines LinesOf(const AccountsTexts& texts) { return {texts.commissions, texts.charges}; }
+
+// Where a record file is to go: nullopt for a number that names no file, or when something
+// that is no plain file stands in its place.
+std::optional<std::string> WritableTarget(std::string_view filePath, ItemFileKind kind,
+                                          std::string_view number) {
+    auto target = ItemFileName(filePath, kind, number);
+    if (!target) return std::nullopt;
+    const auto existing = os::IdentityOf(*target);
+    if (existing && !existing->regular) return std::nullopt;
+    return target;
+}
+
+std::string FileNameOf(ItemFileKind kind, std::string_view number) {
+    return RecordKey(*ItemFileName("", kind, number));
+}
+
 }  // namespace
 
-void NoteRecordsAtStart(std::string_view filePath, std::int16_t lastItemNumber) {
-    SeenDirectories()[DirectoryKey(filePath)] = ReadSeenRecords(filePath, lastItemNumber);
-}
+namespace {
 
-void NoteOwnRecord(std::string_view filePath, ItemFileKind kind, std::string_view number) {
-    if (const auto name = ItemFileName(filePath, kind, number)) NoteOwnFile(filePath, *name);
-}
-
-bool MadeAtAnotherTill(std::string_view filePath, ItemFileKind kind, std::string_view number) {
-    const auto name = ItemFileName(filePath, kind, number);
-    return name && UnseenFile(filePath, *name);
-}
-
-std::int16_t NextNumberForTill(std::string_view filePath, std::int16_t wanted) {
+// The first number from `wanted` whose item file is not another till's, as far as the till knows.
+std::int16_t NextFreeNumber(TillState& till, std::string_view filePath, std::int16_t wanted) {
     std::int16_t number = wanted;
     while (!ItemNumberTooHigh(number) &&
-           MadeAtAnotherTill(filePath, ItemFileKind::Item, NumberText(number))) {
+           MadeAtAnotherTill(till, filePath, ItemFileKind::Item, NumberText(number))) {
         ++number;
     }
     return number;
 }
 
-TillRegistration RegisterAtTill(const TConfig& config, std::int16_t wanted, const ItemRecord& record) {
-    os::FileLock lock;
-    switch (LockNumbers(lock, config.FilePath)) {
-        case os::LockGate::Busy: return {RegisterResult::ItemFilesBusy, wanted};
-        case os::LockGate::NoLocks: return {RegisterResult::ItemFilesNoLocks, wanted};
-        case os::LockGate::Go: break;
+}  // namespace
+
+std::int16_t NextNumberForTill(TillState& till, std::string_view filePath, std::int16_t wanted) {
+    // What other tills wrote since this one last looked is read first (and anything a stopped
+    // till left half-done is settled); a lock that cannot be had leaves what is known.
+    { TillSession session(till, filePath); }
+    return NextFreeNumber(till, filePath, wanted);
+}
+
+TillRegistration RegisterAtTill(TillState& till, const TConfig& config, std::int16_t wanted,
+                                const ItemRecord& record) {
+    TillSession session(till, config.FilePath);
+    switch (session.Gate()) {
+        case SessionGate::Busy: return {RegisterResult::ItemFilesBusy, wanted};
+        case SessionGate::NoLocks: return {RegisterResult::ItemFilesNoLocks, wanted};
+        case SessionGate::NoJournal: return {RegisterResult::CannotCreateItemFile, wanted};
+        case SessionGate::Go: break;
     }
-    const std::string staging = InDirectory(config.FilePath, StagingName());
-    bool charged = false;
-    std::int16_t number = NextNumberForTill(config.FilePath, wanted);
+    const std::string staging = session.Staging();
+    std::int16_t number = NextFreeNumber(till, config.FilePath, wanted);
     for (;;) {
         if (ItemNumberTooHigh(number)) return {RegisterResult::TooHigh, number};
         const std::string text = NumberText(number);
-        const auto target = ItemFileName(config.FilePath, ItemFileKind::Item, text);
-        const auto existing = target ? os::IdentityOf(*target) : std::nullopt;
-        if (!target || (existing && !existing->regular) || !StageItemFile(config, staging, number, record)) {
+        const auto target = WritableTarget(config.FilePath, ItemFileKind::Item, text);
+        if (!target) return {RegisterResult::CannotCreateItemFile, number};
+        const bool replaces = os::IdentityOf(*target).has_value();
+        // Every failure the operator is told of comes before the first change.
+        AccountsChange accounts;
+        if (const RegisterResult locked = FromAccounts(accounts.Lock()); locked != RegisterResult::Registered)
+            return {locked, number};
+        if (accounts.Read() != AccountsResult::Ok) return {RegisterResult::CannotFindAccounts, number};
+        const AccountsTexts after = accounts.WithCharge(ParseAmount(config.ChargePerItem));
+        if (accounts.Prepare(after) != AccountsResult::Ok)
+            return {RegisterResult::CannotCreateAccounts, number};
+        if (!Stage(staging, [&](os::TextFile& file) {
+                WriteItemFile(file, config.RallyName, text, TimeText(), record);
+            })) {
             return {RegisterResult::CannotCreateItemFile, number};
         }
-        if (!charged) {
-            const RegisterResult accounts = FromAccounts(AddCharge(ParseAmount(config.ChargePerItem)));
-            if (accounts != RegisterResult::Registered) {
+        // A sale left from an earlier use of the number goes before anything is booked.
+        const auto sold = ItemFileName(config.FilePath, ItemFileKind::Sold, text);
+        if (sold && os::EntryExists(*sold)) {
+            int error = 0;
+            if (!os::RemoveFile(*sold, error)) {
                 DropStaging(staging);
-                return {accounts, number};
+                return {RegisterResult::CannotDeleteSoldFile, number};
             }
-            charged = true;
         }
-        DeleteOldSoldFile(config.FilePath, text);
+        JournalEntry entry = session.Entry(JournalOperation::NewItem, text, *target);
+        entry.replaces = replaces;
+        entry.before = LinesOf(accounts.Before());
+        entry.after = LinesOf(after);
+        session.Begin(entry);
+        accounts.Commit();
         int error = 0;
-        if (existing) {
+        if (replaces) {
             // A file this till has seen: the operator set the number back, and it is used again.
-            if (!os::ReplaceWithFile(staging, *target, error)) os::FatalFileError(error != 0 ? error : 5);
+            PlaceOver(staging, *target);
         } else {
             switch (os::PlaceNewFile(staging, *target, error)) {
                 case os::PlaceResult::Placed: break;
-                case os::PlaceResult::TargetExists:  // a till that does not lock came in between
-                    number = NextNumberForTill(config.FilePath, static_cast<std::int16_t>(number + 1));
+                case os::PlaceResult::TargetExists:  // a program that does not lock came in between
+                    session.Undo(entry);
+                    number = NextFreeNumber(till, config.FilePath, static_cast<std::int16_t>(number + 1));
                     continue;
                 case os::PlaceResult::Failed: os::FatalFileError(error != 0 ? error : 5);
             }
         }
-        NoteOwnFile(config.FilePath, *target);
+        session.Done(entry);
         return {RegisterResult::Registered, number};
     }
 }
@@ -408,37 +343,146 @@ std::string MovedNumberMessage(std::int16_t wanted, std::int16_t registered) {
            NumberText(registered);
 }
 
-SaleResult SellAtTill(const TConfig& config, const SaleRecord& sale) {
-    os::FileLock lock;
-    switch (LockNumbers(lock, config.FilePath)) {
-        case os::LockGate::Busy: return SaleResult::ItemFilesBusy;
-        case os::LockGate::NoLocks: return SaleResult::ItemFilesNoLocks;
-        case os::LockGate::Go: break;
+SaleResult SellAtTill(TillState& till, const TConfig& config, const SaleRecord& sale) {
+    TillSession session(till, config.FilePath);
+    switch (session.Gate()) {
+        case SessionGate::Busy: return SaleResult::ItemFilesBusy;
+        case SessionGate::NoLocks: return SaleResult::ItemFilesNoLocks;
+        case SessionGate::NoJournal:
+            return ItemFileExists(config.FilePath, sale.ItemNumber) ? SaleResult::CannotCreateSoldFile
+                                                                    : SaleResult::NoItem;
+        case SessionGate::Go: break;
     }
     if (!ItemFileExists(config.FilePath, sale.ItemNumber)) return SaleResult::NoItem;
-    if (MadeAtAnotherTill(config.FilePath, ItemFileKind::Sold, sale.ItemNumber))
+    if (MadeAtAnotherTill(till, config.FilePath, ItemFileKind::Sold, sale.ItemNumber))
         return SaleResult::SoldElsewhere;
-    os::TextFile soldFile;
-    if (!OpenItemFileForWriting(soldFile, config.FilePath, ItemFileKind::Sold, sale.ItemNumber)) {
+    const auto target = WritableTarget(config.FilePath, ItemFileKind::Sold, sale.ItemNumber);
+    if (!target) return SaleResult::CannotCreateSoldFile;
+    // The accounts are locked, read and their new lines prepared before the sale is written, so
+    // a sale is never recorded without its commission.
+    AccountsChange accounts;
+    if (const SaleResult locked = SaleFromAccounts(accounts.Lock()); locked != SaleResult::Recorded)
+        return locked;
+    if (accounts.Read() != AccountsResult::Ok) return SaleResult::CannotOpenAccounts;
+    const auto after =
+        accounts.WithCommission(ParseAmount(sale.BuyingPrice), ParseAmount(config.CommissionPercent),
+                                ParseAmount(config.ChargeBreak));
+    if (after && accounts.Prepare(*after) != AccountsResult::Ok) return SaleResult::CannotCreateAccounts;
+    const std::string staging = session.Staging();
+    if (!Stage(staging, [&](os::TextFile& file) { WriteSoldFile(file, config.RallyName, sale); }))
         return SaleResult::CannotCreateSoldFile;
+    JournalEntry entry = session.Entry(JournalOperation::ItemSold, sale.ItemNumber, *target);
+    entry.replaces = os::IdentityOf(*target).has_value();
+    if (after) {
+        entry.before = LinesOf(accounts.Before());
+        entry.after = LinesOf(*after);
     }
-    WriteSoldFile(soldFile, config.RallyName, sale);
-    soldFile.Close();
-    NoteOwnRecord(config.FilePath, ItemFileKind::Sold, sale.ItemNumber);
-    lock.Release();  // the sale is recorded; the accounts have a lock of their own
-    return AddCommissionOf(config, sale);
+    session.Begin(entry);
+    PlaceOver(staging, *target);
+    if (after) accounts.Commit();
+    session.Done(entry);
+    return SaleResult::Recorded;
 }
 
-ReclaimResult ReclaimAtTill(const TConfig& config, std::string_view number) {
-    os::FileLock lock;
-    switch (LockNumbers(lock, config.FilePath)) {
-        case os::LockGate::Busy: return ReclaimResult::ItemFilesBusy;
-        case os::LockGate::NoLocks: return ReclaimResult::ItemFilesNoLocks;
-        case os::LockGate::Go: break;
+ReclaimResult ReclaimAtTill(TillState& till, const TConfig& config, std::string_view number) {
+    TillSession session(till, config.FilePath);
+    switch (session.Gate()) {
+        case SessionGate::Busy: return ReclaimResult::ItemFilesBusy;
+        case SessionGate::NoLocks: return ReclaimResult::ItemFilesNoLocks;
+        case SessionGate::NoJournal: return ReclaimResult::CannotCreate;
+        case SessionGate::Go: break;
     }
-    if (MadeAtAnotherTill(config.FilePath, ItemFileKind::Reclaim, number))
+    if (MadeAtAnotherTill(till, config.FilePath, ItemFileKind::Reclaim, number))
         return ReclaimResult::ReclaimedElsewhere;
-    const ReclaimResult result = RecordReclaim(config, number);
-    if (result == ReclaimResult::Reclaimed) NoteOwnRecord(config.FilePath, ItemFileKind::Reclaim, number);
-    return result;
+    const auto target = WritableTarget(config.FilePath, ItemFileKind::Reclaim, number);
+    const std::string staging = session.Staging();
+    if (!target || !Stage(staging, [&](os::TextFile& file) { WriteReclaimFile(file, TimeText()); }))
+        return ReclaimResult::CannotCreate;
+    JournalEntry entry = session.Entry(JournalOperation::ItemReclaimed, number, *target);
+    entry.replaces = os::IdentityOf(*target).has_value();
+    session.Begin(entry);
+    PlaceOver(staging, *target);
+    session.Done(entry);
+    return ReclaimResult::Reclaimed;
+}
+
+std::optional<os::FileIdentity> ItemFileIdentity(std::string_view filePath, std::string_view number) {
+    const auto name = ItemFileName(filePath, ItemFileKind::Item, number);
+    if (!name) return std::nullopt;
+    return os::IdentityOf(*name);
+}
+
+EditResult EditAtTill(TillState& till, const TConfig& config, std::string_view number,
+                      const ItemRecord& record, const std::optional<os::FileIdentity>& asRead,
+                      std::string_view timeText) {
+    TillSession session(till, config.FilePath);
+    switch (session.Gate()) {
+        case SessionGate::Busy: return EditResult::ItemFilesBusy;
+        case SessionGate::NoLocks: return EditResult::ItemFilesNoLocks;
+        case SessionGate::NoJournal: return EditResult::CannotCreate;
+        case SessionGate::Go: break;
+    }
+    // Saving over a file written since it was read would lose that change without a word.
+    if (ItemFileIdentity(config.FilePath, number) != asRead) return EditResult::ChangedElsewhere;
+    const auto target = WritableTarget(config.FilePath, ItemFileKind::Item, number);
+    const std::string staging = session.Staging();
+    if (!target || !Stage(staging, [&](os::TextFile& file) {
+            WriteItemFile(file, config.RallyName, number, timeText, record);
+        })) {
+        return EditResult::CannotCreate;
+    }
+    JournalEntry entry = session.Entry(JournalOperation::EditItem, number, *target);
+    entry.replaces = true;
+    session.Begin(entry);
+    PlaceOver(staging, *target);
+    session.Done(entry);
+    return EditResult::Rewritten;
+}
+
+std::string EditMessage(EditResult result, std::string_view number) {
+    switch (result) {
+        case EditResult::Rewritten: return {};
+        case EditResult::CannotCreate:
+            return CutText("DISK ERROR: Cannot create file ITEM" + std::string(number) + ".INF");
+        case EditResult::ChangedElsewhere:
+            return CutText("Item " + std::string(number) + " was changed at another till: look again");
+        case EditResult::ItemFilesBusy: return TillLockMessage(true);
+        case EditResult::ItemFilesNoLocks: return TillLockMessage(false);
+    }
+    return {};
+}
+
+AccountsResult ResetAccountsAtTill(TillState& till, const TConfig& config) {
+    TillSession session(till, config.FilePath);
+    switch (session.Gate()) {
+        case SessionGate::Busy: return AccountsResult::Busy;
+        case SessionGate::NoLocks: return AccountsResult::NoLocks;
+        // Without an item directory there is nothing to keep the reset whole with: it is the
+        // one file, replaced whole, as ever.
+        case SessionGate::NoJournal: return ResetAccountsTotals();
+        case SessionGate::Go: break;
+    }
+    AccountsChange accounts;
+    if (const AccountsResult locked = accounts.Lock(); locked != AccountsResult::Ok) return locked;
+    const AccountsTexts zero{"0", "0"};
+    std::optional<AccountsTexts> before;
+    if (accounts.Read(false) == AccountsResult::Ok) before = accounts.Before();
+    if (accounts.Prepare(zero) != AccountsResult::Ok) return AccountsResult::CannotCreate;
+    if (!before) {
+        accounts.Commit();  // nothing was there to take back
+        return AccountsResult::Ok;
+    }
+    JournalEntry entry = session.Entry(JournalOperation::ResetAccounts, "");
+    entry.before = LinesOf(*before);
+    entry.after = LinesOf(zero);
+    session.Begin(entry);
+    accounts.Commit();
+    session.Done(entry);
+    return AccountsResult::Ok;
+}
+
+std::vector<std::string> TakeNotices(TillState& till) {
+    std::vector<std::string> notices;
+    notices.swap(till.Notices());
+    return notices;
 }

@@ -4,11 +4,14 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "accounts/accounts_file.h"
 #include "items/item_files.h"
+#include "items/till_state.h"
 #include "settings/config.h"
 
 // Registration gives out no number above this one.
@@ -30,6 +33,7 @@ enum class RegisterResult : std::uint8_t {
     ItemFilesNoLocks,  // the item directory keeps no locks: nothing written, number given back
     AccountsBusy,      // the same for ACCOUNTS.KES: nothing written, number given back
     AccountsNoLocks,
+    CannotDeleteSoldFile,  // a SoldFile of the number is there and cannot be removed: nothing booked
 };
 // Records item `number` (plain decimal text) with the details of `record`: the charge per item
 // goes onto the charges total of ACCOUNTS.KES, a SoldFile left from an earlier use of the number
@@ -52,27 +56,16 @@ std::string TicketDateLine();
 
 // ---- Several tills -------------------------------------------------------------------------
 // Two or more tills may work on one item directory (a network share, or two programs started
-// in one directory). Each claims numbers and writes records while it holds the lock of
-// KESBO.LCK in the item directory, and creates a new item file in one step that fails when the
-// name is there already. A till tells its own records from those of other tills by what it
-// has seen: every record file in the directory when it started, and every one it wrote since,
-// by identity (a file written again is another file). A record file it has not seen was made
-// at another till. Alone, a till has seen everything, so it behaves exactly as it always did:
-// a number set back in Configure is registered again over its old item file.
+// in one directory). Each operation below holds the lock of KESBO.LCK in the item directory for
+// its whole length (items/till_session.h), writes its line in JOURNAL.KES before the first file
+// changes and marks it done after the last, so that it is whole or, after a stop half-way,
+// finished or undone by the next till to take the lock. Every failure the operator is told of
+// comes before the first change. A record file another till wrote is never replaced
+// (items/till_state.h says whose file is whose); alone, a till behaves as it always did.
 inline constexpr std::string_view kItemLockName = "KESBO.LCK";
 
-// Records what the item directory holds at start: called once, after the start-up scan, with
-// the LastItemNumber it found. An item file numbered above it appeared after the scan, so it
-// counts as another till's. A directory met later (a new FilePath) is taken as it is at first use.
-void NoteRecordsAtStart(std::string_view filePath, std::int16_t lastItemNumber);
-// After this till wrote a record file by other means (an edit), it is this till's own.
-void NoteOwnRecord(std::string_view filePath, ItemFileKind kind, std::string_view number);
-// True when the record file exists and this till has not seen it as it is now.
-bool MadeAtAnotherTill(std::string_view filePath, ItemFileKind kind, std::string_view number);
-
-// The number New Item offers: `wanted`, or the first after it whose item file no other till
-// has taken since this till last looked.
-std::int16_t NextNumberForTill(std::string_view filePath, std::int16_t wanted);
+// The number New Item offers: `wanted`, or the first after it whose item file is another till's.
+std::int16_t NextNumberForTill(TillState& till, std::string_view filePath, std::int16_t wanted);
 
 struct TillRegistration {
     RegisterResult result = RegisterResult::Registered;
@@ -80,7 +73,8 @@ struct TillRegistration {
 };
 // RegisterItem under the item files' lock: when another till took `wanted` meanwhile, the item
 // goes under the next number free at every till (the result's number differs from `wanted`).
-TillRegistration RegisterAtTill(const TConfig& config, std::int16_t wanted, const ItemRecord& record);
+TillRegistration RegisterAtTill(TillState& till, const TConfig& config, std::int16_t wanted,
+                                const ItemRecord& record);
 // "Item 6 was taken at another till: registered as 7".
 std::string MovedNumberMessage(std::int16_t wanted, std::int16_t registered);
 
@@ -95,15 +89,16 @@ enum class SaleResult : std::uint8_t {
     SoldElsewhere,     // another till sold it meanwhile: its SoldFile stays, nothing written
     ItemFilesBusy,     // nothing written
     ItemFilesNoLocks,  // nothing written
-    AccountsBusy,      // the SoldFile stays; no commission recorded
+    AccountsBusy,      // SellAtTill: nothing written
     AccountsNoLocks,   // the same
 };
 // Records the sale of `sale.ItemNumber` (the text as typed) in its SoldFile and adds the
 // commission to the commissions total; ACCOUNTS.KES is rewritten only when commission is taken.
 SaleResult RecordSale(const TConfig& config, const SaleRecord& sale);
-// RecordSale under the item files' lock. A sale made at another till is never replaced; the
-// commission is added under the accounts' lock.
-SaleResult SellAtTill(const TConfig& config, const SaleRecord& sale);
+// RecordSale under both locks, whole: ACCOUNTS.KES is locked, read and its new lines made ready
+// before the SoldFile is written, so a sale is recorded with its commission or not at all (a
+// sale refused for the accounts writes nothing). A sale made at another till is never replaced.
+SaleResult SellAtTill(TillState& till, const TConfig& config, const SaleRecord& sale);
 // The message for a failure (empty for Recorded).
 std::string SaleMessage(SaleResult result, std::string_view number);
 
@@ -120,5 +115,31 @@ enum class ReclaimResult : std::uint8_t {
 // status (registered or not, sold or not); an earlier ReclaimFile is replaced.
 ReclaimResult RecordReclaim(const TConfig& config, std::string_view number);
 // RecordReclaim under the item files' lock; a reclaim made at another till is not replaced.
-ReclaimResult ReclaimAtTill(const TConfig& config, std::string_view number);
+ReclaimResult ReclaimAtTill(TillState& till, const TConfig& config, std::string_view number);
 std::string ReclaimMessage(ReclaimResult result, std::string_view number = {});
+
+// ---- Edit -----------------------------------------------------------------------------------
+enum class EditResult : std::uint8_t {
+    Rewritten,
+    CannotCreate,      // nothing written; the old item file stays
+    ChangedElsewhere,  // the item file was written since it was read: nothing written
+    ItemFilesBusy,
+    ItemFilesNoLocks,
+};
+// The item file of a number as it is now (nullopt: none), taken when it is read for an edit.
+std::optional<os::FileIdentity> ItemFileIdentity(std::string_view filePath, std::string_view number);
+// The edit's rewrite of the item file under the lock, refused when the file is no longer the
+// one read (`asRead`).
+EditResult EditAtTill(TillState& till, const TConfig& config, std::string_view number,
+                      const ItemRecord& record, const std::optional<os::FileIdentity>& asRead,
+                      std::string_view timeText);
+// "Item 7 was changed at another till: look again", and the others (empty for Rewritten).
+std::string EditMessage(EditResult result, std::string_view number);
+
+// ---- Reset ----------------------------------------------------------------------------------
+// Both totals "0" and "0", under the item files' lock and in the journal like every change of
+// the accounts (the old totals are in its line). CannotCreate, Busy or NoLocks.
+AccountsResult ResetAccountsAtTill(TillState& till, const TConfig& config);
+
+// What the last operations found stopped half-way and settled, for the operator; emptied.
+std::vector<std::string> TakeNotices(TillState& till);

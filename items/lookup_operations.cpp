@@ -4,7 +4,6 @@
 
 #include "accounts/amounts.h"
 #include "common/file_helpers.h"
-#include "items/item_operations.h"
 
 namespace {
 
@@ -41,7 +40,6 @@ RewriteResult RewriteItemFile(const TConfig& config, std::string_view number, co
         return RewriteResult::CannotCreate;
     WriteItemFile(file, config.RallyName, number, timeText, record);
     file.Close();
-    NoteOwnRecord(config.FilePath, ItemFileKind::Item, number);  // an edit made here is this till's own
     return RewriteResult::Rewritten;
 }
 

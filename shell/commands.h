@@ -16,7 +16,9 @@ namespace commands {
 // back; the two-part ticket of `record` under its number.
 void NewItem(TCommandHost& host, TRallyState& state);
 void SellItem(TCommandHost& host, TRallyState& state);
-void ReclaimItem(TCommandHost& host, const TConfig& config);
+void ReclaimItem(TCommandHost& host, TRallyState& state);
+// What the till found stopped half-way at another till, and settled, one box each.
+void ShowNotices(TCommandHost& host, TillState& till);
 void PrintItemTicket(const TSettings& settings, PrintQueue& queue, std::string_view itemNumber,
                      const ItemRecord& record);
 
@@ -27,7 +29,7 @@ void ChangePassword(TCommandHost& host, TConfig& config);
 
 // The accounts (list_commands.cpp).
 void ShowAccounts(TCommandHost& host);
-void ResetAccounts(TCommandHost& host, const TConfig& config);
+void ResetAccounts(TCommandHost& host, TRallyState& state);
 
 // Settings and the questionnaire (settings_commands.cpp).
 void Configure(TCommandHost& host, TSettings& settings);

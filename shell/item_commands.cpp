@@ -23,7 +23,8 @@ void commands::NewItem(TCommandHost& host, TRallyState& state) {
     std::int16_t& last = state.settings.lastItemNumber;
     // Numbers taken at other tills since this one last looked are passed over before the
     // number is shown; alone, the next number is always the one after LastItemNumber.
-    last = NextNumberForTill(state.settings.config.FilePath, Stepped(last, +1));
+    last = NextNumberForTill(state.till, state.settings.config.FilePath, Stepped(last, +1));
+    ShowNotices(host, state.till);
     const std::int16_t n = last;
     const std::string number = std::to_string(n);
 
@@ -42,7 +43,8 @@ void commands::NewItem(TCommandHost& host, TRallyState& state) {
     const ItemRecord record = dialog->record();
     state.itemRecord = record;
     dialog.reset();
-    const TillRegistration done = RegisterAtTill(state.settings.config, n, record);
+    const TillRegistration done = RegisterAtTill(state.till, state.settings.config, n, record);
+    ShowNotices(host, state.till);
     // A number taken at another till while the dialog was open moves this item on: the counter
     // follows, and the ticket carries the number in the file.
     if (done.number != n) last = done.number;
@@ -74,18 +76,25 @@ void commands::SellItem(TCommandHost& host, TRallyState& state) {
     dialog.reset();
 
     const SaleRecord& sale = state.saleRecord;
-    const SaleResult result = SellAtTill(state.settings.config, sale);
+    const SaleResult result = SellAtTill(state.till, state.settings.config, sale);
+    ShowNotices(host, state.till);
     if (result == SaleResult::Recorded) return;
     host.ShowMessage(SaleMessage(result, sale.ItemNumber));
     if (result == SaleResult::NoItem) host.RefuseWithTones(2, kPauseBetweenTones);
 }
 
-void commands::ReclaimItem(TCommandHost& host, const TConfig& config) {
+void commands::ShowNotices(TCommandHost& host, TillState& till) {
+    for (const std::string& notice : TakeNotices(till)) host.ShowMessage(notice);
+}
+
+void commands::ReclaimItem(TCommandHost& host, TRallyState& state) {
+    const TConfig& config = state.settings.config;
     auto dialog = std::make_unique<TReclaimDialog>();
     if (host.RunDialog(*dialog) == tv::cmCancel) return;
     const std::string number = dialog->itemNumber();
     dialog.reset();
 
-    const ReclaimResult result = ReclaimAtTill(config, number);
+    const ReclaimResult result = ReclaimAtTill(state.till, config, number);
+    ShowNotices(host, state.till);
     if (result != ReclaimResult::Reclaimed) host.ShowMessage(ReclaimMessage(result, number));
 }

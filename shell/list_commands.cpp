@@ -6,6 +6,7 @@
 #include "accounts/accounts_dialogs.h"
 #include "accounts/accounts_file.h"
 #include "items/item_list_window.h"
+#include "items/item_operations.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/password_line.h"
 #include "settings/password.h"
@@ -35,7 +36,8 @@ void ShowAccounts(TCommandHost& host) {
     host.RunDialog(*dialog);
 }
 
-void ResetAccounts(TCommandHost& host, const TConfig& config) {
+void ResetAccounts(TCommandHost& host, TRallyState& state) {
+    const TConfig& config = state.settings.config;
     auto dialog = std::make_unique<TResetAccountsDialog>();
     if (host.RunDialog(*dialog) == tv::cmCancel) return;
     const bool passwordRight = CheckPassword(config, dialog->passwordLine->typed());
@@ -46,7 +48,8 @@ void ResetAccounts(TCommandHost& host, const TConfig& config) {
         host.RefuseWithTones(1);  // once the box has gone
         return;
     }
-    const AccountsResult reset = ResetAccountsTotals();
+    const AccountsResult reset = ResetAccountsAtTill(state.till, config);
+    ShowNotices(host, state.till);
     if (reset == AccountsResult::Busy || reset == AccountsResult::NoLocks) {
         host.ShowMessage(AccountsLockMessage(reset));
         return;

@@ -5,6 +5,7 @@
 #include "accounts/accounts_file.h"
 #include "common/file_helpers.h"
 #include "items/item_files.h"
+#include "items/till_session.h"
 #include "platform/os/console.h"
 #include "settings/default_password.h"
 #include "settings/password.h"
@@ -73,14 +74,35 @@ bool EnsureAccountsFile(const DelayFunction& delay) {
     return true;
 }
 
+// Operations a till stopped half-way are settled before the scan counts the numbers in use.
+void RecoverAtStart(TillState& till, std::string_view filePath) {
+    bool told = false;
+    till.tell = [&told](const std::string& text) {
+        if (!told) os::console::ClearScreen();
+        told = true;
+        Say(text);
+    };
+    RecoverStoppedOperations(till, filePath);
+    till.tell = nullptr;
+    if (!told) return;
+    Say("Press a key to go on.");
+    os::console::Flush();
+    os::console::ReadKey();
+}
+
 }  // namespace
 
-bool LoadSettings(TSettings& settings, PrintQueue& queue, const DelayFunction& delay) {
+bool LoadSettings(TSettings& settings, PrintQueue& queue, const DelayFunction& delay, TillState* till) {
     const DelayFunction pause = delay ? delay : DelayFunction(os::console::Delay);
     os::console::ClearScreen();
     if (!LoadConfig(settings.config, pause)) return false;
     if (!LoadPrinterConfig(settings.printer)) return false;
     if (!EnsureAccountsFile(pause)) return false;
+    if (till) {
+        // The till takes its name (and its slot in this directory) once the settings are there.
+        *till = OpenTill();
+        RecoverAtStart(*till, settings.config.FilePath);
+    }
     queue.Clear();
     settings.lastItemNumber = 0;
     pause(500);

@@ -5,6 +5,7 @@
 
 #include "common/date_time.h"
 #include "items/item_files.h"
+#include "items/item_operations.h"
 #include "items/lookup_dialogs.h"
 #include "items/lookup_operations.h"
 #include "platform/os/text_file.h"
@@ -32,6 +33,9 @@ void EditOrCheckItem(TCommandHost& host, TRallyState& state) {
         state.EditMode = false;  // the rest of this run is a check
     }
 
+    // What the file is before it is read: an edit saves over it only while it is still that
+    // file (taken first, so a change during the reading counts as a change).
+    const auto asRead = ItemFileIdentity(config.FilePath, number);
     os::TextFile itemFile;
     if (!OpenItemFileForReading(itemFile, config.FilePath, ItemFileKind::Item, number)) {
         host.RefuseWithTones(1);
@@ -50,9 +54,11 @@ void EditOrCheckItem(TCommandHost& host, TRallyState& state) {
     if (command != tv::cmCancel && state.EditMode) {
         state.itemRecord = info->record();
         info.reset();
-        const RewriteResult result = RewriteItemFile(config, number, state.itemRecord, TimeText());
-        if (result != RewriteResult::Rewritten) {
-            host.ShowMessage(RewriteMessage(result, number));
+        const EditResult result =
+            EditAtTill(state.till, config, number, state.itemRecord, asRead, TimeText());
+        ShowNotices(host, state.till);
+        if (result != EditResult::Rewritten) {
+            host.ShowMessage(EditMessage(result, number));
         } else if (PrintingSwitchedOn(config)) {
             PrintItemTicket(state.settings, state.printQueue, number, state.itemRecord);
         }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/date_time.h"
-#include "items/item_operations.h"
+#include "items/till_state.h"
 #include "platform/os/program.h"
 #include "platform/tv/event.h"
 #include "platform/tv/host_screen.h"
@@ -29,10 +29,10 @@ int main() {
     // The printer is taken first so that a target given by KESBO_PRINTER is fixed for the run.
     os::Printer& printer = ThePrinter();
     TRallyState& state = RunState();
-    if (!LoadSettings(state.settings, state.printQueue)) return 0;
-    // What the item directory holds now is this till's to reuse; what appears later is
-    // another till's (several tills may share the directory).
-    NoteRecordsAtStart(state.settings.config.FilePath, state.settings.lastItemNumber);
+    if (!LoadSettings(state.settings, state.printQueue, {}, &state.till)) return 0;
+    // What the item directory holds now is this till's to reuse, unless the journal says
+    // another till wrote it; what appears later is another till's (several tills may share it).
+    NoteRecordsAtStart(state.till, state.settings.config.FilePath, state.settings.lastItemNumber);
 
     std::string error;
     std::unique_ptr<tv::TScreenBackend> screen = tv::openHostScreen(&error);

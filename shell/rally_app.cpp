@@ -197,12 +197,12 @@ void TRallyApp::RefuseWithTones(int tones, std::chrono::milliseconds pause) {
 // The operations that stand on TCommandHost alone, with the state each one needs.
 void TRallyApp::NewItem() { commands::NewItem(*this, state_); }
 void TRallyApp::SellItem() { commands::SellItem(*this, state_); }
-void TRallyApp::ReclaimItem() { commands::ReclaimItem(*this, state_.settings.config); }
+void TRallyApp::ReclaimItem() { commands::ReclaimItem(*this, state_); }
 void TRallyApp::EditOrCheckItem() { commands::EditOrCheckItem(*this, state_); }
 void TRallyApp::ShowSale(std::string_view itemNumber) { commands::ShowSale(*this, state_, itemNumber); }
 void TRallyApp::ChangePassword() { commands::ChangePassword(*this, state_.settings.config); }
 void TRallyApp::ShowAccounts() { commands::ShowAccounts(*this); }
-void TRallyApp::ResetAccounts() { commands::ResetAccounts(*this, state_.settings.config); }
+void TRallyApp::ResetAccounts() { commands::ResetAccounts(*this, state_); }
 void TRallyApp::Configure() { commands::Configure(*this, state_.settings); }
 void TRallyApp::PrinterSetup() { commands::PrinterSetup(*this, state_.settings); }
 void TRallyApp::PrintQuestionnaire() {

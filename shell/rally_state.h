@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "items/item_files.h"
+#include "items/till_state.h"
 #include "printing/print_queue.h"
 #include "settings/settings.h"
 
@@ -14,4 +15,5 @@ struct TRallyState {
     SaleRecord saleRecord;                 // the sale last recorded or looked at
     PrintQueue printQueue;                 // lines waiting for the printer
     std::int16_t itemListWindowCount = 0;  // number of the last item list window opened
+    TillState till;                        // this till's name and whose record file is whose
 };

@@ -506,12 +506,13 @@ struct SaleFailure {
     const char* name;
     void (*arrange)(AppFixture&);
     const char* message;
-    bool soldFileKept;
 };
 
 class SaleFails : public ItemCommands, public ::testing::WithParamInterface<SaleFailure> {};
 
-TEST_P(SaleFails, SaysWhyAndKeepsWhatWasRecorded) {
+// A sale is recorded with its commission or not at all: every failure comes before the sale
+// file is written.
+TEST_P(SaleFails, SaysWhyAndWritesNothing) {
     const auto& c = GetParam();
     Last() = 6;
     RegisterNext();
@@ -525,7 +526,7 @@ TEST_P(SaleFails, SaysWhyAndKeepsWhatWasRecorded) {
     f.app().SellItem();
     ExpectNoDialogLeft();
     EXPECT_EQ(f.tones, 0);
-    EXPECT_EQ(std::filesystem::is_regular_file(f.dir.file("SOLD7.INF")), c.soldFileKept);
+    EXPECT_FALSE(std::filesystem::is_regular_file(f.dir.file("SOLD7.INF")));
     EXPECT_EQ(f.ReadFile("ACCOUNTS.KES"), accountsBefore);
 }
 
@@ -535,17 +536,17 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](AppFixture& a) {
                                       std::filesystem::create_directory(a.dir.file("SOLD7.INF"));
                                   },
-                                  "DISK ERROR: Cannot create file SOLD7.INF", false},
+                                  "DISK ERROR: Cannot create file SOLD7.INF"},
                       SaleFailure{"AccountsFileMissing",
                                   [](AppFixture& a) { std::filesystem::remove(a.dir.file("ACCOUNTS.KES")); },
-                                  "Cannot open ACCOUNTS.KES", true},
+                                  "Cannot open ACCOUNTS.KES"},
                       SaleFailure{"AccountsFileIsADevice",
                                   [](AppFixture& a) {
                                       std::filesystem::remove(a.dir.file("ACCOUNTS.KES"));
                                       std::filesystem::create_symlink("/dev/null",
                                                                       a.dir.file("ACCOUNTS.KES"));
                                   },
-                                  "Cannot open ACCOUNTS.KES", true}),
+                                  "Cannot open ACCOUNTS.KES"}),
     [](const ::testing::TestParamInfo<SaleFailure>& info) { return std::string(info.param.name); });
 
 // ---- Item Reclaimed -------------------------------------------------------------------------
