@@ -247,9 +247,6 @@ std::optional<std::string> WritableTarget(std::string_view filePath, ItemFileKin
     return target;
 }
 
-std::string FileNameOf(ItemFileKind kind, std::string_view number) {
-    return RecordKey(*ItemFileName("", kind, number));
-}
 
 }  // namespace
 
