@@ -3,6 +3,8 @@
 #include <string>
 
 #include "common/file_helpers.h"
+#include "items/till_session.h"
+#include "items/till_state.h"
 #include "platform/os/console.h"
 #include "platform/os/text_file.h"
 
@@ -31,6 +33,18 @@ bool ReadWholeConfig(TConfig& config, std::string_view program) {
         return false;
     }
     return true;
+}
+
+bool SettleStoppedOperations(std::string_view filePath, std::string_view program) {
+    TillState till = CompanionTill(program);
+    till.tell = [](const std::string& text) { os::console::WriteLine(text); };
+    SessionGate gate = SessionGate::Go;
+    if (RecoverStoppedOperations(till, filePath, &gate) || gate == SessionGate::NoJournal) return true;
+    os::console::WriteLine(
+        gate == SessionGate::Busy
+            ? "The item files are in use at a till: try again when it has finished."
+            : "Cannot lock the item files: this disk keeps no locks, so nothing was done.");
+    return false;
 }
 
 }  // namespace companions

@@ -20,4 +20,9 @@ int CountConfigLines();
 // or holds fewer than its eight lines. `program` names the program in the message ("LEDGR").
 bool ReadWholeConfig(TConfig& config, std::string_view program);
 
+// Finishes or undoes what a till stopped half-way in the item directory (items/till_session.h)
+// before the program reads it, saying each on the console. False, after saying so, when a till
+// holds the item files' lock the whole wait.
+bool SettleStoppedOperations(std::string_view filePath, std::string_view program);
+
 }  // namespace companions

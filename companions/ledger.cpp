@@ -1,13 +1,16 @@
 #include "companions/ledger.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <tuple>
 
 #include "accounts/amounts.h"
 #include "companions/record_names.h"
+#include "items/journal.h"
 #include "items/lookup_operations.h"
+#include "items/till_state.h"
 #include "platform/os/cp437.h"
 #include "platform/os/text_file.h"
 
@@ -202,7 +205,59 @@ Ledger BuildLedger(const TConfig& config, std::string_view dataDirectory,
         ledger.accounts.commissions += till.commissions;
         ledger.accounts.charges += till.charges;
     }
+    ledger.bookings = ReadJournalBookings(dataDirectory);
     return ledger;
+}
+
+JournalBookings ReadJournalBookings(std::string_view dataDirectory) {
+    JournalBookings bookings;
+    const auto journal = ReadJournal(dataDirectory);
+    if (!journal) return bookings;
+    bookings.read = true;
+    // Per installation (each keeps its own ACCOUNTS.KES), cleared by its reset.
+    std::map<std::string, JournalBookings> byInstallation;
+    for (const JournalEntry& entry : journal->entries) {
+        if (!entry.item.empty()) bookings.named.insert(entry.item);
+        if (entry.state != JournalState::Done && entry.state != JournalState::Finished) continue;
+        JournalBookings& own = byInstallation[InstallationOf(entry.till)];
+        if (entry.operation == JournalOperation::ResetAccounts) {
+            own = JournalBookings{};
+            continue;
+        }
+        if (!entry.before || !entry.after) continue;
+        own.commissions[entry.item] +=
+            ParseAmount(entry.after->commissions) - ParseAmount(entry.before->commissions);
+        own.charges[entry.item] += ParseAmount(entry.after->charges) - ParseAmount(entry.before->charges);
+    }
+    for (const auto& [installation, own] : byInstallation) {
+        for (const auto& [item, amount] : own.commissions) bookings.commissions[item] += amount;
+        for (const auto& [item, amount] : own.charges) bookings.charges[item] += amount;
+    }
+    return bookings;
+}
+
+std::vector<std::string> ItemsThatDisagree(const Ledger& ledger) {
+    std::vector<std::pair<long, std::string>> numbers;
+    const auto booked = [](const std::map<std::string, double>& amounts, const std::string& item) {
+        const auto found = amounts.find(item);
+        return found == amounts.end() ? 0.0 : found->second;
+    };
+    const double charge = ParseAmount(ledger.config.ChargePerItem);
+    for (const OwnerGroup& owner : ledger.owners) {
+        for (const LedgerItem& item : owner.items) {
+            if (ledger.bookings.named.count(item.number) == 0) continue;
+            const double commission = item.status == ItemStatus::Sold ? item.commission : 0.0;
+            const double charged = item.hasItemFile ? charge : 0.0;
+            const bool differs =
+                std::abs(booked(ledger.bookings.commissions, item.number) - commission) >= 0.005 ||
+                std::abs(booked(ledger.bookings.charges, item.number) - charged) >= 0.005;
+            if (differs) numbers.emplace_back(std::stol(item.number), item.number);
+        }
+    }
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<std::string> items;
+    for (const auto& [value, text] : numbers) items.push_back(text);
+    return items;
 }
 
 bool IsRegisterFileName(std::string_view name) {

@@ -3,7 +3,9 @@
 // file. It reads the settings, the record files and the accounts file, and writes only its own
 // report files.
 #pragma once
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +76,17 @@ struct LedgerAccounts {
     std::vector<TillAccounts> tills;
 };
 
+// What JOURNAL.KES says each item booked on the accounts since each till's last reset: the
+// amounts its lines took from ACCOUNTS.KES "before" to "after".
+struct JournalBookings {
+    bool read = false;                          // there is a journal in the item directory
+    std::map<std::string, double> commissions;  // item number -> commission booked
+    std::map<std::string, double> charges;      // item number -> charge booked
+    std::set<std::string> named;                // every item number a line names
+};
+// nullopt-free: an item directory without a journal gives read == false.
+JournalBookings ReadJournalBookings(std::string_view dataDirectory);
+
 struct Ledger {
     TConfig config;
     std::string dataDirectory;  // the DOS path the record files were read from
@@ -81,7 +94,13 @@ struct Ledger {
     std::vector<OwnerGroup> owners;  // owners by name and callsign (letter case ignored), the unknown last
     LedgerTotals totals;
     LedgerAccounts accounts;
+    JournalBookings bookings;
 };
+
+// The item numbers the journal names whose bookings differ to the penny from what the ledger
+// works out for them (the charge of a registered item, the commission of a sold one), in number
+// order: where the accounts and the ledger disagree, these are the items to look at.
+std::vector<std::string> ItemsThatDisagree(const Ledger& ledger);
 
 // The item numbers (plain decimal) that have a record file in the directory, in increasing
 // order; nullopt when the directory cannot be read.

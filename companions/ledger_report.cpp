@@ -150,6 +150,32 @@ void AddTills(std::vector<std::string>& lines, const LedgerAccounts& accounts) {
                     PadLeft(Money(accounts.commissions), 15) + PadLeft(Money(accounts.charges), 15));
 }
 
+// Which items make the difference, as far as the journal can tell.
+void AddDisagreeingItems(std::vector<std::string>& lines, const Ledger& ledger) {
+    if (!ledger.bookings.read) {
+        lines.push_back("There is no JOURNAL.KES in the item file directory to say which items differ.");
+        return;
+    }
+    const std::vector<std::string> items = ItemsThatDisagree(ledger);
+    if (items.empty()) {
+        lines.push_back("JOURNAL.KES books every item it names as the ledger works it out: the difference");
+        lines.push_back("was made outside KESBO, or by items from before the journal.");
+        return;
+    }
+    std::string line = items.size() == 1 ? "The item that differs in JOURNAL.KES: item"
+                                         : "The items that differ in JOURNAL.KES: items";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string next = (i == 0 ? " " : ", ") + items[i];
+        if (line.size() + next.size() + 1 > kWidth) {
+            lines.push_back(line + (i == 0 ? "" : ","));
+            line = " " + items[i];
+            continue;
+        }
+        line += next;
+    }
+    lines.push_back(line + ".");
+}
+
 void AddTotals(std::vector<std::string>& lines, const Ledger& ledger) {
     const LedgerTotals& t = ledger.totals;
     const LedgerAccounts& a = ledger.accounts;
@@ -181,6 +207,7 @@ void AddTotals(std::vector<std::string>& lines, const Ledger& ledger) {
         lines.push_back("Settings changed during the event, a reset of the accounts, an item sold twice or");
         lines.push_back(
             "registered again under its number, or files changed by hand make such a difference.");
+        AddDisagreeingItems(lines, ledger);
     }
 }
 

@@ -196,6 +196,11 @@ int RunLedger(const LedgerOptions& options) {
     TConfig config;
     if (!ReadWholeConfig(config, "LEDGR")) return kLedgerFailed;
     const std::string dataDirectory = options.archive.value_or(config.FilePath);
+    // The event as it stands: what a till stopped half-way is settled first. An archive is
+    // read as WIPER kept it.
+    if (!options.archive && !FindUnfinishedWipe(dataDirectory) &&
+        !SettleStoppedOperations(dataDirectory, "LEDGR"))
+        return kLedgerFailed;
     if (const auto journal = FindUnfinishedWipe(dataDirectory)) {
         // Some of the event's files are in the archive and some not: any ledger would be wrong.
         for (const std::string& line : DescribeUnfinishedWipe(*journal, StateOf(*journal))) Say(line);

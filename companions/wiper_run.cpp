@@ -230,12 +230,15 @@ int RunWiper(const os::LocalTime& now) {
     TConfig config;
     if (!ReadWholeConfig(config, "WIPER")) return kWipeNothingChanged;
     EnsureStoredPassword(config);  // an old file's password in the clear, as the main program takes it
-    const auto files = ListRecordFiles(config.FilePath);
-    if (!files) {
+    if (!ListRecordFiles(config.FilePath)) {
         Say("The item file directory " + config.FilePath + " does not exist.");
         return kWipeNothingChanged;
     }
     if (const auto journal = FindUnfinishedWipe(config.FilePath)) return CarryOn(config, *journal);
+    // What a till stopped half-way is finished or undone before the event is put away.
+    if (!SettleStoppedOperations(config.FilePath, "WIPER")) return kWipeNothingChanged;
+    const auto files = ListRecordFiles(config.FilePath);
+    if (!files) return kWipeNothingChanged;
     WipePlan plan{config.FilePath, "", {}};
     for (const RecordFileName& file : *files) plan.entries.push_back(file.entry);
     Say("The item file directory " + config.FilePath + " holds " + Files(plan.entries.size()) + ".");

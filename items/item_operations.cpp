@@ -247,7 +247,6 @@ std::optional<std::string> WritableTarget(std::string_view filePath, ItemFileKin
     return target;
 }
 
-
 }  // namespace
 
 namespace {

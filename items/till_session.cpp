@@ -105,7 +105,7 @@ void Recover(TillState& till, Journal& journal, JournalEntry& entry, std::string
                                      : (finished ? JournalState::FilesFinished : JournalState::FilesUndone);
     // Told before the line is marked: a stop in between tells it again rather than never.
     if (entry.state == JournalState::Begun || whole)
-        Tell(till, StoppedOperationText(entry, finished, entry.till != till.Name(), accountsLeft));
+        Tell(till, StoppedOperationText(entry, finished, !ours, accountsLeft));
     journal.Mark(entry, state);
 }
 
@@ -237,6 +237,12 @@ void TillSession::Undo(JournalEntry& entry) {
 std::string TillSession::Staging() const { return InDirectory(filePath_, till_.StagingName()); }
 
 bool RecoverStoppedOperations(TillState& till, std::string_view filePath, SessionGate* gate) {
+    // Every operation opens the journal before it changes a file: where there is none, nothing
+    // can have stopped, and nothing is made.
+    if (!PlainFileExists(InDirectory(filePath, kJournalName))) {
+        if (gate) *gate = SessionGate::Go;
+        return true;
+    }
     TillSession session(till, filePath);
     if (gate) *gate = session.Gate();
     return session.Gate() == SessionGate::Go;

@@ -50,13 +50,13 @@ private:
 
 // The start of a till, LEDGR or WIPER: finishes or undoes every operation that stopped
 // half-way, telling each through till.tell (or into till.Notices()). False when the item
-// directory's lock cannot be had; `gate` says why.
+// directory's lock cannot be had; `gate` says why. Without a JOURNAL.KES it does nothing.
 bool RecoverStoppedOperations(TillState& till, std::string_view filePath, SessionGate* gate = nullptr);
 
 // What the operator is told of an operation that stopped half-way and was finished (true) or
 // undone (false): "Item 12 was registered when the program stopped: its charge is kept".
-// `elsewhere`: it was another till's. `accountsLeft`: ACCOUNTS.KES had changed since, so it was
-// left as it is.
+// `elsewhere`: it was a till's of another installation (another host or start directory). `accountsLeft`:
+// ACCOUNTS.KES had changed since, so it was left as it is.
 std::string StoppedOperationText(const JournalEntry& entry, bool finished, bool elsewhere,
                                  bool accountsLeft = false);
 

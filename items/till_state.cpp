@@ -80,6 +80,9 @@ std::string Clean(std::string text) {
     return text;
 }
 
+// The host and the start directory: the installation, whose ACCOUNTS.KES is its own.
+std::string ThisInstallation() { return Clean(os::HostName()) + ":" + Clean(os::CurrentDirectory()); }
+
 }  // namespace
 
 TillState::TillState(std::string name)
@@ -101,8 +104,12 @@ std::string InstallationOf(std::string_view tillName) {
     return std::string(hash == std::string_view::npos ? tillName : tillName.substr(0, hash));
 }
 
+TillState CompanionTill(std::string_view program) {
+    return TillState(ThisInstallation() + "#" + std::string(program));
+}
+
 TillState OpenTill() {
-    const std::string installation = Clean(os::HostName()) + ":" + Clean(os::CurrentDirectory());
+    const std::string installation = ThisInstallation();
     for (int slot = 1; slot <= kSlots; ++slot) {
         auto lock = std::make_unique<os::FileLock>();
         const os::LockResult result =

@@ -69,6 +69,9 @@ private:
 
 // The till of this program: host, current directory and the first slot free there.
 TillState OpenTill();
+// A companion program of this installation (LEDGR, WIPER): it settles what stopped, with the
+// installation's ACCOUNTS.KES, but writes no record file of its own.
+TillState CompanionTill(std::string_view program);
 // The installation part of a till's name.
 std::string InstallationOf(std::string_view tillName);
 
