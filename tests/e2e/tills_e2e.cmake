@@ -2,3 +2,9 @@
 if(TARGET kesbo)
   kesbo_add_e2e_test(tills_register_e2e_test SOURCES tills_register_e2e_test.cpp)
 endif()
+# Whole operations: tills started again, two edits, and kesbo killed in the middle of each
+# (under kill_at_step, which stops it at a counted step as strace would).
+if(TARGET kesbo)
+  add_executable(kill_at_step kill_at_step_main.cpp)
+  kesbo_add_e2e_test(tills_journal_e2e_test SOURCES tills_journal_e2e_test.cpp PROGRAMS kill_at_step)
+endif()
