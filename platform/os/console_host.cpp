@@ -49,6 +49,9 @@ int TerminalSize(bool wantColumns) {
     return 0;
 }
 
+// A terminal wraps at the character after the last column; a file or a pipe never wraps.
+bool WrapsByItself() { return true; }
+
 void WriteOut(std::string_view utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stdout); }
 
 void FlushOut() { std::fflush(stdout); }

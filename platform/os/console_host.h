@@ -8,6 +8,10 @@
 namespace os::console::host {
 
 int TerminalSize(bool wantColumns);  // columns or rows; 0 when unknown
+// True when the output wraps a line by itself at the character after the last column, as a
+// terminal (or a file, which never wraps) does; false when console.cpp must end the line there
+// itself: the Windows console, whose own wrap moves the cursor at once and is off while we write.
+bool WrapsByItself();
 void WriteOut(std::string_view utf8);
 void FlushOut();
 void SleepMilliseconds(int milliseconds);

@@ -102,7 +102,8 @@ def check_copy_lines(text, disk):
         while want - len(shown) > 0:
             row = lines[at].rstrip()
             assert row == FULL_BLOCK * len(row) and row, "%s: a bar line with other characters: %r" % (file, row)
-            assert len(row) == min(80, want - len(shown)), "%s: a bar line of %d blocks" % (file, len(row))
+            assert len(row) == min(80, want - len(shown)), "%s: a bar line of %d blocks, %d of %d shown:\n%s" % (
+                file, len(row), len(shown), want, "\n".join(lines[at - 3:at + 3]))
             shown += row
             at += 1
         assert len(shown) == want, (file, len(shown), want)
