@@ -118,6 +118,9 @@ std::uint8_t CopyFile(std::string_view sourceName, std::string_view targetName, 
     struct stat made {};
     if (::fstat(out, &made) == 0 && S_ISREG(made.st_mode)) ::fchmod(out, bits);
 
+    // The filled bar is drawn whole after every block: where each write to the screen is slow
+    // it is written in fewer pieces, the screen ending the same.
+    const os::console::HeldOutput held;
     os::console::GotoXY(1, row);
     os::console::SetColour(kLightGreen);
     const long scrollsBefore = os::console::ScrollCount();

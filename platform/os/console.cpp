@@ -348,4 +348,11 @@ void Flush() {
     if (!S().sink) host::FlushOut();
 }
 
+HeldOutput::HeldOutput() {
+    if (!S().sink) host::Hold(true);
+}
+HeldOutput::~HeldOutput() {
+    if (!S().sink) host::Hold(false);
+}
+
 }  // namespace os::console

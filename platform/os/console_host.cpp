@@ -49,6 +49,9 @@ int TerminalSize(bool wantColumns) {
     return 0;
 }
 
+// Terminal writes are cheap, and stdout has its own buffer: nothing is held back.
+void Hold(bool) {}
+
 // A terminal wraps at the character after the last column; a file or a pipe never wraps.
 bool WrapsByItself() { return true; }
 

@@ -14,6 +14,9 @@ int TerminalSize(bool wantColumns);  // columns or rows; 0 when unknown
 bool WrapsByItself();
 void WriteOut(std::string_view utf8);
 void FlushOut();
+// Between Hold(true) and Hold(false) WriteOut may keep what it is given for a short while
+// (console::HeldOutput); Hold(false) writes everything kept.
+void Hold(bool held);
 void SleepMilliseconds(int milliseconds);
 
 // Raw keyboard (no echo, no line editing) between Begin and End; false when the input is not

@@ -17,6 +17,7 @@
 
 #include "platform/os/console_host.h"
 #include "platform/os/cp437.h"
+#include "platform/os/fatal.h"
 #include "platform/os/win32/host.h"
 
 namespace os::console::host {
@@ -104,15 +105,47 @@ bool Translate(const INPUT_RECORD& record) {
 
 }  // namespace
 
-int TerminalSize(bool wantColumns) {
+namespace {
+
+// Whether the output is a console: it stays what it was at start for the whole run, and each
+// question is a call to the console, which is slow where writes are many (a copy bar).
+bool OutIsConsole() {
+    static const bool console = IsConsole(Out());
+    return console;
+}
+
+// The visible window's size, asked afresh unless output is held: then the size of the last
+// write of what was held stands (it changes only when the operator drags the window).
+struct WindowSize {
+    int columns = 0;
+    int rows = 0;
+};
+WindowSize& KnownSize() {
+    static WindowSize size;
+    return size;
+}
+bool& SizeIsHeld() {
+    static bool held = false;
+    return held;
+}
+
+void LearnSize() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (!::GetConsoleScreenBufferInfo(Out(), &info)) return 0;
-    return wantColumns ? info.srWindow.Right - info.srWindow.Left + 1
-                       : info.srWindow.Bottom - info.srWindow.Top + 1;
+    KnownSize() = ::GetConsoleScreenBufferInfo(Out(), &info)
+                      ? WindowSize{info.srWindow.Right - info.srWindow.Left + 1,
+                                   info.srWindow.Bottom - info.srWindow.Top + 1}
+                      : WindowSize{};
+}
+
+}  // namespace
+
+int TerminalSize(bool wantColumns) {
+    if (!SizeIsHeld()) LearnSize();
+    return wantColumns ? KnownSize().columns : KnownSize().rows;
 }
 
 // The console's own wrap is off while we write (WriteMode); a file or a pipe never wraps.
-bool WrapsByItself() { return !IsConsole(Out()); }
+bool WrapsByItself() { return !OutIsConsole(); }
 
 namespace {
 
@@ -177,24 +210,110 @@ void Perform(char final, std::string_view parameters) {
 
 }  // namespace
 
+namespace {
+
+// One piece of output: a sequence (its final character and parameters) or text.
+struct Piece {
+    char final = 0;  // 0 for text
+    std::string text;
+};
+
+std::vector<Piece> Pieces(std::string_view utf8) {
+    std::vector<Piece> pieces;
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        const std::size_t escape = utf8.find("\x1b[", at);
+        if (escape != at) {
+            const std::size_t end = escape == std::string_view::npos ? utf8.size() : escape;
+            pieces.push_back({0, std::string(utf8.substr(at, end - at))});
+            if (escape == std::string_view::npos) break;
+        }
+        std::size_t end = escape + 2;
+        while (end < utf8.size() && !(utf8[end] >= '@' && utf8[end] <= '~')) ++end;
+        if (end == utf8.size()) break;  // a cut sequence is dropped, never shown
+        pieces.push_back({utf8[end], std::string(utf8.substr(escape + 2, end - escape - 2))});
+        at = end + 1;
+    }
+    return pieces;
+}
+
+// A bar redrawn from the same place: "cursor to P, text" followed at once by "cursor to P, a
+// text that starts with the first" leaves the screen as the second pair alone does.
+void AddPiece(std::vector<Piece>& kept, Piece piece) {
+    const std::size_t n = kept.size();
+    if (piece.final == 0 && n >= 3 && kept[n - 1].final == 'H' && kept[n - 2].final == 0 &&
+        kept[n - 3].final == 'H' && kept[n - 1].text == kept[n - 3].text &&
+        piece.text.compare(0, kept[n - 2].text.size(), kept[n - 2].text) == 0) {
+        kept.pop_back();
+        kept.back() = std::move(piece);
+        return;
+    }
+    kept.push_back(std::move(piece));
+}
+
+void WriteToConsole(const std::vector<Piece>& pieces) {
+    const WriteMode mode;
+    for (const Piece& piece : pieces) {
+        if (piece.final == 0) {
+            WriteText(piece.text);
+        } else {
+            Perform(piece.final, piece.text);
+        }
+    }
+}
+
+// Held output (console::HeldOutput): the pieces kept, and when they were last written.
+struct Held {
+    bool on = false;
+    std::vector<Piece> pieces;
+    ULONGLONG writtenAt = 0;
+};
+Held& HeldState() {
+    static Held held;
+    return held;
+}
+
+// Often enough that a bar still grows as it is copied, seldom enough to cost nothing.
+constexpr ULONGLONG kHoldMilliseconds = 40;
+
+void WriteHeld() {
+    Held& held = HeldState();
+    if (!held.pieces.empty()) WriteToConsole(held.pieces);
+    held.pieces.clear();
+    held.writtenAt = ::GetTickCount64();
+    LearnSize();
+}
+
+}  // namespace
+
 void WriteOut(std::string_view utf8) {
-    if (!IsConsole(Out())) {
+    if (!OutIsConsole()) {
         std::fwrite(utf8.data(), 1, utf8.size(), stdout);
         return;
     }
     std::fflush(stdout);
-    const WriteMode mode;
-    std::size_t at = 0;
-    while (at < utf8.size()) {
-        const std::size_t escape = utf8.find("\x1b[", at);
-        WriteText(utf8.substr(at, escape == std::string_view::npos ? std::string_view::npos : escape - at));
-        if (escape == std::string_view::npos) break;
-        std::size_t end = escape + 2;
-        while (end < utf8.size() && !(utf8[end] >= '@' && utf8[end] <= '~')) ++end;
-        if (end == utf8.size()) break;  // a cut sequence is dropped, never shown
-        Perform(utf8[end], utf8.substr(escape + 2, end - escape - 2));
-        at = end + 1;
+    Held& held = HeldState();
+    if (!held.on) {
+        WriteToConsole(Pieces(utf8));
+        return;
     }
+    for (Piece& piece : Pieces(utf8)) AddPiece(held.pieces, std::move(piece));
+    if (::GetTickCount64() - held.writtenAt >= kHoldMilliseconds) WriteHeld();
+}
+
+void Hold(bool on) {
+    Held& held = HeldState();
+    if (on) {
+        // A fatal error while output is held still shows what came before it.
+        static const bool hooked = (AddFatalCleanup([] { WriteHeld(); }), true);
+        (void)hooked;
+        held.writtenAt = ::GetTickCount64();
+        LearnSize();
+    } else {
+        WriteHeld();
+    }
+    held.on = on;
+    SizeIsHeld() = on;
 }
 
 void FlushOut() { std::fflush(stdout); }
