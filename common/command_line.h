@@ -36,7 +36,7 @@ inline std::string VersionText(std::string_view program, std::string_view versio
            "\r\n"
            "Copyright (c) 2026 The KESBO authors\r\n"
            "MIT License: free to use, copy, change and pass on; no warranty.\r\n"
-           "The full terms are in LICENSE (README.TXT in the zip; copyright in the package).\r\n";
+           "Full terms: LICENSE.TXT (Windows), /usr/share/doc/kesbo/copyright (Debian).\r\n";
 }
 
 // The first question among the arguments, wherever it stands; none when there is no question.

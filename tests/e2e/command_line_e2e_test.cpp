@@ -39,7 +39,7 @@ std::string VersionText(const std::string& program) {
     return program + " (KESBO) " KESBO_VERSION
                      "\r\nCopyright (c) 2026 The KESBO authors\r\n"
                      "MIT License: free to use, copy, change and pass on; no warranty.\r\n"
-                     "The full terms are in LICENSE (README.TXT in the zip; copyright in the package).\r\n";
+                     "Full terms: LICENSE.TXT (Windows), /usr/share/doc/kesbo/copyright (Debian).\r\n";
 }
 
 // Every directory entry below `dir`, relative to it, sorted.
