@@ -62,7 +62,8 @@ TEST(CheckPassword, TheFormsCountIsUsedUpToTenMillion) {
                "5 a",
                "3", "b0cef07a19cc383570bcb13a7a95e6f4414e6c9093726834c1351835311d88d3", true},
           Case{"TOPSAIL", "999", "7771522b71aa37a97aad7d4a4558526fe2d6c3fc95d18ab81e3b1497ffc83305", true},
-          Case{"TOPSAIL", "10000001", "2b387e5eb41782dbb065f61e6f84e29f34fc0c742a7269e524b4941a599d9066", false},
+          Case{"TOPSAIL", "10000001", "2b387e5eb41782dbb065f61e6f84e29f34fc0c742a7269e524b4941a599d9066",
+               false},
           Case{"TOPSAIL", "999999999", "23e8f9eb49e6c82d6e09b26bf8716b2adf732841d7afa9b1e6bca213cec2751e",
                false}}) {
         const std::string stored =

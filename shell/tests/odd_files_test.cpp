@@ -81,9 +81,12 @@ public:
         EXPECT_EQ(RegisterItem(config_, "7", item), RegisterResult::Registered);
         EXPECT_EQ(RecordSale(config_, SaleRecord{"7", "A. Buyer", "", "", "20"}), SaleResult::Recorded);
         WriteBytes(dir_ / "DATA/FEEDBACK.FRM", "How was the rally?\r\nGood / Bad\r\n");
-        // Everyone may work here, so that the unreadable case can run as an ordinary user.
+        // Everyone may work here, so that the unreadable case can run as an ordinary user: the
+        // directories and the files, which a writer replaces only for a user who may write them.
         ::chmod(dir_.path().c_str(), 0777);
         ::chmod((dir_ / "DATA").c_str(), 0777);
+        for (const auto& e : fs::recursive_directory_iterator(dir_.path()))
+            if (e.is_regular_file()) ::chmod(e.path().c_str(), 0666);
         os::console::SetOutputForTesting(&console_);
     }
     ~Stall() {
