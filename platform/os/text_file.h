@@ -40,7 +40,8 @@ public:
     // the file.
     bool ReadLine(std::string& line, std::size_t maxLen = 255);
     // True when the line ReadLine gave last ended with its line end; false for a last line that
-    // the file's end (or a Ctrl+Z) cut short, as in a file whose writing was broken off.
+    // the file's end (or a Ctrl+Z) cut short, as in a file whose writing was broken off, and
+    // for one ended by a CR alone at the file's end (a CR LF cut in two).
     bool LastLineEnded() const;
     // The strict number read: skips characters with codes up to 32 (across lines too) and
     // returns the run up to the next code <= 32; nullopt at end of file. Afterwards the rest of

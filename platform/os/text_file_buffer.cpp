@@ -106,14 +106,15 @@ int TextFile::PeekByte() {
 }
 
 // Skips up to and including the next line end: LF, CR LF, or a lone CR. False when the file
-// ended first.
+// ended first, or right after a CR: that is a CR LF cut in two.
 bool TextFile::SkipRestOfLine() {
     for (int c = PeekByte(); c >= 0; c = PeekByte()) {
         ++pos_;
         if (c == '\n') return true;
         if (c == '\r') {
-            if (PeekByte() == '\n') ++pos_;
-            return true;
+            const int next = PeekByte();
+            if (next == '\n') ++pos_;
+            return next >= 0;
         }
     }
     return false;

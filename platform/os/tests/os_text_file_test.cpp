@@ -639,6 +639,12 @@ TEST_F(TextFileTest, LastLineEndedTellsACutLastLine) {
     ASSERT_TRUE(file.OpenRead(dir / "IN.TXT"));
     ASSERT_TRUE(file.ReadLine(line));
     EXPECT_FALSE(file.LastLineEnded()) << "a Ctrl+Z ends the file";
+    file.Close();
+    WriteBytes(dir / "IN.TXT", "one\r");
+    ASSERT_TRUE(file.OpenRead(dir / "IN.TXT"));
+    ASSERT_TRUE(file.ReadLine(line));
+    EXPECT_EQ(line, "one");
+    EXPECT_FALSE(file.LastLineEnded()) << "a CR LF cut in two";
 }
 
 }  // namespace
