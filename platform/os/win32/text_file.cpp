@@ -177,14 +177,18 @@ std::optional<std::string> FinalPathOf(const std::string& path) {
     return text;
 }
 
-// The file a writer replaces: the name itself, or for a link the file it ends at. Replacing
-// the link by a plain file would leave the file it points at stale; so the new file is written
-// beside that file and moved over it, and the link stays. nullopt for a link that leads
-// nowhere: a fresh file in the link's place would be a file nobody meant.
+// The file a writer replaces: the name itself, or for a link the file it ends at, as the
+// system resolves the name (a symbolic link or junction; under wine also a link of the Unix
+// file system, which shows as a plain file). Replacing the link by a plain file would leave the
+// file it points at stale; so the new file is written beside that file and moved over it, and
+// the link stays. nullopt for a link that leads nowhere: a fresh file in the link's place would
+// be a file nobody meant.
 std::optional<std::string> FileToReplace(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesW(win32::Wide(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
-    return FinalPathOf(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return path;  // a new file
+    if (auto final = FinalPathOf(path)) return final;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return std::nullopt;
+    return path;  // there, but the system names it no other way
 }
 
 }  // namespace
