@@ -97,6 +97,21 @@ TEST_F(WiperTest, TheArchiveHoldsEveryRecordFileAndTheOldAccounts) {
     EXPECT_EQ(LastItemNumberAtStart(), 0);
 }
 
+// An ACCOUNTS.KES that is a link into another directory: the archive keeps a copy of the old
+// totals, and the reset is written to the file the link points at; the link stays a link.
+TEST_F(WiperTest, TheResetOfALinkedAccountsFileGoesToItsTargetAndTheLinkStays) {
+    WriteEvent();
+    testutil::TempDir elsewhere("kesbo-link-target");
+    const std::string old = ReadBytes(root_ / "ACCOUNTS.KES");
+    fs::rename(root_ / "ACCOUNTS.KES", elsewhere / "accounts.kes");
+    fs::create_symlink(elsewhere / "accounts.kes", root_ / "ACCOUNTS.KES");
+    ASSERT_EQ(Wipe("SECRET\nWIPE\n"), companions::kWipeDone) << screen_;
+    EXPECT_TRUE(fs::is_symlink(root_ / "ACCOUNTS.KES"));
+    EXPECT_EQ(ReadBytes(elsewhere / "accounts.kes"), "0\r\n0\r\n");
+    EXPECT_EQ(ReadBytes(Data() / kArchive / "ACCOUNTS.KES"), old);
+    EXPECT_EQ(testutil::Entries(elsewhere.path()), std::vector<std::string>{"accounts.kes"});
+}
+
 // A reclaim is written for whatever number was typed, "£5" too: its name on the disk is not
 // plain ASCII, and it is found, moved and listed under that very name.
 TEST_F(WiperTest, ARecordFileWithAPoundSignInItsNameIsArchivedUnderThatName) {
