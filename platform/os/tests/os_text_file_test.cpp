@@ -587,7 +587,9 @@ TEST_F(TextFileTest, AFileTheUserMayNotWriteIsNeverReplaced) {
     for (const Case& c : cases) {
         WriteBytes(dir / c.name, "old\r\n");
         ::chmod((dir / c.name).c_str(), c.mode);
-        if (c.nobodyOwns) ASSERT_TRUE(testutil::GiveToNobody(dir / c.name));
+        if (c.nobodyOwns) {
+            ASSERT_TRUE(testutil::GiveToNobody(dir / c.name));
+        }
     }
     std::filesystem::create_symlink(dir / "ROOTS.CFG", dir / "TOROOTS.CFG");
     {
