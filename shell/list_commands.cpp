@@ -37,10 +37,10 @@ void ShowAccounts(TCommandHost& host) {
 }
 
 void ResetAccounts(TCommandHost& host, TRallyState& state) {
-    const TConfig& config = state.settings.config;
+    TConfig& config = state.settings.config;
     auto dialog = std::make_unique<TResetAccountsDialog>();
     if (host.RunDialog(*dialog) == tv::cmCancel) return;
-    const bool passwordRight = CheckPassword(config, dialog->passwordLine->typed());
+    const bool passwordRight = CheckAndRenewPassword(config, dialog->passwordLine->typed());
     dialog.reset();
 
     if (!passwordRight) {
