@@ -228,23 +228,32 @@ bool Stage(std::string_view stagingPath, Write write) {
     return true;
 }
 
-// Gives the staged copy its name, replacing the old file of that name.
-void PlaceOver(std::string_view stagingPath, std::string_view target) {
-    int error = 0;
-    if (!os::ReplaceWithFile(stagingPath, target, error)) os::FatalFileError(error != 0 ? error : 5);
+// A record file that replaces (or may replace) one of its name: its own writer, opened before
+// anything changes, so that it refuses a file the user may not write and follows a link as
+// every writer does; and the same lines staged under the till's name, from which a stop
+// between the journal line and the writer's close is finished.
+template <typename Write>
+bool OpenRecord(os::TextFile& writer, std::string_view stagingPath, std::string_view target, Write write) {
+    if (!OpenForWriting(writer, target)) return false;
+    write(writer);
+    if (Stage(stagingPath, write)) return true;
+    writer.Abandon();
+    return false;
+}
+
+// Puts the record file in place; the staged copy is no longer needed.
+void CloseRecord(os::TextFile& writer, std::string_view stagingPath) {
+    writer.Close();
+    DropStaging(stagingPath);
 }
 
 AccountsLines LinesOf(const AccountsTexts& texts) { return {texts.commissions, texts.charges}; }
 
-// Where a record file is to go: nullopt for a number that names no file, or when something
-// that is no plain file stands in its place.
+// Where a record file is to go: nullopt for a number that names no file. What stands in its
+// place (a directory, a link, a file the user may not write) is its writer's to refuse or follow.
 std::optional<std::string> WritableTarget(std::string_view filePath, ItemFileKind kind,
                                           std::string_view number) {
-    auto target = ItemFileName(filePath, kind, number);
-    if (!target) return std::nullopt;
-    const auto existing = os::IdentityOf(*target);
-    if (existing && !existing->regular) return std::nullopt;
-    return target;
+    return ItemFileName(filePath, kind, number);
 }
 
 }  // namespace
@@ -295,16 +304,19 @@ TillRegistration RegisterAtTill(TillState& till, const TConfig& config, std::int
         const AccountsTexts after = accounts.WithCharge(ParseAmount(config.ChargePerItem));
         if (accounts.Prepare(after) != AccountsResult::Ok)
             return {RegisterResult::CannotCreateAccounts, number};
-        if (!Stage(staging, [&](os::TextFile& file) {
-                WriteItemFile(file, config.RallyName, text, TimeText(), record);
-            })) {
+        const std::string time = TimeText();
+        const auto write = [&](os::TextFile& file) {
+            WriteItemFile(file, config.RallyName, text, time, record);
+        };
+        os::TextFile writer;  // over the till's own old item file, when the number was set back
+        if (replaces ? !OpenRecord(writer, staging, *target, write) : !Stage(staging, write))
             return {RegisterResult::CannotCreateItemFile, number};
-        }
         // A sale left from an earlier use of the number goes before anything is booked.
         const auto sold = ItemFileName(config.FilePath, ItemFileKind::Sold, text);
         if (sold && os::EntryExists(*sold)) {
             int error = 0;
             if (!os::RemoveFile(*sold, error)) {
+                if (writer.IsOpen()) writer.Abandon();
                 DropStaging(staging);
                 return {RegisterResult::CannotDeleteSoldFile, number};
             }
@@ -318,7 +330,7 @@ TillRegistration RegisterAtTill(TillState& till, const TConfig& config, std::int
         int error = 0;
         if (replaces) {
             // A file this till has seen: the operator set the number back, and it is used again.
-            PlaceOver(staging, *target);
+            CloseRecord(writer, staging);
         } else {
             switch (os::PlaceNewFile(staging, *target, error)) {
                 case os::PlaceResult::Placed: break;
@@ -365,16 +377,19 @@ SaleResult SellAtTill(TillState& till, const TConfig& config, const SaleRecord& 
                                 ParseAmount(config.ChargeBreak));
     if (after && accounts.Prepare(*after) != AccountsResult::Ok) return SaleResult::CannotCreateAccounts;
     const std::string staging = session.Staging();
-    if (!Stage(staging, [&](os::TextFile& file) { WriteSoldFile(file, config.RallyName, sale); }))
+    os::TextFile writer;
+    const bool replaces = os::IdentityOf(*target).has_value();
+    if (!OpenRecord(writer, staging, *target,
+                    [&](os::TextFile& file) { WriteSoldFile(file, config.RallyName, sale); }))
         return SaleResult::CannotCreateSoldFile;
     JournalEntry entry = session.Entry(JournalOperation::ItemSold, sale.ItemNumber, *target);
-    entry.replaces = os::IdentityOf(*target).has_value();
+    entry.replaces = replaces;
     if (after) {
         entry.before = LinesOf(accounts.Before());
         entry.after = LinesOf(*after);
     }
     session.Begin(entry);
-    PlaceOver(staging, *target);
+    CloseRecord(writer, staging);
     if (after) accounts.Commit();
     session.Done(entry);
     return SaleResult::Recorded;
@@ -392,24 +407,31 @@ ReclaimResult ReclaimAtTill(TillState& till, const TConfig& config, std::string_
         return ReclaimResult::ReclaimedElsewhere;
     const auto target = WritableTarget(config.FilePath, ItemFileKind::Reclaim, number);
     const std::string staging = session.Staging();
-    if (!target || !Stage(staging, [&](os::TextFile& file) { WriteReclaimFile(file, TimeText()); }))
+    const std::string time = TimeText();
+    os::TextFile writer;
+    const bool replaces = target && os::IdentityOf(*target).has_value();
+    if (!target ||
+        !OpenRecord(writer, staging, *target, [&](os::TextFile& file) { WriteReclaimFile(file, time); }))
         return ReclaimResult::CannotCreate;
     JournalEntry entry = session.Entry(JournalOperation::ItemReclaimed, number, *target);
-    entry.replaces = os::IdentityOf(*target).has_value();
+    entry.replaces = replaces;
     session.Begin(entry);
-    PlaceOver(staging, *target);
+    CloseRecord(writer, staging);
     session.Done(entry);
     return ReclaimResult::Reclaimed;
 }
 
-std::optional<os::FileIdentity> ItemFileIdentity(std::string_view filePath, std::string_view number) {
-    const auto name = ItemFileName(filePath, ItemFileKind::Item, number);
-    if (!name) return std::nullopt;
-    return os::IdentityOf(*name);
+std::optional<std::string> ItemFileContent(std::string_view filePath, std::string_view number) {
+    os::TextFile file;
+    if (!OpenItemFileForReading(file, filePath, ItemFileKind::Item, number)) return std::nullopt;
+    std::string content;
+    for (std::string line; file.ReadLine(line, std::string::npos);) content += line + "\r\n";
+    file.Close();
+    return content;
 }
 
 EditResult EditAtTill(TillState& till, const TConfig& config, std::string_view number,
-                      const ItemRecord& record, const std::optional<os::FileIdentity>& asRead,
+                      const ItemRecord& record, const std::optional<std::string>& asRead,
                       std::string_view timeText) {
     TillSession session(till, config.FilePath);
     switch (session.Gate()) {
@@ -419,10 +441,11 @@ EditResult EditAtTill(TillState& till, const TConfig& config, std::string_view n
         case SessionGate::Go: break;
     }
     // Saving over a file written since it was read would lose that change without a word.
-    if (ItemFileIdentity(config.FilePath, number) != asRead) return EditResult::ChangedElsewhere;
+    if (ItemFileContent(config.FilePath, number) != asRead) return EditResult::ChangedElsewhere;
     const auto target = WritableTarget(config.FilePath, ItemFileKind::Item, number);
     const std::string staging = session.Staging();
-    if (!target || !Stage(staging, [&](os::TextFile& file) {
+    os::TextFile writer;
+    if (!target || !OpenRecord(writer, staging, *target, [&](os::TextFile& file) {
             WriteItemFile(file, config.RallyName, number, timeText, record);
         })) {
         return EditResult::CannotCreate;
@@ -430,7 +453,7 @@ EditResult EditAtTill(TillState& till, const TConfig& config, std::string_view n
     JournalEntry entry = session.Entry(JournalOperation::EditItem, number, *target);
     entry.replaces = true;
     session.Begin(entry);
-    PlaceOver(staging, *target);
+    CloseRecord(writer, staging);
     session.Done(entry);
     return EditResult::Rewritten;
 }

@@ -122,16 +122,18 @@ std::string ReclaimMessage(ReclaimResult result, std::string_view number = {});
 enum class EditResult : std::uint8_t {
     Rewritten,
     CannotCreate,      // nothing written; the old item file stays
-    ChangedElsewhere,  // the item file was written since it was read: nothing written
+    ChangedElsewhere,  // the item file was saved since it was read: nothing written
     ItemFilesBusy,
     ItemFilesNoLocks,
 };
-// The item file of a number as it is now (nullopt: none), taken when it is read for an edit.
-std::optional<os::FileIdentity> ItemFileIdentity(std::string_view filePath, std::string_view number);
-// The edit's rewrite of the item file under the lock, refused when the file is no longer the
-// one read (`asRead`).
+// What the item file of a number holds now, its lines each ended by CR LF (nullopt: none, or it
+// cannot be read), taken when it is read for an edit. Every writer puts the time in line 2, so
+// a file saved again never holds the same.
+std::optional<std::string> ItemFileContent(std::string_view filePath, std::string_view number);
+// The edit's rewrite of the item file under the lock, refused when the file no longer holds
+// what was read (`asRead`).
 EditResult EditAtTill(TillState& till, const TConfig& config, std::string_view number,
-                      const ItemRecord& record, const std::optional<os::FileIdentity>& asRead,
+                      const ItemRecord& record, const std::optional<std::string>& asRead,
                       std::string_view timeText);
 // "Item 7 was changed at another till: look again", and the others (empty for Rewritten).
 std::string EditMessage(EditResult result, std::string_view number);

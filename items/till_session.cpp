@@ -49,6 +49,20 @@ AccountsOutcome SettleAccounts(const JournalEntry& entry, bool finished) {
     return AccountsOutcome::Right;
 }
 
+// The staged copy's lines written to `target` by a writer of its own; false when the target
+// cannot be written.
+bool CopyThroughWriter(const std::string& stage, const std::string& target) {
+    os::TextFile from;
+    os::TextFile to;
+    if (!OpenForReading(from, stage)) return false;
+    if (!OpenForWriting(to, target)) return false;
+    std::string line;
+    while (from.ReadLine(line, std::string::npos)) to.WriteLine(line);
+    from.Close();
+    to.Close();
+    return true;
+}
+
 // The record file of a stopped operation: put in place from its staged copy (true), or, where
 // that cannot be, the copy dropped (false).
 bool SettleRecordFile(const JournalEntry& entry, std::string_view filePath) {
@@ -68,8 +82,18 @@ bool SettleRecordFile(const JournalEntry& entry, std::string_view filePath) {
         const auto sold = ItemFileName(filePath, ItemFileKind::Sold, entry.item);
         if (sold && os::EntryExists(*sold)) Remove(*sold);
     }
-    int error = 0;
-    if (!os::ReplaceWithFile(stage, target, error)) os::FatalFileError(error != 0 ? error : 5);
+    if (!entry.replaces) {
+        int error = 0;
+        if (!os::ReplaceWithFile(stage, target, error)) os::FatalFileError(error != 0 ? error : 5);
+        return true;
+    }
+    // Written over through the file's own writer, as the operation would have: a link is
+    // followed, and a file the user may not write is not replaced (the operation is undone).
+    if (!CopyThroughWriter(stage, target)) {
+        Remove(stage);
+        return false;
+    }
+    Remove(stage);
     return true;
 }
 

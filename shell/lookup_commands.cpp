@@ -34,9 +34,9 @@ void EditOrCheckItem(TCommandHost& host, TRallyState& state) {
         state.EditMode = false;  // the rest of this run is a check
     }
 
-    // What the file is before it is read: an edit saves over it only while it is still that
-    // file (taken first, so a change during the reading counts as a change).
-    const auto asRead = ItemFileIdentity(config.FilePath, number);
+    // What the file holds before it is read: an edit saves over it only while it still holds
+    // that (taken first, so a change during the reading counts as a change).
+    const auto asRead = ItemFileContent(config.FilePath, number);
     os::TextFile itemFile;
     if (!OpenItemFileForReading(itemFile, config.FilePath, ItemFileKind::Item, number)) {
         host.RefuseWithTones(1);

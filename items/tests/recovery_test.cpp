@@ -289,11 +289,11 @@ TEST_F(Recovery, ATillStartedAgainKnowsTheOtherTillsSalesFromTheJournal) {
 TEST_F(Recovery, AnEditOfAFileWrittenSinceItWasReadIsRefused) {
     NoteRecordsAtStart(here_, config_.FilePath, 0);
     ASSERT_EQ(RegisterAtTill(here_, config_, 1, {}).result, RegisterResult::Registered);
-    const auto asRead = ItemFileIdentity(config_.FilePath, "1");
+    const auto asRead = ItemFileContent(config_.FilePath, "1");
     ItemRecord first;
     first.OwnerName = "first edit";
     TillState other("other-pc:/till2#1");
-    ASSERT_EQ(EditAtTill(other, config_, "1", first, ItemFileIdentity(config_.FilePath, "1"), "2:05:00 p.m."),
+    ASSERT_EQ(EditAtTill(other, config_, "1", first, ItemFileContent(config_.FilePath, "1"), "2:05:00 p.m."),
               EditResult::Rewritten);
     ItemRecord second;
     second.OwnerName = "second edit";
