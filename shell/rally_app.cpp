@@ -53,9 +53,7 @@ std::int64_t NowMs() {
         .count();
 }
 
-std::string LinesText(std::size_t lines) {
-    return std::to_string(lines) + (lines == 1 ? " line" : " lines");
-}
+std::string LinesText(std::size_t lines) { return std::to_string(lines) + (lines == 1 ? " line" : " lines"); }
 
 // A view that holds the keys now: a dialog or window run modally, or one being dragged.
 bool Engaged(tv::TGroup& group) {
@@ -152,7 +150,7 @@ void TRallyApp::FeedPrinter() {
     // The reminder comes only at the desktop, after a wait for input in which no key came: it
     // never covers a dialog or an open menu, and a key already typed (a menu being opened)
     // goes first.
-    const bool quietOver = reminderClosedMs_ < 0 || now - reminderClosedMs_ >= reminderQuietMs_;
+    const bool quietOver = reminderClosedMs_ < 0 || now - reminderClosedMs_ > reminderQuietMs_;
     if (printerWaiting_ && quietOver && waitedQuietly_ && !printerNotReadyShown_ && AtDesktop()) {
         waitedQuietly_ = false;
         putEvent(tv::TEvent::command(cmPrinterNotReady));
@@ -175,7 +173,9 @@ bool TRallyApp::AtDesktop() {
     return !Engaged(*this);
 }
 
-std::size_t TRallyApp::LinesToPrint() const { return state_.printQueue.WaitingCount() + printer_.HeldLines(); }
+std::size_t TRallyApp::LinesToPrint() const {
+    return state_.printQueue.WaitingCount() + printer_.HeldLines();
+}
 
 void TRallyApp::getEvent(tv::TEvent& event) {
     TApplication::getEvent(event);

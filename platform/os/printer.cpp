@@ -92,7 +92,9 @@ int StartPipe(const std::string& command, int outFd, int errFd, pid_t& childPid)
 
 // Device nodes live under /dev/: a missing name there is a printer that is not plugged in, and
 // making a plain file of that name would swallow its lines. /dev/shm holds ordinary files.
-bool MayCreate(const std::string& path) { return path.rfind("/dev/", 0) != 0 || path.rfind("/dev/shm/", 0) == 0; }
+bool MayCreate(const std::string& path) {
+    return path.rfind("/dev/", 0) != 0 || path.rfind("/dev/shm/", 0) == 0;
+}
 
 // A command's error line as the message box can show it: printable ASCII, the rest '?'.
 std::string Printable(std::string_view line) {
@@ -136,7 +138,7 @@ ssize_t WriteQuietly(int fd, const char* data, std::size_t size) {
 struct Printer::Host {
     enum class Write { Done, WouldBlock, Failed };
 
-    bool command = false;        // a "|command"; otherwise a path
+    bool command = false;  // a "|command"; otherwise a path
     int fd = -1;
     pid_t child = -1;
     std::vector<pid_t> leaving;  // commands whose input is closed, reaped once they end
@@ -145,13 +147,13 @@ struct Printer::Host {
     int capacity = 0;            // of the pipe or FIFO
     dev_t device = 0;            // the file opened by name, to notice it replaced
     ino_t inode = 0;
-    std::string rest;            // taken but not passed on yet; goes out before anything else
-    std::string passed;          // the latest bytes passed to a pipe or FIFO
-    char lastSent = '\n';        // the last byte passed on: a line is half sent unless '\n'
-    bool faulted = false;        // failed: off line until a target takes a byte
-    bool refused = false;        // a line found no room since the target last took a byte
-    bool jobEnding = false;      // the command's input closes once it has read everything
-    std::string lineEnd;         // the CR LF of a form feed, sent only if the job goes on
+    std::string rest;                  // taken but not passed on yet; goes out before anything else
+    std::string passed;                // the latest bytes passed to a pipe or FIFO
+    char lastSent = '\n';              // the last byte passed on: a line is half sent unless '\n'
+    bool faulted = false;              // failed: off line until a target takes a byte
+    bool refused = false;              // a line found no room since the target last took a byte
+    bool jobEnding = false;            // the command's input closes once it has read everything
+    std::string lineEnd;               // the CR LF of a form feed, sent only if the job goes on
     std::int64_t stuckSince = -1;      // bytes have waited since then and the target took none
     std::int64_t finishingSince = -1;  // the last job's command has had all of it since then
     int unreadSeen = 0;                // what a pipe would hold if its reader had read nothing more
@@ -462,9 +464,9 @@ std::string Printer::LastError() const { return host_->lastError; }
 std::size_t Printer::HeldLines() const {
     const Host& h = *host_;
     const std::size_t unread = std::min(static_cast<std::size_t>(std::max(h.Unread(), 0)), h.passed.size());
-    return static_cast<std::size_t>(std::count(h.rest.begin(), h.rest.end(), '\n') +
-                                    std::count(h.passed.end() - static_cast<std::ptrdiff_t>(unread),
-                                               h.passed.end(), '\n'));
+    return static_cast<std::size_t>(
+        std::count(h.rest.begin(), h.rest.end(), '\n') +
+        std::count(h.passed.end() - static_cast<std::ptrdiff_t>(unread), h.passed.end(), '\n'));
 }
 
 std::size_t Printer::DropHeld() {
