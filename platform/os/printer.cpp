@@ -227,6 +227,7 @@ bool Printer::Host::Replaced(const std::string& target) const {
 void Printer::Host::Close(bool waitForCommand) {
     if (fd >= 0) ::close(fd);
     fd = -1;
+    unreadSeen = 0;
     jobEnding = false;
     if (child > 0) leaving.push_back(child);
     child = -1;
@@ -425,8 +426,9 @@ std::uint8_t Printer::StatusByte() {
     if (h.fd < 0 && !h.leaving.empty()) {
         // The last job's command is still finishing it: the next job's command starts once it
         // has ended, so two jobs never mix their output or change places in a spooler.
+        // One that failed is a fault until the next command takes something.
         if (h.finishingSince < 0) h.finishingSince = now;
-        return now - h.finishingSince >= options_.jobEndMs ? kOffLine : kBusy;
+        return h.faulted || now - h.finishingSince >= options_.jobEndMs ? kOffLine : kBusy;
     }
     h.finishingSince = -1;
     if (h.Replaced(target_)) h.Close(false);
@@ -440,9 +442,10 @@ std::uint8_t Printer::StatusByte() {
         h.stuckSince = now;
     }
     const bool stalled = h.stuckSince >= 0 && now - h.stuckSince >= options_.stallMs;
-    // After a failure the target shows that it works by taking what it was given: with
-    // nothing given yet it is offered one line.
-    if (h.faulted) return h.rest.empty() && h.Unread() == 0 ? kBusy : kOffLine;
+    // After a failure the target shows that it works by taking what it was given; with
+    // nothing left to give it, the next line will tell.
+    if (h.faulted && h.rest.empty() && h.Unread() == 0) h.faulted = false;
+    if (h.faulted) return kOffLine;
     if (!flushed || !h.Writable()) return stalled ? kOffLine : kBusy;
     if (h.jobEnding && h.Unread() == 0) {
         // Every line is read: the end of its input lets the command finish the job.
@@ -459,7 +462,11 @@ std::uint8_t Printer::StatusByte() {
 
 bool Printer::Holding() const { return !host_->rest.empty() || host_->jobEnding || host_->Unread() > 0; }
 
-std::string Printer::LastError() const { return host_->lastError; }
+std::string Printer::LastError() const {
+    const Host& h = *host_;
+    // A reader that has read since the last look works again, whether or not asked since.
+    return h.Unread() < h.unreadSeen ? std::string() : h.lastError;
+}
 
 std::size_t Printer::HeldLines() const {
     const Host& h = *host_;
@@ -471,16 +478,18 @@ std::size_t Printer::HeldLines() const {
 
 std::size_t Printer::DropHeld() {
     Host& h = *host_;
+    const std::size_t held = HeldLines();
     std::size_t keep = 0;
     if (h.lastSent != '\n') {
         const std::size_t lineEnd = h.rest.find('\n');
         keep = lineEnd == std::string::npos ? h.rest.size() : lineEnd + 1;
     }
-    const auto dropped = static_cast<std::size_t>(
-        std::count(h.rest.begin() + static_cast<std::ptrdiff_t>(keep), h.rest.end(), '\n'));
+    const auto kept = static_cast<std::size_t>(std::count(h.rest.begin(), h.rest.begin() + keep, '\n'));
     h.rest.resize(keep);
     h.lineEnd.clear();
-    return dropped;
+    // What the reader has not read is its own now: it is never given to another one.
+    h.passed.clear();
+    return held - kept;
 }
 
 void Printer::EndJob() {

@@ -100,8 +100,9 @@ public:
     // The lines the printer took and its target has not taken yet (what it holds back, and
     // what a pipe's reader has not read).
     std::size_t HeldLines() const;
-    // Forgets the lines held back that no target has been given yet (the printing is
-    // cancelled); how many they were. A line partly sent is finished first.
+    // The printing is cancelled: forgets the lines held back, and what a pipe's reader has not
+    // read is never given to another one (that reader may still read it); how many lines
+    // HeldLines counted of them. A line partly sent is finished first.
     std::size_t DropHeld();
 
 private:
