@@ -9,3 +9,8 @@ kesbo_add_e2e_test(printer_e2e_test
 kesbo_add_e2e_test(printer_cups_e2e_test
   SOURCES
     printer_cups_e2e_test.cpp)
+# "Printer not ready!!" at a person's pace with a printer that stays off line, and a slow
+# printer that is never called off line.
+kesbo_add_e2e_test(printer_reminder_e2e_test
+  SOURCES
+    printer_reminder_e2e_test.cpp)
