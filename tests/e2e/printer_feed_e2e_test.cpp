@@ -2,7 +2,8 @@
 // brings (a print command that ends early, one that never reads, a FIFO nobody reads yet, a
 // reader that takes one line per 10 ms). While the job or the fault lasts the program answers
 // its keys (a dialog opens on Alt-F1) and Alt-X ends it with 0; once the target takes lines
-// again every queued line arrives, once and in order.
+// again every queued line arrives, once and in order. A printer file renamed away goes on in a
+// new file of its name; one under /dev/shm is a file like any other.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -177,6 +178,50 @@ TEST(PrinterFaultsE2E, ASlowReaderIsFedWhileTheKeysAreAnswered) {
     EXPECT_EQ(run.tmux.screen().find("Printer not ready!!"), std::string::npos);
     ASSERT_TRUE(run.Exit());
     EXPECT_EQ(run.Out(), job);
+}
+
+// The printer file is renamed away while a long job prints to it (an operator moving the day's
+// printout aside): the rest of the job arrives in a new file of the old name, and the two hold
+// the job once and in order.
+TEST(PrinterFileE2E, RenamedAwayMidJobTheRestGoesToANewFileOfThatName) {
+    constexpr int kLongForm = 46;
+    FaultRun run(kLongForm);
+    ASSERT_TRUE(run.StartWith(run.Printer()));
+    constexpr int kCopies = 5000;
+    const std::vector<std::string> job = Copies(kCopies, kLongForm);
+    run.QueueCopies(kCopies);
+    ASSERT_TRUE(WaitUntil([&] { return run.Printed().size() > 1000; }));
+    const std::string moved = run.dir.file("lpt1.old");
+    std::filesystem::rename(run.Printer(), moved);
+    auto both = [&] {
+        std::vector<std::string> lines = shell_e2e::CrLfLines(e2e::ReadFileBytes(moved).value_or(""));
+        const std::vector<std::string> rest = run.Printed();
+        lines.insert(lines.end(), rest.begin(), rest.end());
+        return lines;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return both().size() >= job.size(); }, 60s)) << both().size() << " lines";
+    ASSERT_TRUE(run.Exit());
+    EXPECT_FALSE(run.Printed().empty()) << "nothing went to the new file";
+    EXPECT_TRUE(both() == job) << both().size() << " lines of " << job.size();
+}
+
+// A printer file under /dev/shm (a RAM disk) is a file, not a device: created when missing,
+// then appended to, never written over from its start.
+TEST(PrinterFileE2E, AFileUnderDevShmIsAppendedTo) {
+    if (!std::filesystem::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm here";
+    const std::string path = "/dev/shm/kesbo-e2e-" + std::to_string(::getpid()) + "-printer.txt";
+    std::filesystem::remove(path);
+    auto lines = [&] { return shell_e2e::CrLfLines(e2e::ReadFileBytes(path).value_or("")); };
+    // One copy in the first run, two in the second: three in the file.
+    for (const int total : {1, 3}) {
+        FaultRun run;
+        ASSERT_TRUE(run.StartWith(path));
+        run.QueueCopies(total == 1 ? 1 : 2);
+        ASSERT_TRUE(WaitUntil([&] { return lines().size() >= Copies(total).size(); })) << lines().size();
+        ASSERT_TRUE(run.Exit());
+    }
+    EXPECT_EQ(shell_e2e::CrLfLines(e2e::ReadFileBytes(path).value_or("")), Copies(3));
+    std::filesystem::remove(path);
 }
 
 }  // namespace
