@@ -133,9 +133,10 @@ void TRallyApp::idle() {
 
 void TRallyApp::FeedPrinter() {
     const std::int64_t now = NowMs();
-    // More to print than after the last feed: a document was queued, and the operator hears
-    // of a fault at once.
-    if (LinesToPrint() > linesSeen_) reminderClosedMs_ = -1;
+    // More lines queued than after the last feed: a document came, and the operator hears of
+    // a fault at once. (Only the queue grows that way; the printer's count is not asked at
+    // every line.)
+    if (state_.printQueue.WaitingCount() > queuedSeen_) reminderClosedMs_ = -1;
     const FeedResult fed =
         PrintNextLine(state_.printQueue, state_.settings.config, state_.settings.printer, printer_);
     printerWaiting_ = fed == FeedResult::NotReady;
@@ -145,7 +146,7 @@ void TRallyApp::FeedPrinter() {
     } else if (fed == FeedResult::Nothing || now - lastNotReadyMs_ >= kFaultOverMs) {
         reminderClosedMs_ = -1;  // the fault is over: the next one is told at once
     }
-    linesSeen_ = LinesToPrint();
+    queuedSeen_ = state_.printQueue.WaitingCount();
     ShowPrinterNotice();
     // The reminder comes only at the desktop, after a wait for input in which no key came: it
     // never covers a dialog or an open menu, and a key already typed (a menu being opened)
@@ -300,7 +301,7 @@ void TRallyApp::CancelPrinting() {
     }
     if (!AskYesNo(LinesText(lines) + " still to print. Cancel them?")) return;
     const std::size_t dropped = state_.printQueue.Clear() + printer_.DropHeld();
-    linesSeen_ = LinesToPrint();
+    queuedSeen_ = 0;
     ShowMessage("Printing cancelled: " + LinesText(dropped) + " dropped.");
 }
 

@@ -137,7 +137,7 @@ private:
     int reminderQuietMs_;
     std::int64_t reminderClosedMs_ = -1;  // the operator closed the reminder of this fault then
     std::int64_t lastNotReadyMs_ = -1;    // the feed last found the printer not ready then
-    std::size_t linesSeen_ = 0;           // lines to print after the last feed
+    std::size_t queuedSeen_ = 0;          // lines queued after the last feed
 };
 
 // The menu bar, with a notice at its right end that takes no key (the printer's state).

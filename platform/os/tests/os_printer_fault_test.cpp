@@ -412,6 +412,18 @@ TEST(PrinterCommand, ThatClosesItsInputIsNeverFatal) {
     EXPECT_LT(feed.Taken(), 100000);
 }
 
+// The end of the program waits for a command to finish its job, but not without end for one that
+// never reads its input (a spooler that hangs): Exit still ends the program.
+TEST(PrinterCommand, ThatNeverReadsDoesNotHoldTheEndOfTheProgram) {
+    const auto start = std::chrono::steady_clock::now();
+    {
+        os::Printer printer("|exec sleep 20");
+        ASSERT_EQ(printer.StatusByte(), kReady);
+        EXPECT_TRUE(printer.WriteLine(Line(1)));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
 TEST(PrinterCommand, GetsNoDefaultPassword) {
     TempDir dir;
     testutil::ScopedEnv password("KESBO_DEFAULT_PASSWORD", "TOPSAIL");
