@@ -70,6 +70,13 @@ TEST_P(PrinterStaysOffLine, TheOperatorWorksOnAndQuitsAtAPersonsPace) {
         << run.tmux.screen();
     ASSERT_TRUE(run.tmux.sendKeys("Escape"));
     ASSERT_TRUE(run.tmux.waitForTextGone(" Item [1] "));
+    // A menu opens too, and stays open while the operator reads it.
+    PersonPause();
+    ASSERT_TRUE(run.tmux.sendKeys("M-i"));
+    ASSERT_TRUE(run.tmux.waitForText("List All Items"));
+    EXPECT_FALSE(run.tmux.waitForText(kReminder, 1s));
+    ASSERT_TRUE(run.tmux.sendKeys("Escape"));
+    ASSERT_TRUE(run.tmux.waitForTextGone("List All Items"));
 
     // Back after the quiet time, while the fault lasts.
     ASSERT_TRUE(run.tmux.waitForText(kReminder, 40s));

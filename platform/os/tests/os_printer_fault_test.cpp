@@ -381,6 +381,32 @@ TEST(PrinterCommand, TheNextJobWaitsUntilTheLastOnesCommandHasEnded) {
     EXPECT_EQ(ReadBytes(dir / "out"), "ticket\r\nend of job\nreceipt\r\nend of job\n");
 }
 
+// A spooler that takes its time over each job it has read whole (lp handing it on) is busy
+// meanwhile, however much longer than the stall time; off line only past the job's end time.
+TEST(PrinterCommand, ASlowJobEndIsBusyUntilTheJobEndTime) {
+    TempDir dir;
+    for (const int jobEndMs : {1 << 30, 300}) {
+        SCOPED_TRACE(jobEndMs);
+        os::PrinterOptions options{os::PrinterCharset::Cp437, 100};
+        options.jobEndMs = jobEndMs;
+        os::Printer printer("|{ cat; sleep 1; } >> '" + dir / "out" + "'", options);
+        ASSERT_EQ(printer.StatusByte(), kReady);
+        EXPECT_TRUE(printer.WriteLine("ticket"));
+        printer.EndJob();
+        ASSERT_TRUE(testutil::WaitUntil([&] { return printer.StatusByte() == kReady && !printer.Holding(); }));
+        // The command has the whole job and now finishes it, for a second.
+        bool offLine = false;
+        ASSERT_TRUE(testutil::WaitUntil(
+            [&] {
+                const std::uint8_t status = printer.StatusByte();
+                offLine = offLine || status == kOffLine;
+                return status == kReady;
+            },
+            std::chrono::seconds(5), std::chrono::milliseconds(10)));
+        EXPECT_EQ(offLine, jobEndMs < 1000);
+    }
+}
+
 // A CUPS text queue starts a page for whatever follows a form feed: in UTF-8 a job ends on its
 // form feed, and the line end of a form feed inside a job goes on before the next line.
 TEST(PrinterCommand, InUtf8AJobEndsOnItsFormFeed) {
