@@ -13,8 +13,8 @@
 //   slowly (for a pipe or FIFO: while its reader reads from it), and as off line once it has
 //   taken nothing for a stall time (three seconds) while bytes wait for it;
 // - a target that failed (a write refused, the reader of a pipe gone, a "|command" that ended
-//   before its job did) reads as off line until a target opened again takes a byte; it is
-//   tried again at each status query. The job's end of a command that has read all of it may
+//   before its job did) reads as off line until, opened again, it takes what was held back for
+//   it (or nothing was); it is tried again at each status query. The job's end of a command that has read all of it may
 //   take its time (a spooler handing it on) and reads busy, off line only after a long while;
 // - a failure is never fatal.
 // WriteLine hands over one line: either the printer takes it (and then every byte of it goes
