@@ -27,7 +27,7 @@ using testutil::TempDir;
 constexpr std::uint8_t kReady = 0x90;
 constexpr std::uint8_t kBusy = 0x10;
 constexpr std::uint8_t kOffLine = 0x00;
-constexpr os::PrinterOptions kNeverStalls{os::PrinterCharset::Cp437, 1 << 30};
+const os::PrinterOptions kNeverStalls{os::PrinterCharset::Cp437, 1 << 30};
 
 // Line n of a job, long enough that a pipe fills after some hundred lines.
 std::string Line(int n) {
