@@ -11,6 +11,7 @@
 #include "platform/tv/password_line.h"
 #include "settings/password.h"
 #include "settings/password_dialog.h"
+#include "printing/printer_profile.h"
 #include "shell/commands.h"
 
 namespace commands {
@@ -77,8 +78,8 @@ void ShowSale(TCommandHost& host, TRallyState& state, std::string_view itemNumbe
     const bool receipt = host.RunDialog(*dialog) == tv::cmYes;
     dialog.reset();
     if (!receipt) return;
-    for (const std::string& line : ReceiptLines(state.saleRecord, config, state.settings.printer))
-        state.printQueue.QueueLine(line);
+    QueueDocument(state.printQueue, ReceiptDocument(state.saleRecord, config), state.settings.printer,
+                  state.settings.connection);
 }
 
 void ChangePassword(TCommandHost& host, TConfig& config) {

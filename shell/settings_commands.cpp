@@ -38,7 +38,7 @@ void PrintQuestionnaire(TCommandHost& host, const TSettings& settings, PrintQueu
     dialog.reset();
     // The file is opened afresh for every copy, so a missing one is reported once per copy.
     for (int copy = 1; copy <= copies; ++copy) {
-        if (!QueueQuestionnaireCopy(settings.config, settings.printer, queue)) {
+        if (!QueueQuestionnaireCopy(settings.config, settings.printer, queue, settings.connection)) {
             host.ShowMessage(kNoQuestionnaireMessage);
         }
     }
