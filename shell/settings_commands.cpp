@@ -3,6 +3,7 @@
 
 #include "printing/questionnaire.h"
 #include "settings/config.h"
+#include "settings/printer_connection_dialog.h"
 #include "settings/settings_dialogs.h"
 #include "shell/commands.h"
 
@@ -25,6 +26,15 @@ void PrinterSetup(TCommandHost& host, TSettings& settings) {
     settings.printer = dialog->data();
     dialog.reset();
     if (!SavePrinterConfig(settings.printer)) host.ShowMessage("Cannot create file PRINTER.CFG");
+}
+
+void PrinterConnection(TCommandHost& host, TSettings& settings) {
+    auto dialog = std::make_unique<TPrinterConnectionDialog>();
+    dialog->setData(settings.connection);
+    if (host.RunDialog(*dialog) == tv::cmCancel) return;
+    const TPrinterConnection connection = dialog->data();
+    dialog.reset();
+    if (!SavePrinterConnection(connection)) host.ShowMessage("Cannot create file PRINTCON.CFG");
 }
 
 void PrintQuestionnaire(TCommandHost& host, const TSettings& settings, PrintQueue& queue) {
