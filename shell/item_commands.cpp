@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "items/intake_dialogs.h"
+#include "items/dialogs/intake_dialogs.h"
 #include "items/item_operations.h"
 #include "printing/printer_profile.h"
 #include "shell/commands.h"

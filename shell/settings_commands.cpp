@@ -1,10 +1,10 @@
 // Changing the settings (Configure, Printer) and printing the questionnaire.
 #include <memory>
 
-#include "printing/questionnaire.h"
+#include "printing/dialogs/questionnaire.h"
 #include "settings/config.h"
-#include "settings/printer_connection_dialog.h"
-#include "settings/settings_dialogs.h"
+#include "settings/dialogs/printer_connection_dialog.h"
+#include "settings/dialogs/settings_dialogs.h"
 #include "shell/commands.h"
 
 namespace commands {

@@ -57,7 +57,9 @@ TEST_P(PrinterKindsE2E, RegisteredTicketsScanOnBothHalvesBetweenTheirCuts) {
     int ticket = 1;
     bool cutSinceImage = true;
     for (const auto& e : events) {
-        if (e.kind == Kind::CodeTable) EXPECT_EQ(e.value, 0);
+        if (e.kind == Kind::CodeTable) {
+            EXPECT_EQ(e.value, 0);
+        }
         if (e.kind == Kind::Image) {
             // One image on each side of each cut.
             EXPECT_TRUE(cutSinceImage) << files.size();
@@ -68,10 +70,11 @@ TEST_P(PrinterKindsE2E, RegisteredTicketsScanOnBothHalvesBetweenTheirCuts) {
         }
         if (e.kind == Kind::PartialCut || e.kind == Kind::FullCut) cutSinceImage = true;
         if (e.kind == Kind::FullCut) ++ticket;
-        if (e.kind == Kind::Line && e.text.rfind("Price:", 0) == 0)
+        if (e.kind == Kind::Line && e.text.rfind("Price:", 0) == 0) {
             EXPECT_EQ(e.text,
                       "Price: \x9C"
                       "150");
+        }
     }
     ASSERT_EQ(files.size(), 2u * kTickets);
     const auto read = testutil::ZbarRead(files);

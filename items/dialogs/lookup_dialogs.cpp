@@ -1,4 +1,4 @@
-#include "items/lookup_dialogs.h"
+#include "items/dialogs/lookup_dialogs.h"
 
 #include <vector>
 
@@ -8,7 +8,7 @@
 #include "platform/tv/label.h"
 #include "platform/tv/radio_buttons.h"
 #include "platform/tv/static_text.h"
-#include "settings/password_line.h"
+#include "settings/dialogs/password_line.h"
 
 TItemRequestDialog::TItemRequestDialog(bool editMode)
     : tv::TDialog(tv::TRect(12, 3, 52, 14), editMode ? " Edit Item " : " Check Item ") {

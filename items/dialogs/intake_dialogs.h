@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "items/item_details_dialog.h"
+#include "items/dialogs/item_details_dialog.h"
 #include "items/item_files.h"
 #include "platform/tv/dialog.h"
 

@@ -1,4 +1,4 @@
-#include "items/intake_dialogs.h"
+#include "items/dialogs/intake_dialogs.h"
 
 #include "platform/tv/button.h"
 #include "platform/tv/input_line.h"

@@ -1,4 +1,4 @@
-#include "settings/printer_connection_dialog.h"
+#include "settings/dialogs/printer_connection_dialog.h"
 
 #include <algorithm>
 
