@@ -244,52 +244,6 @@ TEST(TextPrinter, IsQueuedTheTicketsLinesAsText) {
     }
 }
 
-// A P4 (binary) PBM as pdftoppm -mono writes it.
-testutil::Bitmap ReadPbm(const std::string& bytes) {
-    testutil::Bitmap b;
-    std::istringstream in(bytes);
-    std::string magic;
-    in >> magic >> b.width >> b.height;
-    in.get();
-    const int rowBytes = (b.width + 7) / 8;
-    const std::size_t start = static_cast<std::size_t>(in.tellg());
-    for (int y = 0; y < b.height; ++y)
-        for (int x = 0; x < b.width; ++x) {
-            const auto byte =
-                static_cast<unsigned char>(bytes[start + static_cast<std::size_t>(y) * rowBytes + x / 8]);
-            b.dots.push_back((byte >> (7 - x % 8)) & 1);
-        }
-    return b;
-}
-
-// The rows of `image` from `top` up to `bottom`.
-testutil::Bitmap Rows(const testutil::Bitmap& image, int top, int bottom) {
-    testutil::Bitmap part;
-    part.width = image.width;
-    part.height = bottom - top;
-    part.dots.assign(image.dots.begin() + static_cast<std::ptrdiff_t>(top) * image.width,
-                     image.dots.begin() + static_cast<std::ptrdiff_t>(bottom) * image.width);
-    return part;
-}
-
-// The dashed cut line: the row whose black dots come in the most runs, from edge to edge of the
-// sheet (the text and the bars keep to the margins).
-int DashedRow(const testutil::Bitmap& image) {
-    int best = -1, bestRuns = 0;
-    for (int y = 0; y < image.height; ++y) {
-        int runs = 0;
-        for (int x = 1; x < image.width; ++x) runs += image.At(x, y) && !image.At(x - 1, y);
-        int first = 0, last = image.width - 1;
-        while (first < image.width && !image.At(first, y)) ++first;
-        while (last > 0 && !image.At(last, y)) --last;
-        if (runs > bestRuns && first < image.width / 20 && last > image.width - image.width / 20) {
-            best = y;
-            bestRuns = runs;
-        }
-    }
-    return best;
-}
-
 class PdfPages : public testing::Test {
 protected:
     // The pages of the document as pdftoppm renders them at 300 dpi, the number of pages, and
@@ -307,7 +261,7 @@ protected:
         ASSERT_NE(info.find("595.276 x 841.89 pts (A4)"), std::string::npos) << info;
         ASSERT_EQ(e2e::RunProgram({"pdftoppm", "-r", "300", "-mono", "-singlefile", pdf, dir_.file("page")}),
                   0);
-        page_ = ReadPbm(testutil::ReadFileBytes(dir_.file("page.pbm")).value_or(""));
+        page_ = testutil::ReadPbm(testutil::ReadFileBytes(dir_.file("page.pbm")).value_or(""));
         ASSERT_EQ(e2e::RunProgram({"pdftotext", "-layout", pdf, "-"}, &text_), 0);
     }
     testutil::TempDir dir_{"kesbo-pdf"};
@@ -322,11 +276,11 @@ TEST_F(PdfPages, ATicketIsOnePageWithTheNumberScannedOnEachHalf) {
         const std::string number = std::to_string(n);
         Render(ItemTicketDocument(number, Radio(), StallConfig(), [] { return "Date:"; }));
         EXPECT_EQ(pages_, 1);
-        const int cut = DashedRow(page_);
+        const int cut = testutil::DashedRow(page_);
         ASSERT_GT(cut, 0);
         const std::string top = dir_.file("top.pbm"), bottom = dir_.file("bottom.pbm");
-        ASSERT_TRUE(testutil::WritePbm(top, Rows(page_, 0, cut - 5)));
-        ASSERT_TRUE(testutil::WritePbm(bottom, Rows(page_, cut + 5, page_.height)));
+        ASSERT_TRUE(testutil::WritePbm(top, testutil::Rows(page_, 0, cut - 5)));
+        ASSERT_TRUE(testutil::WritePbm(bottom, testutil::Rows(page_, cut + 5, page_.height)));
         const auto read = testutil::ZbarRead({top, bottom});
         EXPECT_EQ(read.count(top) ? read.at(top) : "", number);
         EXPECT_EQ(read.count(bottom) ? read.at(bottom) : "", number);

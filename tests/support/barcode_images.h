@@ -3,6 +3,7 @@
 #pragma once
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,52 @@ inline std::map<std::string, std::string> ZbarRead(const std::vector<std::string
         at = from;
     }
     return found;
+}
+
+// A P4 (binary) PBM as pdftoppm -mono writes it.
+inline Bitmap ReadPbm(const std::string& bytes) {
+    Bitmap b;
+    std::istringstream in(bytes);
+    std::string magic;
+    in >> magic >> b.width >> b.height;
+    in.get();
+    const int rowBytes = (b.width + 7) / 8;
+    const std::size_t start = static_cast<std::size_t>(in.tellg());
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            const auto byte =
+                static_cast<unsigned char>(bytes[start + static_cast<std::size_t>(y) * rowBytes + x / 8]);
+            b.dots.push_back((byte >> (7 - x % 8)) & 1);
+        }
+    return b;
+}
+
+// The rows of `image` from `top` up to `bottom`.
+inline Bitmap Rows(const Bitmap& image, int top, int bottom) {
+    Bitmap part;
+    part.width = image.width;
+    part.height = bottom - top;
+    part.dots.assign(image.dots.begin() + static_cast<std::ptrdiff_t>(top) * image.width,
+                     image.dots.begin() + static_cast<std::ptrdiff_t>(bottom) * image.width);
+    return part;
+}
+
+// The dashed cut line: the row whose black dots come in the most runs, from edge to edge of the
+// sheet (the text and the bars keep to the margins).
+inline int DashedRow(const Bitmap& image) {
+    int best = -1, bestRuns = 0;
+    for (int y = 0; y < image.height; ++y) {
+        int runs = 0;
+        for (int x = 1; x < image.width; ++x) runs += image.At(x, y) && !image.At(x - 1, y);
+        int first = 0, last = image.width - 1;
+        while (first < image.width && !image.At(first, y)) ++first;
+        while (last > 0 && !image.At(last, y)) --last;
+        if (runs > bestRuns && first < image.width / 20 && last > image.width - image.width / 20) {
+            best = y;
+            bestRuns = runs;
+        }
+    }
+    return best;
 }
 
 }  // namespace testutil
