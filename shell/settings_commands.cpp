@@ -1,5 +1,7 @@
 // Changing the settings (Configure, Printer) and printing the questionnaire.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "printing/dialogs/questionnaire.h"
 #include "settings/config.h"
@@ -28,9 +30,14 @@ void PrinterSetup(TCommandHost& host, TSettings& settings) {
     if (!SavePrinterConfig(settings.printer)) host.ShowMessage("Cannot create file PRINTER.CFG");
 }
 
-void PrinterConnection(TCommandHost& host, TSettings& settings) {
+void PrinterConnection(TCommandHost& host, TSettings&) {
+    // The dialog edits the file, not the run's connection, which the environment may override;
+    // what cannot be used in the file was named at the start.
+    TPrinterConnection saved;
+    std::vector<std::string> problems;
+    ReadPrinterConnection(saved, problems);
     auto dialog = std::make_unique<TPrinterConnectionDialog>();
-    dialog->setData(settings.connection);
+    dialog->setData(saved);
     if (host.RunDialog(*dialog) == tv::cmCancel) return;
     const TPrinterConnection connection = dialog->data();
     dialog.reset();

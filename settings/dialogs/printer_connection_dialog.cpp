@@ -45,9 +45,9 @@ TPrinterConnectionDialog::TPrinterConnectionDialog()
     barcode = make<tv::TRadioButtons>(tv::TRect(34, 9, 61, 11),
                                       std::vector<std::string>{"~I~mage (every printer)", "Printer's ~o~wn"});
     make<tv::TLabel>(tv::TRect(33, 8, 55, 9), "~B~arcode (ESC/POS)", barcode);
-    make<tv::TStaticText>(tv::TRect(3, 12, 61, 14),
-                          "Used from the next start of KESBO. KESBO_PRINTER,\n"
-                          "KESBO_PRINTER_KIND and _CHARSET override it for a run.");
+    make<tv::TStaticText>(tv::TRect(3, 12, 61, 15),
+                          "Kept in PRINTCON.CFG and used from the next start of KESBO. KESBO_PRINTER, "
+                          "KESBO_PRINTER_KIND and KESBO_PRINTER_CHARSET take its place for one run.");
     okButton = make<tv::TButton>(tv::TRect(22, 16, 42, 18), " ~O~K ", tv::cmOK, tv::bfDefault);
 }
 

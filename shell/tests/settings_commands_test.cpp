@@ -440,9 +440,10 @@ TEST_F(SettingsCommands, PrinterEscChangesNothingAndWritesNothing) {
 
 // ---- Printer Connection ----------------------------------------------------------------------
 
-TEST_F(SettingsCommands, PrinterConnectionShowsTheConnectionOfTheRun) {
-    f.state.settings.connection.target = "/dev/usb/lp0";
-    f.state.settings.connection.kind = PrinterKind::EscPos80;
+TEST_F(SettingsCommands, PrinterConnectionShowsWhatTheFileHolds) {
+    f.WriteFile("PRINTCON.CFG", "Target=/dev/usb/lp0\r\nKind=escpos80\r\n");
+    // The run's own, from the environment, is not what the file keeps.
+    f.state.settings.connection.target = "/tmp/for-this-run.prn";
     f.screen.pushCheck([](tv::THeadlessScreen& s) {
         EXPECT_TRUE(s.findText(" Printer Connection ")) << s.dump();
         EXPECT_TRUE(s.findText("/dev/usb/lp0")) << s.dump();
