@@ -118,6 +118,7 @@ bool TRallyApp::RunCommand(std::uint16_t command) {
         case cmListItems: OpenItemListWindow(); break;
         case cmQuestionnaire: PrintQuestionnaire(); break;
         case cmPrinter: PrinterSetup(); break;
+        case cmPrinterConnection: PrinterConnection(); break;
         case cmResetAccounts: ResetAccounts(); break;
         case cmSeeAccounts: ShowAccounts(); break;
         case cmPrinterNotReady: PrinterNotReady(); break;
@@ -286,6 +287,7 @@ void TRallyApp::ShowAccounts() { commands::ShowAccounts(*this); }
 void TRallyApp::ResetAccounts() { commands::ResetAccounts(*this, state_.settings.config); }
 void TRallyApp::Configure() { commands::Configure(*this, state_.settings); }
 void TRallyApp::PrinterSetup() { commands::PrinterSetup(*this, state_.settings); }
+void TRallyApp::PrinterConnection() { commands::PrinterConnection(*this, state_.settings); }
 void TRallyApp::PrintQuestionnaire() {
     commands::PrintQuestionnaire(*this, state_.settings, state_.printQueue);
 }
