@@ -118,7 +118,9 @@ std::string RegisterMessage(RegisterResult result, std::string_view number) {
             return "DISK ERROR: Cannot create file ITEM" + std::string(number) + ".INF";
         case RegisterResult::CannotFindAccounts: return "Cannot Find ACCOUNTS.KES";
         case RegisterResult::CannotCreateAccounts: return "Cannot create ACCOUNTS.KES";
-        case RegisterResult::TooHigh: return TooHighMessage();
+        case RegisterResult::TooHigh:
+            return TooHighMessage() + "\r\x03The last number, " + std::to_string(kHighestItemNumber) +
+                   ", was taken at another till";
         case RegisterResult::ItemFilesBusy: return TillLockMessage(TillLock::Busy);
         case RegisterResult::ItemFilesNoLocks: return TillLockMessage(TillLock::NoLocks);
         case RegisterResult::ItemFilesRefused: return TillLockMessage(TillLock::Refused);

@@ -25,7 +25,8 @@ enum class RegisterResult : std::uint8_t {
     CannotFindAccounts,    // nothing written; the number is given back
     CannotCreateAccounts,  // nothing written (ACCOUNTS.KES keeps its old content); number given back
     // Only at a till (RegisterAtTill):
-    TooHigh,           // every number up to the highest was taken at other tills: nothing written
+    TooHigh,           // every number up to the highest was taken at other tills: nothing written;
+                       // the message says so below TooHighMessage's two lines
     ItemFilesBusy,     // another till held the item files' lock too long: nothing written, number given back
     ItemFilesNoLocks,  // the item directory keeps no locks: nothing written, number given back
     ItemFilesRefused,  // KESBO.LCK cannot be a lock (os::LastLockRefusal): the same
