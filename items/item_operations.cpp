@@ -10,6 +10,7 @@
 #include "accounts/amounts.h"
 #include "common/date_time.h"
 #include "common/file_helpers.h"
+#include "items/till_presence.h"
 #include "platform/os/dos_path.h"
 #include "platform/os/fatal.h"
 #include "platform/os/file_lock.h"
@@ -317,8 +318,10 @@ bool UnseenFile(std::string_view filePath, std::string_view fileName) {
     return known == seen.files.end() || !(known->second == *identity);
 }
 
-// The lock of the item directory for one operation.
+// The lock of the item directory for one operation. The till's presence there is taken again
+// first when it was not to be had before (or the directory changed).
 os::LockGate LockNumbers(os::FileLock& lock, std::string_view filePath) {
+    HoldTillPresence(filePath);
     return os::GateOf(lock.Acquire(InDirectory(filePath, kItemLockName)));
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/date_time.h"
 #include "items/item_operations.h"
+#include "items/till_presence.h"
 #include "platform/os/program.h"
 #include "platform/tv/event.h"
 #include "platform/tv/host_screen.h"
@@ -33,6 +34,8 @@ int main() {
     // What the item directory holds now is this till's to reuse; what appears later is
     // another till's (several tills may share the directory).
     NoteRecordsAtStart(state.settings.config.FilePath, state.settings.lastItemNumber);
+    // WIPER must not clear the register under a running till.
+    HoldTillPresence(state.settings.config.FilePath);
 
     std::string error;
     std::unique_ptr<tv::TScreenBackend> screen = tv::openHostScreen(&error);
