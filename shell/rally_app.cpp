@@ -16,6 +16,7 @@
 #include "platform/tv/static_text.h"
 #include "platform/tv/status_line.h"
 #include "printing/print_feed.h"
+#include "settings/shared_settings.h"
 #include "shell/commands.h"
 #include "shell/load_settings.h"
 
@@ -61,6 +62,8 @@ void TRallyApp::handleEvent(tv::TEvent& event) {
 
 // The command table. A number it does not hold is left as the framework left it.
 bool TRallyApp::RunCommand(std::uint16_t command) {
+    // Tills started in one directory share the settings: each command works with the latest.
+    RefreshSettings(state_.settings);
     switch (command) {
         case tv::cmTile: TileWindows(); break;
         case tv::cmCascade: CascadeWindows(); break;
@@ -94,6 +97,7 @@ bool TRallyApp::RunCommand(std::uint16_t command) {
 
 void TRallyApp::idle() {
     TApplication::idle();
+    RefreshSettings(state_.settings);  // the feed uses UsePrinter and the margin of the moment
     FeedPrinter();
     if (lowMemory()) outOfMemory();
     // A dialog that was open under the report dropped the quit; post it again, once per wait
@@ -141,8 +145,10 @@ void TRallyApp::outOfMemory() {
     putEvent(tv::TEvent::command(tv::cmQuit));
 }
 
+// Only what this till changed goes into the file: a setting another till changed since is
+// kept as that till wrote it.
 void TRallyApp::SaveAndExit() {
-    if (!SaveConfig(state_.settings.config)) ShowMessage("Cannot Create KESBO.CFG");
+    if (!SaveConfigChange(state_.settings)) ShowMessage("Cannot Create KESBO.CFG");
     ClearWholeScreen();
     if (exit_) {
         exit_(0);
@@ -200,7 +206,7 @@ void TRallyApp::SellItem() { commands::SellItem(*this, state_); }
 void TRallyApp::ReclaimItem() { commands::ReclaimItem(*this, state_.settings.config); }
 void TRallyApp::EditOrCheckItem() { commands::EditOrCheckItem(*this, state_); }
 void TRallyApp::ShowSale(std::string_view itemNumber) { commands::ShowSale(*this, state_, itemNumber); }
-void TRallyApp::ChangePassword() { commands::ChangePassword(*this, state_.settings.config); }
+void TRallyApp::ChangePassword() { commands::ChangePassword(*this, state_.settings); }
 void TRallyApp::ShowAccounts() { commands::ShowAccounts(*this); }
 void TRallyApp::ResetAccounts() { commands::ResetAccounts(*this, state_.settings.config); }
 void TRallyApp::Configure() { commands::Configure(*this, state_.settings); }
