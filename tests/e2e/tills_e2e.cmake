@@ -6,3 +6,7 @@ endif()
 if(TARGET kesbo)
   kesbo_add_e2e_test(tills_settings_e2e_test SOURCES tills_settings_e2e_test.cpp LIBS kesbo_settings)
 endif()
+# A KESBO.LCK that cannot be a lock, made by another user: every operation refused.
+if(TARGET kesbo)
+  kesbo_add_e2e_test(tills_lock_refusal_e2e_test SOURCES tills_lock_refusal_e2e_test.cpp)
+endif()
