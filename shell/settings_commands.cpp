@@ -1,9 +1,9 @@
 // Changing the settings (Configure, Printer) and printing the questionnaire.
 #include <memory>
 
-#include "printing/questionnaire.h"
+#include "printing/dialogs/questionnaire.h"
 #include "settings/config.h"
-#include "settings/settings_dialogs.h"
+#include "settings/dialogs/settings_dialogs.h"
 #include "settings/shared_settings.h"
 #include "shell/commands.h"
 
