@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "common/file_helpers.h"
+#include "items/till_presence.h"
 #include "platform/os/console.h"
 #include "platform/os/tone.h"
 #include "platform/tv/button.h"
@@ -104,6 +105,8 @@ bool TRallyApp::RunCommand(std::uint16_t command) {
         case cmExit: SaveAndExit(); break;
         default: return false;
     }
+    // The till's place on the register follows a new item file path at once.
+    HoldTillPresence(state_.settings.config.FilePath);
     return true;
 }
 
