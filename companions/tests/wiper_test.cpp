@@ -86,6 +86,22 @@ TEST_F(WiperTest, ATillStillRunningKeepsTheWipeOut) {
 }
 #endif
 
+// A lock file that cannot be one (a directory in its place) stops the wiper before the
+// password, as it stops every till operation.
+TEST_F(WiperTest, ALockFileThatIsNoLockKeepsTheWipeOut) {
+    WriteEvent();
+    fs::remove(Data() / "KESBO.LCK");
+    fs::create_directory(Data() / "KESBO.LCK");
+    const auto before = Snapshot(root_);
+    EXPECT_EQ(Wipe("SECRET\nWIPE\n"), companions::kWipeNothingChanged);
+    EXPECT_EQ(Snapshot(root_), before);
+    EXPECT_NE(screen_.find(
+                  "Cannot lock the item files: C:\\DATA\\KESBO.LCK is a directory.\r\nNothing changed.\r\n"),
+              std::string::npos)
+        << screen_;
+    EXPECT_EQ(screen_.find("Password:"), std::string::npos);
+}
+
 TEST_F(WiperTest, AnythingButTheWordChangesNothing) {
     for (const char* answer : {"wipe", "WIPE ", "", "no"}) {
         WriteEvent();
