@@ -15,8 +15,8 @@ enum class AccountsResult {
     CannotCreate,  // the file could not be created for writing; it keeps its old content
     Busy,          // another till held the lock for the whole wait; nothing changed
     NoLocks,       // the file system keeps no locks, so the file is not changed blindly
-    Refused,       // the file may be read but not written by this till, so it cannot be locked
-                   // (a change would go on through a new file, without the lock): nothing changed
+    Refused,       // the lock file beside it (a Windows till's ACCOUNTS.KES.LCK) cannot be a
+                   // lock: nothing changed
 };
 // The operator's words for Busy, NoLocks and Refused (empty for the others).
 std::string AccountsLockMessage(AccountsResult result);

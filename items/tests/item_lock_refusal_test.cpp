@@ -1,7 +1,7 @@
 // A lock that cannot be taken stops the operation: KESBO.LCK that is a directory, a link
-// (dangling, or to another user's file) or a file this till may not write, and an ACCOUNTS.KES
-// this till may read but not write. Each registration, sale and reclaim is refused with a
-// message that names the file and why, nothing is written, and a linked file keeps its mode.
+// (dangling, or to another user's file) or a file this till may not write. Each registration,
+// sale and reclaim is refused with a message that names the file and why, nothing is written,
+// and a linked file keeps its mode. An ACCOUNTS.KES this till may not write is never changed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -197,16 +197,16 @@ TEST_F(LockRefusal, ALockFileMadeHereIsOpenToEveryUserAndOneFoundThereKeepsItsMo
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
-// ACCOUNTS.KES is locked itself: one this till may read but not write (another user's, 0444)
-// would be replaced through a new file without the lock, so the change is refused.
-TEST_F(LockRefusal, AnAccountsFileThisTillMayNotWriteRefusesTheChargeAndTheReset) {
+// ACCOUNTS.KES is locked itself. One this till may read but not write (another user's, 0444)
+// cannot be opened for its lock: the charge goes on to meet the file's own failure, and nothing
+// is written without the lock.
+TEST_F(LockRefusal, AnAccountsFileThisTillMayNotWriteIsNeverChangedWithoutItsLock) {
     ::chmod((dir_ / "ACCOUNTS.KES").c_str(), 0444);
     testutil::ScopedUnprivileged till;
     const TillRegistration done = RegisterAtTill(config_, 2, ItemRecord{});
-    EXPECT_EQ(done.result, RegisterResult::AccountsRefused);
-    EXPECT_EQ(RegisterMessage(done.result, "2"),
-              "Cannot lock the accounts: ACCOUNTS.KES is read-only to this user");
-    EXPECT_EQ(ResetAccountsTotals(), AccountsResult::Refused);
+    EXPECT_EQ(done.result, RegisterResult::CannotCreateAccounts);
+    EXPECT_EQ(RegisterMessage(done.result, "2"), "Cannot create ACCOUNTS.KES");
+    EXPECT_EQ(ResetAccountsTotals(), AccountsResult::CannotCreate);
     EXPECT_EQ(ReadBytes(dir_ / "ACCOUNTS.KES"), kAccounts);
     EXPECT_FALSE(fs::exists(Data("ITEM2.INF")));
 }

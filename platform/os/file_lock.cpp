@@ -89,30 +89,13 @@ int OpenLockFile(const std::string& path, LockResult& failed) {
     }
 }
 
-// True when this till may make and remove names in the directory of `path`: a file there it
-// may not write can still be replaced by a new one.
-bool MayReplaceIn(const std::string& path) {
-    const auto slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-}
-
-// Opens a data file to lock it, through a link as every reader of it does. One this till may
-// read but not write, in a directory where it may replace it, is refused: its change would go
-// on without the lock, and could undo another till's. Where the change cannot be made either,
-// it goes on to meet that failure in its own words.
+// Opens a data file to lock it, through a link as every reader of it does. One that cannot be
+// opened for writing leaves its change to meet that file's own failure: its writer never
+// replaces a file this till may not write.
 int OpenDataFile(const std::string& path, LockResult& failed) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd >= 0) return fd;
-    failed = LockResult::CannotOpen;
-    if ((errno == EACCES || errno == EPERM) && MayReplaceIn(path)) {
-        const int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (reader >= 0) {
-            ::close(reader);
-            failed = RefuseLock("is read-only to this user");
-        }
-    }
-    return -1;
+    if (fd < 0) failed = LockResult::CannotOpen;
+    return fd;
 }
 
 // Opens `path` and locks `range` of it, trying again until `deadline`; on Locked, `held` is its descriptor.

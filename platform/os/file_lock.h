@@ -36,9 +36,9 @@ enum class LockResult {
     Busy,         // another till held it for the whole wait
     CannotOpen,   // the lock file can be neither opened nor created (directory gone, share down)
     Unsupported,  // the file system keeps no locks (an NFSv3 mount without its lock daemon)
-    Refused,      // the file is there but cannot be a lock: a lock file that is a directory, a
-                  // link (never followed) or no plain file, or a file this till may read but not
-                  // write; LastLockRefusal() says which
+    Refused,      // a lock file is there but cannot be a lock: a directory, a link (never
+                  // followed), no plain file, or one this till may not write;
+                  // LastLockRefusal() says which
 };
 
 // The last Refused of this thread in the operator's words: the file as Acquire was given it and
