@@ -6,6 +6,7 @@
 #include "items/till_session.h"
 #include "items/till_state.h"
 #include "platform/os/console.h"
+#include "platform/os/file_lock.h"
 #include "platform/os/text_file.h"
 
 namespace companions {
@@ -23,15 +24,24 @@ bool ReadWholeConfig(TConfig& config, std::string_view program) {
     return true;
 }
 
-bool SettleStoppedOperations(std::string_view filePath, std::string_view program) {
+bool SettleStoppedOperations(std::string_view filePath, std::string_view program, bool lockHeld) {
     TillState till = CompanionTill(program);
     till.tell = [](const std::string& text) { os::console::WriteLine(text); };
     SessionGate gate = SessionGate::Go;
-    if (RecoverStoppedOperations(till, filePath, &gate) || gate == SessionGate::NoJournal) return true;
-    os::console::WriteLine(
-        gate == SessionGate::Busy
-            ? "The item files are in use at a till: try again when it has finished."
-            : "Cannot lock the item files: this disk keeps no locks, so nothing was done.");
+    if (RecoverStoppedOperations(till, filePath, &gate, lockHeld) || gate == SessionGate::NoJournal)
+        return true;
+    switch (gate) {
+        case SessionGate::Busy:
+            os::console::WriteLine("The item files are in use at a till: try again when it has finished.");
+            break;
+        case SessionGate::Refused:
+            os::console::WriteLine("Cannot lock the item files: " + os::LastLockRefusal() +
+                                   ", so nothing was done.");
+            break;
+        default:
+            os::console::WriteLine(
+                "Cannot lock the item files: this disk keeps no locks, so nothing was done.");
+    }
     return false;
 }
 

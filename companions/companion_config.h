@@ -15,7 +15,7 @@ bool ReadWholeConfig(TConfig& config, std::string_view program);
 
 // Finishes or undoes what a till stopped half-way in the item directory (items/till_session.h)
 // before the program reads it, saying each on the console. False, after saying so, when a till
-// holds the item files' lock the whole wait.
-bool SettleStoppedOperations(std::string_view filePath, std::string_view program);
+// holds the item files' lock the whole wait. `lockHeld`: the program holds that lock already.
+bool SettleStoppedOperations(std::string_view filePath, std::string_view program, bool lockHeld = false);
 
 }  // namespace companions

@@ -4,6 +4,7 @@
 #include "accounts/amounts.h"
 #include "common/date_time.h"
 #include "common/file_helpers.h"
+#include "items/till_presence.h"
 #include "items/till_session.h"
 #include "platform/os/dos_path.h"
 #include "platform/os/fatal.h"
@@ -33,6 +34,7 @@ RegisterResult FromAccounts(AccountsResult result) {
         case AccountsResult::CannotCreate: return RegisterResult::CannotCreateAccounts;
         case AccountsResult::Busy: return RegisterResult::AccountsBusy;
         case AccountsResult::NoLocks: return RegisterResult::AccountsNoLocks;
+        case AccountsResult::Refused: return RegisterResult::AccountsRefused;
         case AccountsResult::Ok: break;
     }
     return RegisterResult::Registered;
@@ -44,6 +46,7 @@ SaleResult SaleFromAccounts(AccountsResult result) {
         case AccountsResult::CannotCreate: return SaleResult::CannotCreateAccounts;
         case AccountsResult::Busy: return SaleResult::AccountsBusy;
         case AccountsResult::NoLocks: return SaleResult::AccountsNoLocks;
+        case AccountsResult::Refused: return SaleResult::AccountsRefused;
         case AccountsResult::Ok: break;
     }
     return SaleResult::Recorded;
@@ -55,9 +58,16 @@ SaleResult AddCommissionOf(const TConfig& config, const SaleRecord& sale) {
                                               ParseAmount(config.ChargeBreak)));
 }
 
-std::string TillLockMessage(bool busy) {
-    return busy ? "The item files are in use at another till: please try again"
-                : "Cannot lock the item files: this disk keeps no locks";
+enum class TillLock { Busy, NoLocks, Refused };
+
+// A refusal names the lock file and why it is no lock.
+std::string TillLockMessage(TillLock why) {
+    switch (why) {
+        case TillLock::Busy: return "The item files are in use at another till: please try again";
+        case TillLock::NoLocks: return "Cannot lock the item files: this disk keeps no locks";
+        case TillLock::Refused: break;
+    }
+    return CutText("Cannot lock the item files: " + os::LastLockRefusal());
 }
 
 }  // namespace
@@ -86,8 +96,10 @@ bool GivesNumberBack(RegisterResult result) {
         case RegisterResult::CannotCreateAccounts:
         case RegisterResult::ItemFilesBusy:
         case RegisterResult::ItemFilesNoLocks:
+        case RegisterResult::ItemFilesRefused:
         case RegisterResult::AccountsBusy:
-        case RegisterResult::AccountsNoLocks: return true;
+        case RegisterResult::AccountsNoLocks:
+        case RegisterResult::AccountsRefused: return true;
         case RegisterResult::CannotDeleteSoldFile:
         case RegisterResult::Registered:
         case RegisterResult::CannotCreateItemFile:
@@ -103,11 +115,15 @@ std::string RegisterMessage(RegisterResult result, std::string_view number) {
             return "DISK ERROR: Cannot create file ITEM" + std::string(number) + ".INF";
         case RegisterResult::CannotFindAccounts: return "Cannot Find ACCOUNTS.KES";
         case RegisterResult::CannotCreateAccounts: return "Cannot create ACCOUNTS.KES";
-        case RegisterResult::TooHigh: return TooHighMessage();
-        case RegisterResult::ItemFilesBusy: return TillLockMessage(true);
-        case RegisterResult::ItemFilesNoLocks: return TillLockMessage(false);
+        case RegisterResult::TooHigh:
+            return TooHighMessage() + "\r\x03The last number, " + std::to_string(kHighestItemNumber) +
+                   ", was taken at another till";
+        case RegisterResult::ItemFilesBusy: return TillLockMessage(TillLock::Busy);
+        case RegisterResult::ItemFilesNoLocks: return TillLockMessage(TillLock::NoLocks);
+        case RegisterResult::ItemFilesRefused: return TillLockMessage(TillLock::Refused);
         case RegisterResult::AccountsBusy: return AccountsLockMessage(AccountsResult::Busy);
         case RegisterResult::AccountsNoLocks: return AccountsLockMessage(AccountsResult::NoLocks);
+        case RegisterResult::AccountsRefused: return AccountsLockMessage(AccountsResult::Refused);
         case RegisterResult::CannotDeleteSoldFile:
             return CutText("DISK ERROR: Cannot delete file SOLD" + std::string(number) + ".INF");
     }
@@ -118,42 +134,50 @@ std::string TicketDateLine() {
     return Join(Join("Date:", LongDateText(TodayDayNumber(), true, true)), " Time:" + TimeText());
 }
 
-std::vector<std::string> ItemTicketLines(std::string_view number, const ItemRecord& record,
-                                         const TConfig& config, const TPrinterConfig& printer,
-                                         const std::function<std::string()>& dateLine) {
+PrintDocument ItemTicketDocument(std::string_view number, const ItemRecord& record, const TConfig& config,
+                                 const std::function<std::string()>& dateLine) {
     const auto date = [&] { return dateLine ? CutText(dateLine()) : TicketDateLine(); };
     const std::string rally = Join("Bring and Buy at ", config.RallyName);
     const std::string organiser = Join("Organised by ", config.OrganiserName);
     const std::string itemNumber = Join("Item Number :", number);
-    std::vector<std::string> lines;
+    PrintDocument ticket;
     // The owner's half, kept by the stall.
-    lines.push_back(rally);
-    lines.push_back(date());
-    lines.push_back(organiser);
-    lines.push_back(itemNumber);
-    lines.emplace_back();
-    lines.emplace_back("Owner Data");
-    lines.push_back(Join("Name:", record.OwnerName));
-    lines.push_back(Join("Address:", record.OwnerAddress));
-    lines.push_back(Join("Tel. No. ", record.OwnerTel));
-    lines.push_back(Join("Callsign:", record.OwnerCallsign));
-    lines.emplace_back();
-    lines.push_back(RepeatText("-", 80));
-    lines.emplace_back();
+    ticket.Line(rally);
+    ticket.Line(date());
+    ticket.Line(organiser);
+    ticket.Line(itemNumber);
+    // Both halves carry the number in bars, for the scanner at the till.
+    ticket.Barcode(number);
+    ticket.Line("");
+    ticket.Line("Owner Data");
+    ticket.Line(Join("Name:", record.OwnerName));
+    ticket.Line(Join("Address:", record.OwnerAddress));
+    ticket.Line(Join("Tel. No. ", record.OwnerTel));
+    ticket.Line(Join("Callsign:", record.OwnerCallsign));
+    ticket.Line("");
+    ticket.Tear();
+    ticket.Line("");
     // The equipment's half, which goes with the item.
-    lines.push_back(rally);
-    lines.push_back(date());
-    lines.push_back(organiser);
-    lines.push_back(itemNumber);
-    lines.emplace_back();
-    lines.emplace_back("Equipment Data");
-    lines.emplace_back("Description:");
-    lines.push_back(CutText(record.Description));
-    lines.push_back(Join("Price: \x9C", record.AskingPrice));
-    lines.emplace_back();
-    lines.emplace_back();
-    if (printer.FormFeed == 0) lines.emplace_back("\x0C");
-    return lines;
+    ticket.Line(rally);
+    ticket.Line(date());
+    ticket.Line(organiser);
+    ticket.Line(itemNumber);
+    ticket.Barcode(number);
+    ticket.Line("");
+    ticket.Line("Equipment Data");
+    ticket.Line("Description:");
+    ticket.Line(CutText(record.Description));
+    ticket.Line(Join("Price: \x9C", record.AskingPrice));
+    ticket.Line("");
+    ticket.Line("");
+    ticket.End();
+    return ticket;
+}
+
+std::vector<std::string> ItemTicketLines(std::string_view number, const ItemRecord& record,
+                                         const TConfig& config, const TPrinterConfig& printer,
+                                         const std::function<std::string()>& dateLine) {
+    return TextPrinterLines(ItemTicketDocument(number, record, config, dateLine), printer.FormFeed == 0);
 }
 
 SaleResult RecordSale(const TConfig& config, const SaleRecord& sale) {
@@ -178,10 +202,12 @@ std::string SaleMessage(SaleResult result, std::string_view number) {
         case SaleResult::CannotCreateAccounts: return "Cannot create ACCOUNTS.KES";
         case SaleResult::SoldElsewhere:
             return CutText("Item " + std::string(number) + " was sold at another till!");
-        case SaleResult::ItemFilesBusy: return TillLockMessage(true);
-        case SaleResult::ItemFilesNoLocks: return TillLockMessage(false);
+        case SaleResult::ItemFilesBusy: return TillLockMessage(TillLock::Busy);
+        case SaleResult::ItemFilesNoLocks: return TillLockMessage(TillLock::NoLocks);
+        case SaleResult::ItemFilesRefused: return TillLockMessage(TillLock::Refused);
         case SaleResult::AccountsBusy: return AccountsLockMessage(AccountsResult::Busy);
         case SaleResult::AccountsNoLocks: return AccountsLockMessage(AccountsResult::NoLocks);
+        case SaleResult::AccountsRefused: return AccountsLockMessage(AccountsResult::Refused);
     }
     return {};
 }
@@ -202,8 +228,9 @@ std::string ReclaimMessage(ReclaimResult result, std::string_view number) {
         case ReclaimResult::CannotCreate: return "Cannot create reclaimed file!";
         case ReclaimResult::ReclaimedElsewhere:
             return CutText("Item " + std::string(number) + " was reclaimed at another till!");
-        case ReclaimResult::ItemFilesBusy: return TillLockMessage(true);
-        case ReclaimResult::ItemFilesNoLocks: return TillLockMessage(false);
+        case ReclaimResult::ItemFilesBusy: return TillLockMessage(TillLock::Busy);
+        case ReclaimResult::ItemFilesNoLocks: return TillLockMessage(TillLock::NoLocks);
+        case ReclaimResult::ItemFilesRefused: return TillLockMessage(TillLock::Refused);
     }
     return {};
 }
@@ -285,6 +312,7 @@ TillRegistration RegisterAtTill(TillState& till, const TConfig& config, std::int
     switch (session.Gate()) {
         case SessionGate::Busy: return {RegisterResult::ItemFilesBusy, wanted};
         case SessionGate::NoLocks: return {RegisterResult::ItemFilesNoLocks, wanted};
+        case SessionGate::Refused: return {RegisterResult::ItemFilesRefused, wanted};
         case SessionGate::NoJournal: return {RegisterResult::CannotCreateItemFile, wanted};
         case SessionGate::Go: break;
     }
@@ -297,6 +325,8 @@ TillRegistration RegisterAtTill(TillState& till, const TConfig& config, std::int
         if (!target) return {RegisterResult::CannotCreateItemFile, number};
         const bool replaces = os::IdentityOf(*target).has_value();
         // Every failure the operator is told of comes before the first change.
+        // Where the journal cannot be made, neither can the item file: said before the accounts.
+        if (!session.Ready()) return {RegisterResult::CannotCreateItemFile, number};
         AccountsChange accounts;
         if (const RegisterResult locked = FromAccounts(accounts.Lock()); locked != RegisterResult::Registered)
             return {locked, number};
@@ -356,6 +386,7 @@ SaleResult SellAtTill(TillState& till, const TConfig& config, const SaleRecord& 
     switch (session.Gate()) {
         case SessionGate::Busy: return SaleResult::ItemFilesBusy;
         case SessionGate::NoLocks: return SaleResult::ItemFilesNoLocks;
+        case SessionGate::Refused: return SaleResult::ItemFilesRefused;
         case SessionGate::NoJournal:
             return ItemFileExists(config.FilePath, sale.ItemNumber) ? SaleResult::CannotCreateSoldFile
                                                                     : SaleResult::NoItem;
@@ -376,6 +407,7 @@ SaleResult SellAtTill(TillState& till, const TConfig& config, const SaleRecord& 
         accounts.WithCommission(ParseAmount(sale.BuyingPrice), ParseAmount(config.CommissionPercent),
                                 ParseAmount(config.ChargeBreak));
     if (after && accounts.Prepare(*after) != AccountsResult::Ok) return SaleResult::CannotCreateAccounts;
+    if (!session.Ready()) return SaleResult::CannotCreateSoldFile;
     const std::string staging = session.Staging();
     os::TextFile writer;
     const bool replaces = os::IdentityOf(*target).has_value();
@@ -400,12 +432,14 @@ ReclaimResult ReclaimAtTill(TillState& till, const TConfig& config, std::string_
     switch (session.Gate()) {
         case SessionGate::Busy: return ReclaimResult::ItemFilesBusy;
         case SessionGate::NoLocks: return ReclaimResult::ItemFilesNoLocks;
+        case SessionGate::Refused: return ReclaimResult::ItemFilesRefused;
         case SessionGate::NoJournal: return ReclaimResult::CannotCreate;
         case SessionGate::Go: break;
     }
     if (MadeAtAnotherTill(till, config.FilePath, ItemFileKind::Reclaim, number))
         return ReclaimResult::ReclaimedElsewhere;
     const auto target = WritableTarget(config.FilePath, ItemFileKind::Reclaim, number);
+    if (target && !session.Ready()) return ReclaimResult::CannotCreate;
     const std::string staging = session.Staging();
     const std::string time = TimeText();
     os::TextFile writer;
@@ -437,12 +471,16 @@ EditResult EditAtTill(TillState& till, const TConfig& config, std::string_view n
     switch (session.Gate()) {
         case SessionGate::Busy: return EditResult::ItemFilesBusy;
         case SessionGate::NoLocks: return EditResult::ItemFilesNoLocks;
+        case SessionGate::Refused: return EditResult::ItemFilesRefused;
         case SessionGate::NoJournal: return EditResult::CannotCreate;
         case SessionGate::Go: break;
     }
     // Saving over a file written since it was read would lose that change without a word.
-    if (ItemFileContent(config.FilePath, number) != asRead) return EditResult::ChangedElsewhere;
+    // (A file that is gone is written afresh, or meets its own failure, as an edit always did.)
+    if (const auto now = ItemFileContent(config.FilePath, number); now && now != asRead)
+        return EditResult::ChangedElsewhere;
     const auto target = WritableTarget(config.FilePath, ItemFileKind::Item, number);
+    if (!session.Ready()) return EditResult::CannotCreate;
     const std::string staging = session.Staging();
     os::TextFile writer;
     if (!target || !OpenRecord(writer, staging, *target, [&](os::TextFile& file) {
@@ -465,8 +503,9 @@ std::string EditMessage(EditResult result, std::string_view number) {
             return CutText("DISK ERROR: Cannot create file ITEM" + std::string(number) + ".INF");
         case EditResult::ChangedElsewhere:
             return CutText("Item " + std::string(number) + " was changed at another till: look again");
-        case EditResult::ItemFilesBusy: return TillLockMessage(true);
-        case EditResult::ItemFilesNoLocks: return TillLockMessage(false);
+        case EditResult::ItemFilesBusy: return TillLockMessage(TillLock::Busy);
+        case EditResult::ItemFilesNoLocks: return TillLockMessage(TillLock::NoLocks);
+        case EditResult::ItemFilesRefused: return TillLockMessage(TillLock::Refused);
     }
     return {};
 }
@@ -476,11 +515,13 @@ AccountsResult ResetAccountsAtTill(TillState& till, const TConfig& config) {
     switch (session.Gate()) {
         case SessionGate::Busy: return AccountsResult::Busy;
         case SessionGate::NoLocks: return AccountsResult::NoLocks;
+        case SessionGate::Refused: return AccountsResult::Refused;
         // Without an item directory there is nothing to keep the reset whole with: it is the
         // one file, replaced whole, as ever.
         case SessionGate::NoJournal: return ResetAccountsTotals();
         case SessionGate::Go: break;
     }
+    if (!session.Ready()) return ResetAccountsTotals();
     AccountsChange accounts;
     if (const AccountsResult locked = accounts.Lock(); locked != AccountsResult::Ok) return locked;
     const AccountsTexts zero{"0", "0"};

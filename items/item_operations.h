@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "accounts/accounts_file.h"
+#include "common/print_document.h"
 #include "items/item_files.h"
 #include "items/till_state.h"
 #include "settings/config.h"
@@ -28,11 +29,14 @@ enum class RegisterResult : std::uint8_t {
     CannotFindAccounts,    // nothing written; the number is given back
     CannotCreateAccounts,  // nothing written (ACCOUNTS.KES keeps its old content); number given back
     // Only at a till (RegisterAtTill):
-    TooHigh,           // every number up to the highest was taken at other tills: nothing written
+    TooHigh,           // every number up to the highest was taken at other tills: nothing written;
+                       // the message says so below TooHighMessage's two lines
     ItemFilesBusy,     // another till held the item files' lock too long: nothing written, number given back
     ItemFilesNoLocks,  // the item directory keeps no locks: nothing written, number given back
+    ItemFilesRefused,  // KESBO.LCK cannot be a lock (os::LastLockRefusal): the same
     AccountsBusy,      // the same for ACCOUNTS.KES: nothing written, number given back
     AccountsNoLocks,
+    AccountsRefused,
     CannotDeleteSoldFile,  // a SoldFile of the number is there and cannot be removed: nothing booked
 };
 // Records item `number` (plain decimal text) with the details of `record`: the charge per item
@@ -46,8 +50,13 @@ bool GivesNumberBack(RegisterResult result);
 // The message for a failure (empty for Registered).
 std::string RegisterMessage(RegisterResult result, std::string_view number);
 
-// The two-part item ticket: 24 lines, and a 25th holding a form feed when FormFeed is 0.
-// `dateLine` is asked for each time the date line is printed, so it carries the time of that line.
+// The two-part item ticket: the owner's half and the item's half, each with the number in
+// bars, parted by a tear. `dateLine` is asked for each time the date line is printed, so it
+// carries the time of that line.
+PrintDocument ItemTicketDocument(std::string_view number, const ItemRecord& record, const TConfig& config,
+                                 const std::function<std::string()>& dateLine = {});
+// The ticket as a text printer prints it: 24 lines, and a 25th holding a form feed when
+// FormFeed is 0.
 std::vector<std::string> ItemTicketLines(std::string_view number, const ItemRecord& record,
                                          const TConfig& config, const TPrinterConfig& printer,
                                          const std::function<std::string()>& dateLine = {});
@@ -89,8 +98,10 @@ enum class SaleResult : std::uint8_t {
     SoldElsewhere,     // another till sold it meanwhile: its SoldFile stays, nothing written
     ItemFilesBusy,     // nothing written
     ItemFilesNoLocks,  // nothing written
+    ItemFilesRefused,  // nothing written
     AccountsBusy,      // SellAtTill: nothing written
     AccountsNoLocks,   // the same
+    AccountsRefused,   // the same
 };
 // Records the sale of `sale.ItemNumber` (the text as typed) in its SoldFile and adds the
 // commission to the commissions total; ACCOUNTS.KES is rewritten only when commission is taken.
@@ -110,6 +121,7 @@ enum class ReclaimResult : std::uint8_t {
     ReclaimedElsewhere,  // another till reclaimed it meanwhile: its ReclaimFile stays
     ItemFilesBusy,
     ItemFilesNoLocks,
+    ItemFilesRefused,
 };
 // Writes "Reclaimed at " + the time of day as the ReclaimFile of the typed number, whatever its
 // status (registered or not, sold or not); an earlier ReclaimFile is replaced.
@@ -125,6 +137,7 @@ enum class EditResult : std::uint8_t {
     ChangedElsewhere,  // the item file was saved since it was read: nothing written
     ItemFilesBusy,
     ItemFilesNoLocks,
+    ItemFilesRefused,
 };
 // What the item file of a number holds now, its lines each ended by CR LF (nullopt: none, or it
 // cannot be read), taken when it is read for an edit. Every writer puts the time in line 2, so

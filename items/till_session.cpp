@@ -4,6 +4,7 @@
 
 #include "accounts/accounts_file.h"
 #include "common/file_helpers.h"
+#include "items/till_presence.h"
 #include "platform/os/dos_path.h"
 #include "platform/os/fatal.h"
 
@@ -147,6 +148,16 @@ void NoteWriter(TillDirectory& directory, const JournalEntry& entry) {
     }
 }
 
+// Staged copies no begun line names were left by a till that stopped before its line.
+void RemoveStaleCopies(std::string_view filePath, const std::vector<std::string>& waiting) {
+    for (const std::string& name : os::EntryNames(filePath)) {
+        if (!IsStagingName(name)) continue;
+        bool named = false;
+        for (const std::string& key : waiting) named = named || key == RecordKey(name);
+        if (!named) Remove(InDirectory(filePath, name));
+    }
+}
+
 // Reads what other tills wrote since this one last looked, and settles what stopped.
 void CatchUp(TillState& till, Journal& journal, std::string_view filePath) {
     TillDirectory& directory = till.Directory(filePath);
@@ -187,12 +198,7 @@ void CatchUp(TillState& till, Journal& journal, std::string_view filePath) {
             }
         }
     }
-    for (const std::string& name : os::EntryNames(filePath)) {
-        if (!IsStagingName(name)) continue;
-        bool named = false;
-        for (const std::string& key : waiting) named = named || key == RecordKey(name);
-        if (!named) Remove(InDirectory(filePath, name));
-    }
+    RemoveStaleCopies(filePath, waiting);
 }
 
 std::string Subject(const JournalEntry& entry) { return "Item " + entry.item; }
@@ -209,11 +215,21 @@ bool IsStagingName(std::string_view name) {
     return true;
 }
 
-TillSession::TillSession(TillState& till, std::string_view filePath) : till_(till), filePath_(filePath) {
-    switch (os::GateOf(lock_.Acquire(InDirectory(filePath, "KESBO.LCK")))) {
+TillSession::TillSession(TillState& till, std::string_view filePath, bool lockHeld)
+    : till_(till), filePath_(filePath) {
+    // The till's presence there is taken again first when it was not to be had before (or the
+    // directory changed), so WIPER keeps out.
+    if (till.HoldsPresence()) HoldTillPresence(filePath);
+    switch (lockHeld ? os::LockGate::Go : os::GateOf(lock_.Acquire(InDirectory(filePath, "KESBO.LCK")))) {
         case os::LockGate::Busy: gate_ = SessionGate::Busy; return;
         case os::LockGate::NoLocks: gate_ = SessionGate::NoLocks; return;
+        case os::LockGate::Refused: gate_ = SessionGate::Refused; return;
         case os::LockGate::Go: break;
+    }
+    // No journal yet: nothing has stopped, and none is made until an operation writes.
+    if (!os::EntryExists(InDirectory(filePath, kJournalName))) {
+        RemoveStaleCopies(filePath, {});
+        return;
     }
     if (!journal_.Open(filePath)) {
         gate_ = SessionGate::NoJournal;
@@ -221,6 +237,8 @@ TillSession::TillSession(TillState& till, std::string_view filePath) : till_(til
     }
     CatchUp(till_, journal_, filePath_);
 }
+
+bool TillSession::Ready() { return journal_.IsOpen() || journal_.Open(filePath_); }
 
 JournalEntry TillSession::Entry(JournalOperation operation, std::string_view item, std::string_view file) {
     JournalEntry entry;
@@ -260,14 +278,14 @@ void TillSession::Undo(JournalEntry& entry) {
 
 std::string TillSession::Staging() const { return InDirectory(filePath_, till_.StagingName()); }
 
-bool RecoverStoppedOperations(TillState& till, std::string_view filePath, SessionGate* gate) {
+bool RecoverStoppedOperations(TillState& till, std::string_view filePath, SessionGate* gate, bool lockHeld) {
     // Every operation opens the journal before it changes a file: where there is none, nothing
     // can have stopped, and nothing is made.
     if (!PlainFileExists(InDirectory(filePath, kJournalName))) {
         if (gate) *gate = SessionGate::Go;
         return true;
     }
-    TillSession session(till, filePath);
+    TillSession session(till, filePath, lockHeld);
     if (gate) *gate = session.Gate();
     return session.Gate() == SessionGate::Go;
 }

@@ -18,16 +18,22 @@ enum class SessionGate : std::uint8_t {
     Go,
     Busy,       // another till held the lock for the whole wait
     NoLocks,    // the item directory keeps no locks
+    Refused,    // KESBO.LCK cannot be a lock (os::LastLockRefusal says why)
     NoJournal,  // JOURNAL.KES can be neither opened nor created
 };
 
 class TillSession {
 public:
-    TillSession(TillState& till, std::string_view filePath);
+    // `lockHeld`: the caller holds the tills' lock of the directory already (WIPER, which keeps
+    // the tills out while it works), so it is not asked for again.
+    TillSession(TillState& till, std::string_view filePath, bool lockHeld = false);
     SessionGate Gate() const { return gate_; }
 
     // A journal entry of this till for an operation on `item` (empty for a reset), stamped now.
     JournalEntry Entry(JournalOperation operation, std::string_view item, std::string_view file = {});
+    // The journal open for the operation's line, made when there is none yet; false when it
+    // cannot be (the operation then writes nothing). Called before anything is staged.
+    bool Ready();
     // Writes the entry's line before the first file changes.
     void Begin(JournalEntry& entry) { journal_.Begin(entry); }
     // Marks it done after the last, and the file it wrote this till's own.
@@ -51,7 +57,8 @@ private:
 // The start of a till, LEDGR or WIPER: finishes or undoes every operation that stopped
 // half-way, telling each through till.tell (or into till.Notices()). False when the item
 // directory's lock cannot be had; `gate` says why. Without a JOURNAL.KES it does nothing.
-bool RecoverStoppedOperations(TillState& till, std::string_view filePath, SessionGate* gate = nullptr);
+bool RecoverStoppedOperations(TillState& till, std::string_view filePath, SessionGate* gate = nullptr,
+                              bool lockHeld = false);
 
 // What the operator is told of an operation that stopped half-way and was finished (true) or
 // undone (false): "Item 12 was registered when the program stopped: its charge is kept".

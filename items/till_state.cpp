@@ -105,7 +105,9 @@ std::string InstallationOf(std::string_view tillName) {
 }
 
 TillState CompanionTill(std::string_view program) {
-    return TillState(ThisInstallation() + "#" + std::string(program));
+    TillState till(ThisInstallation() + "#" + std::string(program));
+    till.HoldNoPresence();
+    return till;
 }
 
 TillState OpenTill() {

@@ -57,6 +57,9 @@ public:
     std::vector<std::string>& Notices() { return notices_; }
 
     void HoldSlot(std::unique_ptr<os::FileLock> slot);
+    // A till shows WIPER that it runs (items/till_presence.h); a companion program does not.
+    bool HoldsPresence() const { return presence_; }
+    void HoldNoPresence() { presence_ = false; }
 
 private:
     std::string name_;
@@ -65,6 +68,7 @@ private:
     std::map<std::string, TillDirectory> directories_;
     std::vector<std::string> notices_;
     std::unique_ptr<os::FileLock> slot_;
+    bool presence_ = true;
 };
 
 // The till of this program: host, current directory and the first slot free there.

@@ -50,7 +50,7 @@ void ResetAccounts(TCommandHost& host, TRallyState& state) {
     }
     const AccountsResult reset = ResetAccountsAtTill(state.till, config);
     ShowNotices(host, state.till);
-    if (reset == AccountsResult::Busy || reset == AccountsResult::NoLocks) {
+    if (!AccountsLockMessage(reset).empty()) {
         host.ShowMessage(AccountsLockMessage(reset));
         return;
     }

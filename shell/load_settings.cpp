@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "accounts/accounts_file.h"
 #include "common/file_helpers.h"
@@ -76,6 +77,19 @@ bool LoadPrinterConfig(TPrinterConfig& printer) {
     return true;
 }
 
+// PRINTCON.CFG and the environment's overrides. A line that cannot be used is named on the
+// console, long enough to be read, and the rest is used: printing never stops for it.
+void LoadPrinterConnection(TPrinterConnection& connection, const DelayFunction& delay) {
+    std::vector<std::string> problems;
+    connection = {};
+    ReadPrinterConnection(connection, problems);
+    ApplyPrinterEnvironment(connection, problems);
+    if (problems.empty()) return;
+    os::console::ClearScreen();
+    for (const std::string& problem : problems) Say(problem);
+    delay(3000);
+}
+
 // A missing accounts file starts at zero; one that is there is left alone, readable or not.
 bool EnsureAccountsFile(const DelayFunction& delay) {
     if (FileExists(kAccountsFileName)) return true;
@@ -113,6 +127,7 @@ bool LoadSettings(TSettings& settings, PrintQueue& queue, const DelayFunction& d
     os::console::ClearScreen();
     if (!LoadConfig(settings.config, pause)) return false;
     if (!LoadPrinterConfig(settings.printer)) return false;
+    LoadPrinterConnection(settings.connection, pause);
     if (!EnsureAccountsFile(pause)) return false;
     if (till) {
         // The till takes its name (and its slot in this directory) once the settings are there.
@@ -126,6 +141,7 @@ bool LoadSettings(TSettings& settings, PrintQueue& queue, const DelayFunction& d
     Say("Checking ITEM DataBase, Please Wait.");
     os::console::GotoXY(1, 2);
     ScanItemFiles(settings);
+    NoteSettingsOnDisk(settings);  // what another till started here changes later is taken up
     pause(500);
     os::console::ClearScreen();
     // The screen is clear before the full-screen interface takes over, not at the first DOS

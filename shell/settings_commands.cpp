@@ -1,30 +1,58 @@
 // Changing the settings (Configure, Printer) and printing the questionnaire.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "printing/dialogs/questionnaire.h"
 #include "settings/config.h"
+#include "settings/dialogs/printer_connection_dialog.h"
 #include "settings/dialogs/settings_dialogs.h"
+#include "settings/shared_settings.h"
 #include "shell/commands.h"
 
 namespace commands {
 
+// Only the fields the operator changed are this till's change: the others keep whatever the
+// file holds by then, which another till may have changed while the dialog was open.
 void Configure(TCommandHost& host, TSettings& settings) {
     auto dialog = std::make_unique<TConfigureDialog>();
-    dialog->setData(ConfigureDataOf(settings));
+    const TSettings shown = settings;
+    dialog->setData(ConfigureDataOf(shown));
     if (host.RunDialog(*dialog) == tv::cmCancel) return;
-    // In force from here on, whether or not the file can be written.
-    TakeConfigureData(dialog->data(), settings);
+    TSettings taken = shown;
+    TakeConfigureData(dialog->data(), taken);
     dialog.reset();
-    if (!SaveConfig(settings.config)) host.ShowMessage("Cannot create file KESBO.CFG");
+    settings.lastItemNumber = taken.lastItemNumber;  // this till's own count, never shared
+    // In force from here on, whether or not the file can be written.
+    const bool saved = SaveConfigChange(
+        settings, [&](TConfig& config) { TakeChangedFields(config, shown.config, taken.config); });
+    if (!saved) host.ShowMessage("Cannot create file KESBO.CFG");
 }
 
 void PrinterSetup(TCommandHost& host, TSettings& settings) {
     auto dialog = std::make_unique<TPrinterDialog>();
-    dialog->setData(settings.printer);
+    const TPrinterConfig shown = settings.printer;
+    dialog->setData(shown);
     if (host.RunDialog(*dialog) == tv::cmCancel) return;
-    settings.printer = dialog->data();
+    const TPrinterConfig taken = dialog->data();
     dialog.reset();
-    if (!SavePrinterConfig(settings.printer)) host.ShowMessage("Cannot create file PRINTER.CFG");
+    const bool saved = SavePrinterChange(
+        settings, [&](TPrinterConfig& printer) { TakeChangedFields(printer, shown, taken); });
+    if (!saved) host.ShowMessage("Cannot create file PRINTER.CFG");
+}
+
+void PrinterConnection(TCommandHost& host, TSettings&) {
+    // The dialog edits the file, not the run's connection, which the environment may override;
+    // what cannot be used in the file was named at the start.
+    TPrinterConnection saved;
+    std::vector<std::string> problems;
+    ReadPrinterConnection(saved, problems);
+    auto dialog = std::make_unique<TPrinterConnectionDialog>();
+    dialog->setData(saved);
+    if (host.RunDialog(*dialog) == tv::cmCancel) return;
+    const TPrinterConnection connection = dialog->data();
+    dialog.reset();
+    if (!SavePrinterConnection(connection)) host.ShowMessage("Cannot create file PRINTCON.CFG");
 }
 
 void PrintQuestionnaire(TCommandHost& host, const TSettings& settings, PrintQueue& queue) {
@@ -38,7 +66,7 @@ void PrintQuestionnaire(TCommandHost& host, const TSettings& settings, PrintQueu
     dialog.reset();
     // The file is opened afresh for every copy, so a missing one is reported once per copy.
     for (int copy = 1; copy <= copies; ++copy) {
-        if (!QueueQuestionnaireCopy(settings.config, settings.printer, queue)) {
+        if (!QueueQuestionnaireCopy(settings.config, settings.printer, queue, settings.connection)) {
             host.ShowMessage(kNoQuestionnaireMessage);
         }
     }
