@@ -1,4 +1,4 @@
-// The application object: the command table, the idle printer feed and memory watch, the end
+// The application object: the command router, the idle printer feed and memory watch, the end
 // of the program, and the services every operation talks to the operator with.
 #include "shell/rally_app.h"
 
@@ -16,7 +16,6 @@
 #include "platform/tv/static_text.h"
 #include "platform/tv/status_line.h"
 #include "printing/print_feed.h"
-#include "shell/commands.h"
 #include "shell/load_settings.h"
 
 namespace {
@@ -42,8 +41,9 @@ void LeaveProgram(TRallyApp& app, int code) {
 
 }  // namespace
 
-TRallyApp::TRallyApp(tv::TScreenBackend& screen, TRallyState& state, os::Printer& printer)
-    : TApplication(screen), state_(state), printer_(printer) {
+TRallyApp::TRallyApp(tv::TScreenBackend& screen, TRallyState& state, os::Printer& printer,
+                     std::span<const TCommandRow> commands)
+    : TApplication(screen), commands_(commands), state_(state), printer_(printer) {
     // Build the desktop, status line and menu bar now, so that an operation can run before
     // (or without) the event loop.
     init();
@@ -59,36 +59,12 @@ void TRallyApp::handleEvent(tv::TEvent& event) {
     if (event.what == tv::evCommand && RunCommand(event.message.command)) clearEvent(event);
 }
 
-// The command table. A number it does not hold is left as the framework left it.
+// A number no row of the table holds, or one whose row leaves it to the framework, is left as
+// the framework left it.
 bool TRallyApp::RunCommand(std::uint16_t command) {
-    switch (command) {
-        case tv::cmTile: TileWindows(); break;
-        case tv::cmCascade: CascadeWindows(); break;
-        case cmNewItem: NewItem(); break;
-        case cmItemSold: SellItem(); break;
-        case cmItemReclaimed: ReclaimItem(); break;
-        case cmEditItem:
-            state_.EditMode = true;
-            EditOrCheckItem();
-            break;
-        case cmCheckItem:
-            state_.EditMode = false;
-            EditOrCheckItem();
-            break;
-        case cmConfigure: Configure(); break;
-        case cmPassword: ChangePassword(); break;
-        case cmDosShell: DosShell(); break;
-        case cmAbout: ShowAbout(); break;
-        case cmListItems: OpenItemListWindow(); break;
-        case cmQuestionnaire: PrintQuestionnaire(); break;
-        case cmPrinter: PrinterSetup(); break;
-        case cmResetAccounts: ResetAccounts(); break;
-        case cmSeeAccounts: ShowAccounts(); break;
-        case cmPrinterNotReady: PrinterNotReady(); break;
-        case cmColours: ChangeColours(); break;
-        case cmExit: SaveAndExit(); break;
-        default: return false;
-    }
+    const TCommandRow* row = FindCommand(commands_, command);
+    if (row == nullptr || row->run == nullptr) return false;
+    row->run(*this, state_);
     return true;
 }
 
@@ -194,13 +170,43 @@ void TRallyApp::RefuseWithTones(int tones, std::chrono::milliseconds pause) {
     }
 }
 
-// The operations that stand on TCommandHost alone, with the state each one needs.
+void TRallyApp::AwayFromScreen(const std::function<void()>& away) {
+    suspend();
+    away();
+    resume();
+    redraw();
+}
+
+void TRallyApp::SetColours(const tv::TPalette& palette) {
+    setAppPalette(palette);
+    doneMemory();
+    redraw();
+}
+
+std::unique_ptr<tv::TMenuBar> TRallyApp::initMenuBar(tv::TRect r) {
+    r.b.y = r.a.y + 1;
+    return std::make_unique<tv::TMenuBar>(r, MenuTreeOf(commands_));
+}
+
+std::unique_ptr<tv::TStatusLine> TRallyApp::initStatusLine(tv::TRect r) {
+    r.a.y = r.b.y - 1;
+    return std::make_unique<tv::TStatusLine>(r, StatusItemsOf(commands_));
+}
+
+// The operations, with the state each one needs.
+void TRallyApp::ShowAbout() { commands::ShowAbout(*this); }
+void TRallyApp::DosShell() { commands::DosShell(*this); }
+void TRallyApp::ChangeColours() { commands::ChangeColours(*this); }
 void TRallyApp::NewItem() { commands::NewItem(*this, state_); }
+void TRallyApp::PrintItemTicket(std::string_view itemNumber, const ItemRecord& record) {
+    commands::PrintItemTicket(state_.settings, state_.printQueue, itemNumber, record);
+}
 void TRallyApp::SellItem() { commands::SellItem(*this, state_); }
 void TRallyApp::ReclaimItem() { commands::ReclaimItem(*this, state_.settings.config); }
 void TRallyApp::EditOrCheckItem() { commands::EditOrCheckItem(*this, state_); }
 void TRallyApp::ShowSale(std::string_view itemNumber) { commands::ShowSale(*this, state_, itemNumber); }
 void TRallyApp::ChangePassword() { commands::ChangePassword(*this, state_.settings.config); }
+void TRallyApp::OpenItemListWindow() { commands::OpenItemListWindow(*this, state_); }
 void TRallyApp::ShowAccounts() { commands::ShowAccounts(*this); }
 void TRallyApp::ResetAccounts() { commands::ResetAccounts(*this, state_.settings.config); }
 void TRallyApp::Configure() { commands::Configure(*this, state_.settings); }
@@ -209,9 +215,8 @@ void TRallyApp::PrintQuestionnaire() {
     commands::PrintQuestionnaire(*this, state_.settings, state_.printQueue);
 }
 
-void TRallyApp::TileWindows() { deskTop->tile(deskTop->getExtent()); }
-
-void TRallyApp::CascadeWindows() { deskTop->cascade(deskTop->getExtent()); }
+void TRallyApp::TileWindows() { commands::TileWindows(*this); }
+void TRallyApp::CascadeWindows() { commands::CascadeWindows(*this); }
 
 void TRallyApp::PrinterNotReady() {
     if (printerNotReadyShown_) return;

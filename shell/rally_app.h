@@ -1,60 +1,45 @@
-// The application object: start, the command table, the idle printer feed, the message box and
-// a member for every command of the menus (most of them call a function of shell/commands.h).
-// Each operation is one straight sequence of steps around one modal dialog; its file and money
-// work is a plain function in the subsystem that owns it.
+// The application object: start, the command router, the idle printer feed, the message box and
+// what commands need of it (TCommandHost). What each command number does is a row of the command
+// table (shell/command_table.h); the members named for commands run the same functions, for the
+// tests and for one command that calls another. Each operation is one straight sequence of steps
+// around one modal dialog; its file and money work is a plain function in the subsystem that owns
+// it.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "platform/os/printer.h"
 #include "platform/tv/program.h"
 #include "shell/command_host.h"
+#include "shell/command_table.h"
+#include "shell/commands.h"
+#include "shell/menus.h"
 #include "shell/rally_state.h"
 
 namespace tv {
 class TDialog;
-struct TColorGroup;
-struct TMenuItem;
-struct TStatusItem;
 }  // namespace tv
 
-// Command numbers of the menus and the status line.
-enum : std::uint16_t {
-    cmNewItem = 100,
-    cmItemSold = 101,
-    cmItemReclaimed = 102,
-    cmEditItem = 103,
-    cmCheckItem = 104,
-    cmConfigure = 105,
-    cmPassword = 106,
-    cmDosShell = 107,
-    cmAbout = 108,
-    cmListItems = 109,
-    cmQuestionnaire = 110,
-    cmPrinter = 111,
-    cmResetAccounts = 112,
-    cmSeeAccounts = 113,
-    cmPrinterNotReady = 114,
-    cmColours = 115,
-    cmExit = 301,
-};
-
-// The application: it routes each command number to its operation. The operations that need no
-// more than TCommandHost are plain functions (shell/commands.h); its members of the same names
-// call them with the state each one needs.
+// The application: it routes each command number to the handler of its row. The operations
+// are plain functions (shell/commands.h); its members of the same names call them with the state
+// each one needs.
 class TRallyApp : public tv::TApplication, public TCommandHost {
 public:
-    TRallyApp(tv::TScreenBackend& screen, TRallyState& state, os::Printer& printer);
+    // `commands` (the program's own table unless a test gives another) must outlive the
+    // application.
+    TRallyApp(tv::TScreenBackend& screen, TRallyState& state, os::Printer& printer,
+              std::span<const TCommandRow> commands = RallyCommands());
     ~TRallyApp() override;
 
     void handleEvent(tv::TEvent& event) override;
     void idle() override;
     int idleTimeoutMs() override;
     void outOfMemory() override;
-    virtual void SaveAndExit();
+    void SaveAndExit() override;
 
     TRallyState& State() { return state_; }
     os::Printer& Printer() { return printer_; }
@@ -64,15 +49,19 @@ public:
     void ErrorBeep();
     std::uint16_t RunDialog(tv::TDialog& dialog) override;
     void RefuseWithTones(int tones, std::chrono::milliseconds pause = std::chrono::milliseconds(0)) override;
+    tv::TDeskTop& Desktop() override { return *deskTop; }
+    void AwayFromScreen(const std::function<void()>& away) override;
+    const tv::TPalette& Colours() const override { return appPalette(); }
+    void SetColours(const tv::TPalette& palette) override;
     void SetToneForTesting(std::function<void()> tone) { tone_ = std::move(tone); }
     // What ends the program after SaveAndExit has saved and cleared the screen: by default the
     // terminal is given back and the process exits. Tests put a hook here.
     void SetExitForTesting(std::function<void(int)> exitProgram) { exit_ = std::move(exitProgram); }
 
-    // Window menu and printer (rally_app.cpp).
+    // Window menu and printer.
     void TileWindows();
     void CascadeWindows();
-    void PrinterNotReady();
+    void PrinterNotReady() override;
 
     // First menu (shell_commands.cpp).
     void ShowAbout();
@@ -110,6 +99,7 @@ private:
     void FeedPrinter();
     void ClearWholeScreen();
 
+    std::span<const TCommandRow> commands_;
     TRallyState& state_;
     os::Printer& printer_;
     std::function<void()> tone_;
@@ -121,9 +111,3 @@ private:
     bool printerWaiting_ = false;        // the last feed found the printer not ready
     bool printerBusy_ = false;           // the last feed found no room for the line yet
 };
-
-// The menu tree and the status line of the program, as the menu bar and status line get them.
-std::vector<tv::TMenuItem> RallyMenuTree();
-std::vector<tv::TStatusItem> RallyStatusItems();
-// The groups and items of the colour dialog.
-std::vector<tv::TColorGroup> RallyColourGroups();
