@@ -11,9 +11,7 @@
 #include "items/item_files.h"
 #include "settings/config.h"
 
-// Registration gives out no number above this one.
-inline constexpr std::int16_t kHighestItemNumber = 499;
-
+// Registration gives out no number above kHighestItemNumber (items/item_files.h).
 inline bool ItemNumberTooHigh(std::int16_t number) { return number > kHighestItemNumber; }
 // "This item is invalid!" and "Item number too high!", each centred on a line of its own.
 std::string TooHighMessage();

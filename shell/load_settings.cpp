@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kHighestScanned = 500;
-
 void Say(std::string_view line) { os::console::WriteLine(line); }
 
 // A settings file that is there but cannot be read (no permission) holds the stall's settings
@@ -101,9 +99,8 @@ void ScanItemFiles(TSettings& settings) {
     const std::string& path = settings.config.FilePath;
     for (int n = 1; n <= kHighestScanned; ++n) {
         const std::string t = std::to_string(n);
-        const auto item = ItemFileName(path, ItemFileKind::Item, t);
-        const auto reclaim = ItemFileName(path, ItemFileKind::Reclaim, t);
-        if (FileExists(*item) || FileExists(*reclaim)) {
+        if (RecordFileExists(path, ItemFileKind::Item, t) ||
+            RecordFileExists(path, ItemFileKind::Reclaim, t)) {
             settings.lastItemNumber = static_cast<std::int16_t>(n);
             os::console::Write(t + "  ");
         }
