@@ -1,9 +1,8 @@
 // The application object: start, the command router, the idle printer feed, the message box and
 // what commands need of it (TCommandHost). What each command number does is a row of the command
-// table (shell/command_table.h); the members named for commands run the same functions, for the
-// tests and for one command that calls another. Each operation is one straight sequence of steps
-// around one modal dialog; its file and money work is a plain function in the subsystem that owns
-// it.
+// table (shell/command_table.h); the members named for commands run the same functions, so a
+// test can start an operation directly. Each operation is one straight sequence of steps around
+// one modal dialog; its file and money work is a plain function in the subsystem that owns it.
 #pragma once
 #include <cstdint>
 #include <functional>
