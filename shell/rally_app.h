@@ -36,6 +36,9 @@ public:
 
     void handleEvent(tv::TEvent& event) override;
     void idle() override;
+    // A barcode scanner's burst: digits and Enter, each within this many milliseconds of the
+    // one before, faster than any hand types.
+    int keyBurstGapMs() const override { return 30; }
     int idleTimeoutMs() override;
     void outOfMemory() override;
     void SaveAndExit() override;
@@ -60,6 +63,7 @@ public:
     // Window menu and printer.
     void TileWindows();
     void CascadeWindows();
+    void SellScannedItem(tv::TEvent& event);
     void PrinterNotReady() override;
 
     // First menu (shell_commands.cpp).

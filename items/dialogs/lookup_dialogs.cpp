@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "items/lookup_operations.h"
+#include "items/dialogs/scanned_number.h"
 #include "platform/tv/button.h"
 #include "platform/tv/input_line.h"
 #include "platform/tv/label.h"
@@ -18,6 +19,10 @@ TItemRequestDialog::TItemRequestDialog(bool editMode)
         make<tv::TLabel>(tv::TRect(2, 4, 24, 5), "~P~assword", passwordLine);
     }
     okButton = make<tv::TButton>(tv::TRect(10, 8, 30, 10), " ~O~K ", tv::cmOK, tv::bfDefault);
+}
+
+void TItemRequestDialog::handleEvent(tv::TEvent& event) {
+    if (!TakeScannedNumber(*this, event, *numberLine)) tv::TDialog::handleEvent(event);
 }
 
 std::string TItemRequestDialog::itemNumber() const { return numberLine->value(); }
