@@ -40,7 +40,7 @@ void OpenItemListWindow(TCommandHost& host, TRallyState& state);
 void TileWindows(TCommandHost& host);
 void CascadeWindows(TCommandHost& host);
 void ShowAccounts(TCommandHost& host);
-void ResetAccounts(TCommandHost& host, const TConfig& config);
+void ResetAccounts(TCommandHost& host, TConfig& config);
 
 // Settings and the questionnaire (settings_commands.cpp).
 void Configure(TCommandHost& host, TSettings& settings);
