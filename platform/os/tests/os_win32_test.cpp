@@ -42,8 +42,36 @@ TEST(Win32HostPath, DrivesAreRealUnlessMapped) {
         {"Q:\\ITEM1.INF", "D:/stall/ITEM1.INF"},
         {"q:ITEM1.INF", "D:/stall/ITEM1.INF"},
         {"DATA\\ITEM1.INF", "DATA/ITEM1.INF"},
+        // A file directly in a drive's root is in the drive's current directory; directories
+        // there, and everything below them, stay where they are.
+        {"C:\\ITEM1.INF", "C:ITEM1.INF"},
+        {"c:\\KESBO.LCK", "c:KESBO.LCK"},
+        {"\\ITEM1.INF", "ITEM1.INF"},
+        {"C:\\KESBO", "C:/KESBO"},
+        {"C:\\", "C:/"},
+        {"C:\\KESBO\\DATA\\ITEM1.INF", "C:/KESBO/DATA/ITEM1.INF"},
+        {"Q:\\ITEM1.INF", "D:/stall/ITEM1.INF"},
     };
     for (const auto& c : cases) EXPECT_EQ(os::HostPath(c.dos), c.host) << c.dos;
+}
+
+// The item file directory "C:" of a fresh configuration, joined with a file name, names a file
+// of the folder the program runs in (on drive C, as this test's folder is under wine), never
+// one in the root of drive C.
+TEST(Win32HostPath, TheItemDirectoryCIsTheCurrentFolderOfDriveC) {
+    ScopedEnv unmapped("KESBO_DRIVE_C", nullptr);
+    TempDir dir;
+    ASSERT_TRUE(dir.path().size() > 2 && (dir.path()[0] | 0x20) == 'c' && dir.path()[1] == ':') << dir.path();
+    testutil::ScopedChdir here(dir.path());
+    const std::string name = "KT" + std::to_string(::GetCurrentProcessId() % 100000) + ".INF";
+    os::TextFile file;
+    ASSERT_TRUE(file.OpenWrite("C:\\" + name));
+    file.WriteLine("an item");
+    file.Close();
+    EXPECT_EQ(testutil::ReadBytes(dir / name), "an item\r\n");
+    EXPECT_FALSE(std::filesystem::exists("C:/" + name)) << "written in the root of drive C";
+    EXPECT_TRUE(os::EntryExists("C:\\" + name));
+    std::filesystem::remove("C:/" + name);
 }
 
 TEST(Win32HostPath, NamesMatchWithoutRegardToCaseAndWildcardsAreTheSystems) {
