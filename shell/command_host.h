@@ -1,6 +1,6 @@
 // What a command needs of the application, and no more: to run its dialog, to show a message,
 // to refuse with tones, the desktop its windows open on, the screen and colours, and the
-// application's own ends (the printer reminder, the end of the program). TRallyApp is the
+// application's own work on the printer and the end of the program. TRallyApp is the
 // implementation; each command is a plain function of this and of the state it works on
 // (shell/commands.h), so the application object is a router from command numbers to those
 // functions through the command table (shell/command_table.h).
@@ -37,6 +37,11 @@ public:
     virtual void SetColours(const tv::TPalette& palette) = 0;
     // The box that says the printer is not ready, once however often it is asked for.
     virtual void PrinterNotReady() = 0;
+    // Empties the queue, and what the printer holds back, once the operator has agreed.
+    virtual void CancelPrinting() = 0;
+    // Whether the program may end now: lines still to print are lost at the end, so with
+    // printing on the operator is asked first.
+    virtual bool MayExit() = 0;
     // Saves the configuration and ends the program.
     virtual void SaveAndExit() = 0;
 

@@ -36,6 +36,10 @@ constexpr TCommandRow kRows[] = {
      .menu = kFirstMenu,
      .text = "~C~hange Colours",
      .run = [](Host& host, State&) { commands::ChangeColours(host); }},
+    {.number = cmCancelPrinting,
+     .menu = kFirstMenu,
+     .text = "Ca~n~cel Printing",
+     .run = [](Host& host, State&) { host.CancelPrinting(); }},
 
     {.number = cmNewItem,
      .menu = kItemsMenu,
@@ -93,7 +97,10 @@ constexpr TCommandRow kRows[] = {
      .keyText = "Alt-X",
      .statusPlace = 1,
      .separatorBefore = true,
-     .run = [](Host& host, State&) { host.SaveAndExit(); }},
+     .run =
+         [](Host& host, State&) {
+             if (host.MayExit()) host.SaveAndExit();
+         }},
 
     {.number = cmConfigure,
      .menu = kConfigureMenu,

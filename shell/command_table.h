@@ -30,6 +30,7 @@ enum : std::uint16_t {
     cmPrinterNotReady = 114,
     cmColours = 115,
     cmExit = 301,
+    cmCancelPrinting = 302,
 };
 
 // The one number no row holds, nor any command of the framework: "a command nobody holds".

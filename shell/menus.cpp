@@ -1,9 +1,13 @@
 // The menu bar and the status line, built from the command table. Both are built once and never
-// change: every entry only issues a command number, and the table decides what it does.
+// change: every entry only issues a command number, and the table decides what it does. The
+// bar's right end carries a notice the application sets (the printer's state).
 #include "shell/menus.h"
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
+
+#include "platform/tv/draw_buffer.h"
 
 namespace {
 
@@ -69,3 +73,23 @@ std::vector<tv::TMenuItem> RallyMenuTree() { return MenuTreeOf(RallyCommands());
 // No key opens the menu bar itself (F10 stays unbound): the bar is reached through the Alt
 // letters of its titles and the mouse.
 std::vector<tv::TStatusItem> RallyStatusItems() { return StatusItemsOf(RallyCommands()); }
+
+void TRallyMenuBar::SetNotice(std::string text) {
+    if (text == notice_) return;
+    notice_ = std::move(text);
+    drawView();
+}
+
+// The notice stands one column in from the right end, in the bar's own colour, and gives way
+// to the titles where the bar is too narrow for both.
+void TRallyMenuBar::draw() {
+    tv::TMenuBar::draw();
+    if (notice_.empty() || menus().empty()) return;
+    const int titlesEnd = itemRect(static_cast<int>(menus().size()) - 1).b.x;
+    const int width = std::min(static_cast<int>(notice_.size()), size.x - titlesEnd - 2);
+    if (width <= 0) return;
+    tv::TDrawBuffer b(width);
+    b.moveStr(0, notice_.substr(0, static_cast<std::size_t>(width)),
+              static_cast<std::uint8_t>(getColor(1) & 0xFF));
+    writeLine(size.x - width - 1, 0, width, 1, b);
+}

@@ -1,5 +1,5 @@
 // The menu bar, the status line and the key list of the documents, each built from the rows of
-// a command table (shell/command_table.h).
+// a command table (shell/command_table.h), and the program's own menu bar.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -28,6 +28,18 @@ std::vector<TKeyEntry> KeyListOf(std::span<const TCommandRow> rows);
 
 // The entry's text without the tildes around its hot letter.
 std::string EntryWords(const char* text);
+
+// The menu bar, with a notice at its right end that takes no key (the printer's state).
+class TRallyMenuBar : public tv::TMenuBar {
+public:
+    using tv::TMenuBar::TMenuBar;
+    void draw() override;
+    void SetNotice(std::string text);
+    const std::string& Notice() const { return notice_; }
+
+private:
+    std::string notice_;
+};
 
 // The program's own menu tree and status line.
 std::vector<tv::TMenuItem> RallyMenuTree();

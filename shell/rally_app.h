@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/os/printer.h"
+#include "platform/tv/menu.h"
 #include "platform/tv/program.h"
 #include "shell/command_host.h"
 #include "shell/command_table.h"
@@ -35,6 +37,7 @@ public:
     ~TRallyApp() override;
 
     void handleEvent(tv::TEvent& event) override;
+    void getEvent(tv::TEvent& event) override;
     void idle() override;
     // A barcode scanner's burst: digits and Enter, each within this many milliseconds of the
     // one before, faster than any hand types.
@@ -59,12 +62,19 @@ public:
     // What ends the program after SaveAndExit has saved and cleared the screen: by default the
     // terminal is given back and the process exits. Tests put a hook here.
     void SetExitForTesting(std::function<void(int)> exitProgram) { exit_ = std::move(exitProgram); }
+    // How long a closed "Printer not ready!!" stays away while the fault lasts; tests that
+    // cannot wait the whole time shorten it.
+    void SetReminderQuietForTesting(int ms) { reminderQuietMs_ = ms; }
 
     // Window menu and printer.
     void TileWindows();
     void CascadeWindows();
     void SellScannedItem(tv::TEvent& event);
     void PrinterNotReady() override;
+    void CancelPrinting() override;
+    bool MayExit() override;
+    // The lines queued or held by the printer that no target has taken yet.
+    std::size_t LinesToPrint() const;
 
     // First menu (shell_commands.cpp).
     void ShowAbout();
@@ -100,6 +110,9 @@ protected:
 private:
     bool RunCommand(std::uint16_t command);
     void FeedPrinter();
+    void ShowPrinterNotice();
+    bool AtDesktop();
+    bool AskYesNo(std::string_view text);
     void ClearWholeScreen();
 
     std::span<const TCommandRow> commands_;
@@ -110,7 +123,11 @@ private:
     bool outOfMemoryShown_ = false;
     bool mayRepostQuit_ = false;         // no quit posted since the last wait for input
     bool printerNotReadyShown_ = false;  // its box is open
-    bool mayRemind_ = true;              // no reminder posted since the last wait for input
+    bool waitedQuietly_ = false;         // the loop has just waited for input and none came
     bool printerWaiting_ = false;        // the last feed found the printer not ready
     bool printerBusy_ = false;           // the last feed found no room for the line yet
+    int reminderQuietMs_;
+    std::int64_t reminderClosedMs_ = -1;  // the operator closed the reminder of this fault then
+    std::int64_t lastNotReadyMs_ = -1;    // the feed last found the printer not ready then
+    std::size_t queuedSeen_ = 0;          // lines queued after the last feed
 };
