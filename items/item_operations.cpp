@@ -120,42 +120,50 @@ std::string TicketDateLine() {
     return Join(Join("Date:", LongDateText(TodayDayNumber(), true, true)), " Time:" + TimeText());
 }
 
-std::vector<std::string> ItemTicketLines(std::string_view number, const ItemRecord& record,
-                                         const TConfig& config, const TPrinterConfig& printer,
-                                         const std::function<std::string()>& dateLine) {
+PrintDocument ItemTicketDocument(std::string_view number, const ItemRecord& record, const TConfig& config,
+                                 const std::function<std::string()>& dateLine) {
     const auto date = [&] { return dateLine ? CutText(dateLine()) : TicketDateLine(); };
     const std::string rally = Join("Bring and Buy at ", config.RallyName);
     const std::string organiser = Join("Organised by ", config.OrganiserName);
     const std::string itemNumber = Join("Item Number :", number);
-    std::vector<std::string> lines;
+    PrintDocument ticket;
     // The owner's half, kept by the stall.
-    lines.push_back(rally);
-    lines.push_back(date());
-    lines.push_back(organiser);
-    lines.push_back(itemNumber);
-    lines.emplace_back();
-    lines.emplace_back("Owner Data");
-    lines.push_back(Join("Name:", record.OwnerName));
-    lines.push_back(Join("Address:", record.OwnerAddress));
-    lines.push_back(Join("Tel. No. ", record.OwnerTel));
-    lines.push_back(Join("Callsign:", record.OwnerCallsign));
-    lines.emplace_back();
-    lines.push_back(RepeatText("-", 80));
-    lines.emplace_back();
+    ticket.Line(rally);
+    ticket.Line(date());
+    ticket.Line(organiser);
+    ticket.Line(itemNumber);
+    // Both halves carry the number in bars, for the scanner at the till.
+    ticket.Barcode(number);
+    ticket.Line("");
+    ticket.Line("Owner Data");
+    ticket.Line(Join("Name:", record.OwnerName));
+    ticket.Line(Join("Address:", record.OwnerAddress));
+    ticket.Line(Join("Tel. No. ", record.OwnerTel));
+    ticket.Line(Join("Callsign:", record.OwnerCallsign));
+    ticket.Line("");
+    ticket.Tear();
+    ticket.Line("");
     // The equipment's half, which goes with the item.
-    lines.push_back(rally);
-    lines.push_back(date());
-    lines.push_back(organiser);
-    lines.push_back(itemNumber);
-    lines.emplace_back();
-    lines.emplace_back("Equipment Data");
-    lines.emplace_back("Description:");
-    lines.push_back(CutText(record.Description));
-    lines.push_back(Join("Price: \x9C", record.AskingPrice));
-    lines.emplace_back();
-    lines.emplace_back();
-    if (printer.FormFeed == 0) lines.emplace_back("\x0C");
-    return lines;
+    ticket.Line(rally);
+    ticket.Line(date());
+    ticket.Line(organiser);
+    ticket.Line(itemNumber);
+    ticket.Barcode(number);
+    ticket.Line("");
+    ticket.Line("Equipment Data");
+    ticket.Line("Description:");
+    ticket.Line(CutText(record.Description));
+    ticket.Line(Join("Price: \x9C", record.AskingPrice));
+    ticket.Line("");
+    ticket.Line("");
+    ticket.End();
+    return ticket;
+}
+
+std::vector<std::string> ItemTicketLines(std::string_view number, const ItemRecord& record,
+                                         const TConfig& config, const TPrinterConfig& printer,
+                                         const std::function<std::string()>& dateLine) {
+    return TextPrinterLines(ItemTicketDocument(number, record, config, dateLine), printer.FormFeed == 0);
 }
 
 SaleResult RecordSale(const TConfig& config, const SaleRecord& sale) {

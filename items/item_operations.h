@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/print_document.h"
 #include "items/item_files.h"
 #include "settings/config.h"
 
@@ -40,8 +41,13 @@ bool GivesNumberBack(RegisterResult result);
 // The message for a failure (empty for Registered).
 std::string RegisterMessage(RegisterResult result, std::string_view number);
 
-// The two-part item ticket: 24 lines, and a 25th holding a form feed when FormFeed is 0.
-// `dateLine` is asked for each time the date line is printed, so it carries the time of that line.
+// The two-part item ticket: the owner's half and the item's half, each with the number in
+// bars, parted by a tear. `dateLine` is asked for each time the date line is printed, so it
+// carries the time of that line.
+PrintDocument ItemTicketDocument(std::string_view number, const ItemRecord& record, const TConfig& config,
+                                 const std::function<std::string()>& dateLine = {});
+// The ticket as a text printer prints it: 24 lines, and a 25th holding a form feed when
+// FormFeed is 0.
 std::vector<std::string> ItemTicketLines(std::string_view number, const ItemRecord& record,
                                          const TConfig& config, const TPrinterConfig& printer,
                                          const std::function<std::string()>& dateLine = {});

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "settings/config.h"
+#include "settings/printer_connection.h"
 
 struct TSettings {
     TConfig config;
     TPrinterConfig printer;
+    TPrinterConnection connection;   // PRINTCON.CFG, with the environment's overrides
     std::int16_t lastItemNumber = 0;  // highest item number in use; never saved
 };
 

@@ -120,6 +120,10 @@ constexpr TCommandRow kRows[] = {
      .key = tv::kbAltR,
      .keyText = "Alt-R",
      .run = [](Host& host, State& state) { commands::PrinterSetup(host, state.settings); }},
+    {.number = cmPrinterConnection,
+     .menu = kConfigureMenu,
+     .text = "Printer ~C~onnection",
+     .run = [](Host& host, State& state) { commands::PrinterConnection(host, state.settings); }},
 
     // "See Accounts" shows Alt-S as its key text although Dos Shell, earlier in the table, takes
     // that key: the entry is reached through this menu only. Reset has no hot letter so that a

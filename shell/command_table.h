@@ -29,6 +29,7 @@ enum : std::uint16_t {
     cmSeeAccounts = 113,
     cmPrinterNotReady = 114,
     cmColours = 115,
+    cmPrinterConnection = 116,
     cmExit = 301,
     cmCancelPrinting = 302,
 };

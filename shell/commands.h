@@ -45,6 +45,9 @@ void ResetAccounts(TCommandHost& host, TConfig& config);
 // Settings and the questionnaire (settings_commands.cpp).
 void Configure(TCommandHost& host, TSettings& settings);
 void PrinterSetup(TCommandHost& host, TSettings& settings);
+// PRINTCON.CFG, as the file holds it: kept for the next start (the run keeps the printer its
+// queue was laid out for).
+void PrinterConnection(TCommandHost& host, TSettings& settings);
 void PrintQuestionnaire(TCommandHost& host, const TSettings& settings, PrintQueue& queue);
 
 }  // namespace commands

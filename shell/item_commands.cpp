@@ -5,6 +5,7 @@
 
 #include "items/dialogs/intake_dialogs.h"
 #include "items/item_operations.h"
+#include "printing/printer_profile.h"
 #include "shell/commands.h"
 
 namespace {
@@ -57,9 +58,8 @@ void commands::NewItem(TCommandHost& host, TRallyState& state) {
 
 void commands::PrintItemTicket(const TSettings& settings, PrintQueue& queue, std::string_view itemNumber,
                                const ItemRecord& record) {
-    for (const std::string& line : ItemTicketLines(itemNumber, record, settings.config, settings.printer)) {
-        queue.QueueLine(line);
-    }
+    QueueDocument(queue, ItemTicketDocument(itemNumber, record, settings.config), settings.printer,
+                  settings.connection);
 }
 
 void commands::SellItem(TCommandHost& host, TRallyState& state) {

@@ -9,6 +9,7 @@
 #include "items/lookup_operations.h"
 #include "platform/os/text_file.h"
 #include "platform/tv/password_line.h"
+#include "printing/printer_profile.h"
 #include "settings/dialogs/password_dialog.h"
 #include "settings/password.h"
 #include "shell/commands.h"
@@ -78,8 +79,8 @@ void ShowSale(TCommandHost& host, TRallyState& state, std::string_view itemNumbe
     const bool receipt = host.RunDialog(*dialog) == tv::cmYes;
     dialog.reset();
     if (!receipt) return;
-    for (const std::string& line : ReceiptLines(state.saleRecord, config, state.settings.printer))
-        state.printQueue.QueueLine(line);
+    QueueDocument(state.printQueue, ReceiptDocument(state.saleRecord, config), state.settings.printer,
+                  state.settings.connection);
 }
 
 void ChangePassword(TCommandHost& host, TConfig& config) {

@@ -293,6 +293,7 @@ void TRallyApp::ShowAccounts() { commands::ShowAccounts(*this); }
 void TRallyApp::ResetAccounts() { commands::ResetAccounts(*this, state_.settings.config); }
 void TRallyApp::Configure() { commands::Configure(*this, state_.settings); }
 void TRallyApp::PrinterSetup() { commands::PrinterSetup(*this, state_.settings); }
+void TRallyApp::PrinterConnection() { commands::PrinterConnection(*this, state_.settings); }
 void TRallyApp::PrintQuestionnaire() {
     commands::PrintQuestionnaire(*this, state_.settings, state_.printQueue);
 }

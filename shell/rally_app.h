@@ -101,6 +101,7 @@ public:
     // Settings and the questionnaire (settings_commands.cpp).
     void Configure();
     void PrinterSetup();
+    void PrinterConnection();
     void PrintQuestionnaire();
 
 protected:

@@ -1,8 +1,11 @@
 // Changing the settings (Configure, Printer) and printing the questionnaire.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "printing/dialogs/questionnaire.h"
 #include "settings/config.h"
+#include "settings/dialogs/printer_connection_dialog.h"
 #include "settings/dialogs/settings_dialogs.h"
 #include "shell/commands.h"
 
@@ -27,6 +30,20 @@ void PrinterSetup(TCommandHost& host, TSettings& settings) {
     if (!SavePrinterConfig(settings.printer)) host.ShowMessage("Cannot create file PRINTER.CFG");
 }
 
+void PrinterConnection(TCommandHost& host, TSettings&) {
+    // The dialog edits the file, not the run's connection, which the environment may override;
+    // what cannot be used in the file was named at the start.
+    TPrinterConnection saved;
+    std::vector<std::string> problems;
+    ReadPrinterConnection(saved, problems);
+    auto dialog = std::make_unique<TPrinterConnectionDialog>();
+    dialog->setData(saved);
+    if (host.RunDialog(*dialog) == tv::cmCancel) return;
+    const TPrinterConnection connection = dialog->data();
+    dialog.reset();
+    if (!SavePrinterConnection(connection)) host.ShowMessage("Cannot create file PRINTCON.CFG");
+}
+
 void PrintQuestionnaire(TCommandHost& host, const TSettings& settings, PrintQueue& queue) {
     if (PrintingSwitchedOff(settings.config)) {
         host.ShowMessage(kPrinterNotSelectedMessage);
@@ -38,7 +55,7 @@ void PrintQuestionnaire(TCommandHost& host, const TSettings& settings, PrintQueu
     dialog.reset();
     // The file is opened afresh for every copy, so a missing one is reported once per copy.
     for (int copy = 1; copy <= copies; ++copy) {
-        if (!QueueQuestionnaireCopy(settings.config, settings.printer, queue)) {
+        if (!QueueQuestionnaireCopy(settings.config, settings.printer, queue, settings.connection)) {
             host.ShowMessage(kNoQuestionnaireMessage);
         }
     }

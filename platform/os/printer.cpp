@@ -523,4 +523,20 @@ bool Printer::WriteLine(std::string_view bytes) {
     return done > 0;
 }
 
+bool Printer::WriteBytes(std::string_view bytes) {
+    Host& h = *host_;
+    h.ReapLeaving();
+    if (h.fd < 0 && !h.leaving.empty()) return false;  // the last job is still being finished
+    if (h.fd < 0 && !h.failed && !h.Open(target_)) return false;
+    if (h.fd < 0 || !h.rest.empty()) return false;
+    h.jobEnding = false;
+    h.lineEnd.clear();
+    std::size_t done = 0;
+    const Host::Write result = h.Push(bytes, done);
+    if (done > 0) h.rest.append(bytes.substr(done));
+    if (result == Host::Write::Failed) h.Fail();
+    if (result == Host::Write::WouldBlock && done == 0 && h.blockedSince < 0) h.blockedSince = NowMs();
+    return done > 0;
+}
+
 }  // namespace os
