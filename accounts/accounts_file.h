@@ -15,8 +15,10 @@ enum class AccountsResult {
     CannotCreate,  // the file could not be created for writing; it keeps its old content
     Busy,          // another till held the lock for the whole wait; nothing changed
     NoLocks,       // the file system keeps no locks, so the file is not changed blindly
+    Refused,       // the lock file beside it (a Windows till's ACCOUNTS.KES.LCK) cannot be a
+                   // lock: nothing changed
 };
-// The operator's words for Busy and NoLocks (empty for the others).
+// The operator's words for Busy, NoLocks and Refused (empty for the others).
 std::string AccountsLockMessage(AccountsResult result);
 
 // Registration: reads both totals, adds the charge to the charges total and rewrites both

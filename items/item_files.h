@@ -18,6 +18,9 @@ inline constexpr std::int16_t kHighestItemNumber = 499;
 inline constexpr int kListedItemCount = kHighestItemNumber + 1;
 inline constexpr int kHighestScanned = kHighestItemNumber + 1;
 
+// The lock file of the item directory, which the tills working on it share.
+inline constexpr std::string_view kItemLockName = "KESBO.LCK";
+
 // Field lengths, the same as the input lines of the dialogs that fill the records.
 inline constexpr std::size_t kOwnerNameLength = 128;
 inline constexpr std::size_t kOwnerAddressLength = 255;
@@ -57,6 +60,7 @@ enum class ItemFileKind { Item, Sold, Reclaim };
 // FilePath + "\ITEM" n ".INF", "\SOLD" n ".INF" or "\REC" n ".INF", with the number text as it
 // stands. nullopt when the number holds "\", "/", ":" or a control character: a typed number
 // must never name a file outside the item file directory, so such a number names no file at all.
+// Nor does one holding "*" or "?", which DOS takes as a pattern, never as a name.
 std::optional<std::string> ItemFileName(std::string_view filePath, ItemFileKind kind,
                                         std::string_view number);
 

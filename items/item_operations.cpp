@@ -10,6 +10,7 @@
 #include "accounts/amounts.h"
 #include "common/date_time.h"
 #include "common/file_helpers.h"
+#include "items/till_presence.h"
 #include "platform/os/dos_path.h"
 #include "platform/os/fatal.h"
 #include "platform/os/file_lock.h"
@@ -38,6 +39,7 @@ RegisterResult FromAccounts(AccountsResult result) {
         case AccountsResult::CannotCreate: return RegisterResult::CannotCreateAccounts;
         case AccountsResult::Busy: return RegisterResult::AccountsBusy;
         case AccountsResult::NoLocks: return RegisterResult::AccountsNoLocks;
+        case AccountsResult::Refused: return RegisterResult::AccountsRefused;
         case AccountsResult::Ok: break;
     }
     return RegisterResult::Registered;
@@ -49,6 +51,7 @@ SaleResult SaleFromAccounts(AccountsResult result) {
         case AccountsResult::CannotCreate: return SaleResult::CannotCreateAccounts;
         case AccountsResult::Busy: return SaleResult::AccountsBusy;
         case AccountsResult::NoLocks: return SaleResult::AccountsNoLocks;
+        case AccountsResult::Refused: return SaleResult::AccountsRefused;
         case AccountsResult::Ok: break;
     }
     return SaleResult::Recorded;
@@ -60,9 +63,16 @@ SaleResult AddCommissionOf(const TConfig& config, const SaleRecord& sale) {
                                               ParseAmount(config.ChargeBreak)));
 }
 
-std::string TillLockMessage(bool busy) {
-    return busy ? "The item files are in use at another till: please try again"
-                : "Cannot lock the item files: this disk keeps no locks";
+enum class TillLock { Busy, NoLocks, Refused };
+
+// A refusal names the lock file and why it is no lock.
+std::string TillLockMessage(TillLock why) {
+    switch (why) {
+        case TillLock::Busy: return "The item files are in use at another till: please try again";
+        case TillLock::NoLocks: return "Cannot lock the item files: this disk keeps no locks";
+        case TillLock::Refused: break;
+    }
+    return CutText("Cannot lock the item files: " + os::LastLockRefusal());
 }
 
 }  // namespace
@@ -91,8 +101,10 @@ bool GivesNumberBack(RegisterResult result) {
         case RegisterResult::CannotCreateAccounts:
         case RegisterResult::ItemFilesBusy:
         case RegisterResult::ItemFilesNoLocks:
+        case RegisterResult::ItemFilesRefused:
         case RegisterResult::AccountsBusy:
-        case RegisterResult::AccountsNoLocks: return true;
+        case RegisterResult::AccountsNoLocks:
+        case RegisterResult::AccountsRefused: return true;
         case RegisterResult::Registered:
         case RegisterResult::CannotCreateItemFile:
         case RegisterResult::TooHigh: return false;
@@ -107,11 +119,15 @@ std::string RegisterMessage(RegisterResult result, std::string_view number) {
             return "DISK ERROR: Cannot create file ITEM" + std::string(number) + ".INF";
         case RegisterResult::CannotFindAccounts: return "Cannot Find ACCOUNTS.KES";
         case RegisterResult::CannotCreateAccounts: return "Cannot create ACCOUNTS.KES";
-        case RegisterResult::TooHigh: return TooHighMessage();
-        case RegisterResult::ItemFilesBusy: return TillLockMessage(true);
-        case RegisterResult::ItemFilesNoLocks: return TillLockMessage(false);
+        case RegisterResult::TooHigh:
+            return TooHighMessage() + "\r\x03The last number, " + std::to_string(kHighestItemNumber) +
+                   ", was taken at another till";
+        case RegisterResult::ItemFilesBusy: return TillLockMessage(TillLock::Busy);
+        case RegisterResult::ItemFilesNoLocks: return TillLockMessage(TillLock::NoLocks);
+        case RegisterResult::ItemFilesRefused: return TillLockMessage(TillLock::Refused);
         case RegisterResult::AccountsBusy: return AccountsLockMessage(AccountsResult::Busy);
         case RegisterResult::AccountsNoLocks: return AccountsLockMessage(AccountsResult::NoLocks);
+        case RegisterResult::AccountsRefused: return AccountsLockMessage(AccountsResult::Refused);
     }
     return {};
 }
@@ -188,10 +204,12 @@ std::string SaleMessage(SaleResult result, std::string_view number) {
         case SaleResult::CannotCreateAccounts: return "Cannot create ACCOUNTS.KES";
         case SaleResult::SoldElsewhere:
             return CutText("Item " + std::string(number) + " was sold at another till!");
-        case SaleResult::ItemFilesBusy: return TillLockMessage(true);
-        case SaleResult::ItemFilesNoLocks: return TillLockMessage(false);
+        case SaleResult::ItemFilesBusy: return TillLockMessage(TillLock::Busy);
+        case SaleResult::ItemFilesNoLocks: return TillLockMessage(TillLock::NoLocks);
+        case SaleResult::ItemFilesRefused: return TillLockMessage(TillLock::Refused);
         case SaleResult::AccountsBusy: return AccountsLockMessage(AccountsResult::Busy);
         case SaleResult::AccountsNoLocks: return AccountsLockMessage(AccountsResult::NoLocks);
+        case SaleResult::AccountsRefused: return AccountsLockMessage(AccountsResult::Refused);
     }
     return {};
 }
@@ -212,8 +230,9 @@ std::string ReclaimMessage(ReclaimResult result, std::string_view number) {
         case ReclaimResult::CannotCreate: return "Cannot create reclaimed file!";
         case ReclaimResult::ReclaimedElsewhere:
             return CutText("Item " + std::string(number) + " was reclaimed at another till!");
-        case ReclaimResult::ItemFilesBusy: return TillLockMessage(true);
-        case ReclaimResult::ItemFilesNoLocks: return TillLockMessage(false);
+        case ReclaimResult::ItemFilesBusy: return TillLockMessage(TillLock::Busy);
+        case ReclaimResult::ItemFilesNoLocks: return TillLockMessage(TillLock::NoLocks);
+        case ReclaimResult::ItemFilesRefused: return TillLockMessage(TillLock::Refused);
     }
     return {};
 }
@@ -307,8 +326,10 @@ bool UnseenFile(std::string_view filePath, std::string_view fileName) {
     return known == seen.files.end() || !(known->second == *identity);
 }
 
-// The lock of the item directory for one operation.
+// The lock of the item directory for one operation. The till's presence there is taken again
+// first when it was not to be had before (or the directory changed).
 os::LockGate LockNumbers(os::FileLock& lock, std::string_view filePath) {
+    HoldTillPresence(filePath);
     return os::GateOf(lock.Acquire(InDirectory(filePath, kItemLockName)));
 }
 
@@ -371,6 +392,7 @@ TillRegistration RegisterAtTill(const TConfig& config, std::int16_t wanted, cons
     switch (LockNumbers(lock, config.FilePath)) {
         case os::LockGate::Busy: return {RegisterResult::ItemFilesBusy, wanted};
         case os::LockGate::NoLocks: return {RegisterResult::ItemFilesNoLocks, wanted};
+        case os::LockGate::Refused: return {RegisterResult::ItemFilesRefused, wanted};
         case os::LockGate::Go: break;
     }
     const std::string staging = InDirectory(config.FilePath, StagingName());
@@ -421,6 +443,7 @@ SaleResult SellAtTill(const TConfig& config, const SaleRecord& sale) {
     switch (LockNumbers(lock, config.FilePath)) {
         case os::LockGate::Busy: return SaleResult::ItemFilesBusy;
         case os::LockGate::NoLocks: return SaleResult::ItemFilesNoLocks;
+        case os::LockGate::Refused: return SaleResult::ItemFilesRefused;
         case os::LockGate::Go: break;
     }
     if (!ItemFileExists(config.FilePath, sale.ItemNumber)) return SaleResult::NoItem;
@@ -442,6 +465,7 @@ ReclaimResult ReclaimAtTill(const TConfig& config, std::string_view number) {
     switch (LockNumbers(lock, config.FilePath)) {
         case os::LockGate::Busy: return ReclaimResult::ItemFilesBusy;
         case os::LockGate::NoLocks: return ReclaimResult::ItemFilesNoLocks;
+        case os::LockGate::Refused: return ReclaimResult::ItemFilesRefused;
         case os::LockGate::Go: break;
     }
     if (MadeAtAnotherTill(config.FilePath, ItemFileKind::Reclaim, number))

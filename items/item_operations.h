@@ -24,11 +24,14 @@ enum class RegisterResult : std::uint8_t {
     CannotFindAccounts,    // nothing written; the number is given back
     CannotCreateAccounts,  // nothing written (ACCOUNTS.KES keeps its old content); number given back
     // Only at a till (RegisterAtTill):
-    TooHigh,           // every number up to the highest was taken at other tills: nothing written
+    TooHigh,           // every number up to the highest was taken at other tills: nothing written;
+                       // the message says so below TooHighMessage's two lines
     ItemFilesBusy,     // another till held the item files' lock too long: nothing written, number given back
     ItemFilesNoLocks,  // the item directory keeps no locks: nothing written, number given back
+    ItemFilesRefused,  // KESBO.LCK cannot be a lock (os::LastLockRefusal): the same
     AccountsBusy,      // the same for ACCOUNTS.KES: nothing written, number given back
     AccountsNoLocks,
+    AccountsRefused,
 };
 // Records item `number` (plain decimal text) with the details of `record`: the charge per item
 // goes onto the charges total of ACCOUNTS.KES, a SoldFile left from an earlier use of the number
@@ -62,8 +65,8 @@ std::string TicketDateLine();
 // has seen: every record file in the directory when it started, and every one it wrote since,
 // by identity (a file written again is another file). A record file it has not seen was made
 // at another till. Alone, a till has seen everything, so it behaves exactly as it always did:
-// a number set back in Configure is registered again over its old item file.
-inline constexpr std::string_view kItemLockName = "KESBO.LCK";
+// a number set back in Configure is registered again over its old item file. The lock file is
+// kItemLockName (items/item_files.h).
 
 // Records what the item directory holds at start: called once, after the start-up scan, with
 // the LastItemNumber it found. An item file numbered above it appeared after the scan, so it
@@ -99,8 +102,10 @@ enum class SaleResult : std::uint8_t {
     SoldElsewhere,     // another till sold it meanwhile: its SoldFile stays, nothing written
     ItemFilesBusy,     // nothing written
     ItemFilesNoLocks,  // nothing written
+    ItemFilesRefused,  // nothing written
     AccountsBusy,      // the SoldFile stays; no commission recorded
     AccountsNoLocks,   // the same
+    AccountsRefused,   // the same
 };
 // Records the sale of `sale.ItemNumber` (the text as typed) in its SoldFile and adds the
 // commission to the commissions total; ACCOUNTS.KES is rewritten only when commission is taken.
@@ -119,6 +124,7 @@ enum class ReclaimResult : std::uint8_t {
     ReclaimedElsewhere,  // another till reclaimed it meanwhile: its ReclaimFile stays
     ItemFilesBusy,
     ItemFilesNoLocks,
+    ItemFilesRefused,
 };
 // Writes "Reclaimed at " + the time of day as the ReclaimFile of the typed number, whatever its
 // status (registered or not, sold or not); an earlier ReclaimFile is replaced.

@@ -33,7 +33,7 @@ void PrintItemTicket(const TSettings& settings, PrintQueue& queue, std::string_v
 // Looking items up and the password (lookup_commands.cpp).
 void EditOrCheckItem(TCommandHost& host, TRallyState& state);
 void ShowSale(TCommandHost& host, TRallyState& state, std::string_view itemNumber);
-void ChangePassword(TCommandHost& host, TConfig& config);
+void ChangePassword(TCommandHost& host, TSettings& settings);
 
 // The item list windows, the Window menu's arrangements and the accounts (list_commands.cpp).
 void OpenItemListWindow(TCommandHost& host, TRallyState& state);

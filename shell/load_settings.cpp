@@ -11,6 +11,7 @@
 #include "platform/os/text_file.h"
 #include "settings/default_password.h"
 #include "settings/password.h"
+#include "settings/shared_settings.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ bool LoadSettings(TSettings& settings, PrintQueue& queue, const DelayFunction& d
     Say("Checking ITEM DataBase, Please Wait.");
     os::console::GotoXY(1, 2);
     ScanItemFiles(settings);
+    NoteSettingsOnDisk(settings);  // what another till started here changes later is taken up
     pause(500);
     os::console::ClearScreen();
     // The screen is clear before the full-screen interface takes over, not at the first DOS

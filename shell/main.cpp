@@ -10,6 +10,7 @@
 #include "common/command_line.h"
 #include "common/date_time.h"
 #include "items/item_operations.h"
+#include "items/till_presence.h"
 #include "platform/os/cp437.h"
 #include "platform/os/program.h"
 #include "platform/tv/event.h"
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
     // What the item directory holds now is this till's to reuse; what appears later is
     // another till's (several tills may share the directory).
     NoteRecordsAtStart(state.settings.config.FilePath, state.settings.lastItemNumber);
+    // WIPER must not clear the register under a running till.
+    HoldTillPresence(state.settings.config.FilePath);
 
     std::string error;
     std::unique_ptr<tv::TScreenBackend> screen = tv::openHostScreen(&error);

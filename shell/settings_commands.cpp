@@ -7,27 +7,38 @@
 #include "settings/config.h"
 #include "settings/dialogs/printer_connection_dialog.h"
 #include "settings/dialogs/settings_dialogs.h"
+#include "settings/shared_settings.h"
 #include "shell/commands.h"
 
 namespace commands {
 
+// Only the fields the operator changed are this till's change: the others keep whatever the
+// file holds by then, which another till may have changed while the dialog was open.
 void Configure(TCommandHost& host, TSettings& settings) {
     auto dialog = std::make_unique<TConfigureDialog>();
-    dialog->setData(ConfigureDataOf(settings));
+    const TSettings shown = settings;
+    dialog->setData(ConfigureDataOf(shown));
     if (host.RunDialog(*dialog) == tv::cmCancel) return;
-    // In force from here on, whether or not the file can be written.
-    TakeConfigureData(dialog->data(), settings);
+    TSettings taken = shown;
+    TakeConfigureData(dialog->data(), taken);
     dialog.reset();
-    if (!SaveConfig(settings.config)) host.ShowMessage("Cannot create file KESBO.CFG");
+    settings.lastItemNumber = taken.lastItemNumber;  // this till's own count, never shared
+    // In force from here on, whether or not the file can be written.
+    const bool saved = SaveConfigChange(
+        settings, [&](TConfig& config) { TakeChangedFields(config, shown.config, taken.config); });
+    if (!saved) host.ShowMessage("Cannot create file KESBO.CFG");
 }
 
 void PrinterSetup(TCommandHost& host, TSettings& settings) {
     auto dialog = std::make_unique<TPrinterDialog>();
-    dialog->setData(settings.printer);
+    const TPrinterConfig shown = settings.printer;
+    dialog->setData(shown);
     if (host.RunDialog(*dialog) == tv::cmCancel) return;
-    settings.printer = dialog->data();
+    const TPrinterConfig taken = dialog->data();
     dialog.reset();
-    if (!SavePrinterConfig(settings.printer)) host.ShowMessage("Cannot create file PRINTER.CFG");
+    const bool saved = SavePrinterChange(
+        settings, [&](TPrinterConfig& printer) { TakeChangedFields(printer, shown, taken); });
+    if (!saved) host.ShowMessage("Cannot create file PRINTER.CFG");
 }
 
 void PrinterConnection(TCommandHost& host, TSettings&) {

@@ -110,6 +110,8 @@ public:
 
 private:
     struct Host;
+    bool Send(std::string_view bytes);  // POSIX: WriteLine's and WriteBytes's common part
+
     std::string target_;
     PrinterOptions options_;
     std::unique_ptr<Host> host_;
