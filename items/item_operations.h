@@ -15,9 +15,7 @@
 #include "items/till_state.h"
 #include "settings/config.h"
 
-// Registration gives out no number above this one.
-inline constexpr std::int16_t kHighestItemNumber = 499;
-
+// Registration gives out no number above kHighestItemNumber (items/item_files.h).
 inline bool ItemNumberTooHigh(std::int16_t number) { return number > kHighestItemNumber; }
 // "This item is invalid!" and "Item number too high!", each centred on a line of its own.
 std::string TooHighMessage();
@@ -71,7 +69,7 @@ std::string TicketDateLine();
 // finished or undone by the next till to take the lock. Every failure the operator is told of
 // comes before the first change. A record file another till wrote is never replaced
 // (items/till_state.h says whose file is whose); alone, a till behaves as it always did.
-inline constexpr std::string_view kItemLockName = "KESBO.LCK";
+// The lock file is kItemLockName (items/item_files.h).
 
 // The number New Item offers: `wanted`, or the first after it whose item file is another till's.
 std::int16_t NextNumberForTill(TillState& till, std::string_view filePath, std::int16_t wanted);

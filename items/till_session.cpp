@@ -220,7 +220,7 @@ TillSession::TillSession(TillState& till, std::string_view filePath, bool lockHe
     // The till's presence there is taken again first when it was not to be had before (or the
     // directory changed), so WIPER keeps out.
     if (till.HoldsPresence()) HoldTillPresence(filePath);
-    switch (lockHeld ? os::LockGate::Go : os::GateOf(lock_.Acquire(InDirectory(filePath, "KESBO.LCK")))) {
+    switch (lockHeld ? os::LockGate::Go : os::GateOf(lock_.Acquire(InDirectory(filePath, kItemLockName)))) {
         case os::LockGate::Busy: gate_ = SessionGate::Busy; return;
         case os::LockGate::NoLocks: gate_ = SessionGate::NoLocks; return;
         case os::LockGate::Refused: gate_ = SessionGate::Refused; return;
