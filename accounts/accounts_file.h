@@ -15,9 +15,17 @@ enum class AccountsResult {
     CannotCreate,  // the file could not be created for writing; it keeps its old content
     Busy,          // another till held the lock for the whole wait; nothing changed
     NoLocks,       // the file system keeps no locks, so the file is not changed blindly
+    // A total the change needs is not a number (a damaged or hand-edited file): the file is
+    // left as it is, for the operator to compare with the ledger before anything is added.
+    CommissionsUnreadable,  // line 1
+    ChargesUnreadable,      // line 2
+    TooLarge,  // the new total would not be a finite amount that reads back: nothing written
 };
 // The operator's words for Busy and NoLocks (empty for the others).
 std::string AccountsLockMessage(AccountsResult result);
+// The operator's words for a total that cannot be read, naming the file and its line (empty
+// for the other results).
+std::string AccountsUnreadableMessage(AccountsResult result);
 
 // Registration: reads both totals, adds the charge to the charges total and rewrites both
 // lines in the exponent form.
@@ -27,6 +35,13 @@ AccountsResult AddCharge(double charge);
 // price x percent / 100 to the commissions total and rewrites line 1 in the exponent form and
 // line 2 exactly as read. At or below the break the file is not rewritten (result Ok).
 AccountsResult AddSaleCommission(double price, double percent, double chargeBreak);
+
+// What AddSaleCommission would meet, found before anything of the sale is written: TooLarge
+// when the commission, or the commissions total with it, would not be a storable amount;
+// CommissionsUnreadable for a line 1 that is not a number; Ok otherwise (also when the file
+// cannot be opened: the sale then meets that itself, as it always did). Writes nothing and
+// takes no lock, so the change itself checks again.
+AccountsResult CheckSaleCommission(double price, double percent, double chargeBreak);
 
 // Both totals zero ("0" and "0"). False when the file cannot be created, or when the lock
 // cannot be had (a reset in the middle of another till's addition would be undone by it).

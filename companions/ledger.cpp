@@ -25,6 +25,12 @@ bool IsAmount(std::string_view text) {
     return first != std::string_view::npos && ParseNumber(text.substr(first)).has_value();
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 void ReadOwner(std::string_view dataDirectory, LedgerItem& item) {
     os::TextFile file;
     if (!OpenItemFileForReading(file, dataDirectory, ItemFileKind::Item, item.number)) {
@@ -53,16 +59,25 @@ void ReadSale(const TConfig& config, std::string_view dataDirectory, LedgerItem&
     file.Close();
     item.buyingPrice = sale.BuyingPrice;
     item.price = ParseAmount(sale.BuyingPrice);
-    if (sale.BuyingPrice.empty()) {
-        item.notes.push_back("the sale holds no price: it counts as 0");
-    } else if (!IsAmount(sale.BuyingPrice)) {
-        item.notes.push_back("the price paid \"" + sale.BuyingPrice + "\" is not a number: it counts as 0");
-    }
     const double percent = ParseAmount(config.CommissionPercent);
     const double chargeBreak = ParseAmount(config.ChargeBreak);
     item.commission = TakesCommission(item.price, chargeBreak) ? SaleCommission(item.price, percent) : 0;
     // What the owner's receipt says, to the penny: the price less the commission in whole pence.
-    item.balance = ParseAmount(FiguresOfSale(sale.BuyingPrice, config).balance);
+    const std::string receipt = FiguresOfSale(sale.BuyingPrice, config).balance;
+    item.balance = ParseAmount(receipt);
+    if (sale.BuyingPrice.empty()) {
+        item.notes.push_back("the sale holds no price: it counts as 0");
+        return;
+    }
+    const std::string note = NoCommissionNote(sale.BuyingPrice, config);
+    if (note.empty()) return;
+    item.notes.push_back(note);
+    if (IsAmount(sale.BuyingPrice)) return;
+    // The receipt showed the text as typed ("20 "): the owner was told that figure, so it is
+    // the one shown and, where the text without its blanks is a number, the one counted.
+    item.receiptFigure = receipt;
+    item.price = item.balance = ParseAmount(TrimBlanks(receipt));
+    if (!IsAmount(TrimBlanks(receipt))) item.notes.push_back("the receipt's figure \"" + receipt + "\" counts as 0");
 }
 
 std::string LowerAscii(std::string_view text) {
@@ -71,12 +86,6 @@ std::string LowerAscii(std::string_view text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return lower;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // What makes two owners one: the name and callsign without letter case or surrounding blanks.
@@ -184,7 +193,16 @@ LedgerItem ReadLedgerItem(const TConfig& config, std::string_view dataDirectory,
 std::optional<TillAccounts> ReadTillAccounts(std::string_view name) {
     const auto texts = ReadAccountsTexts(name);
     if (!texts) return std::nullopt;
-    return TillAccounts{std::string(name), ParseAmount(texts->commissions), ParseAmount(texts->charges)};
+    TillAccounts till{std::string(name), ParseAmount(texts->commissions), ParseAmount(texts->charges), {}};
+    // The main program refuses to add to a total that is not a number; the ledger names it.
+    const auto note = [&](std::string_view text, std::string_view line) {
+        if (TrimBlanks(text).empty() || IsAmount(text)) return;
+        till.unreadable.push_back(till.name + " " + std::string(line) + " \"" + std::string(text) +
+                                  "\" is not a number: it counts as 0");
+    };
+    note(texts->commissions, "line 1 (commissions)");
+    note(texts->charges, "line 2 (charges)");
+    return till;
 }
 
 Ledger BuildLedger(const TConfig& config, std::string_view dataDirectory,

@@ -28,6 +28,7 @@ struct LedgerItem {
     double price = 0;                // sold: ParseAmount of it
     double commission = 0;           // sold: price x percent / 100 above the charge break, else 0
     double balance = 0;              // sold: what the owner's receipt says is due
+    std::string receiptFigure;       // sold at a price that is no number: the text the receipt showed
     std::vector<std::string> notes;  // damage and doubts, one sentence each
 };
 
@@ -65,6 +66,7 @@ struct TillAccounts {
     std::string name;  // the file as named, a DOS path
     double commissions = 0;
     double charges = 0;
+    std::vector<std::string> unreadable;  // a sentence for each total that is not a number
 };
 
 struct LedgerAccounts {

@@ -49,11 +49,19 @@ std::string OwnerTitle(const OwnerGroup& owner) {
     return owner.known ? "Owner: " + OwnerName(owner) : "Owner not known (no readable item file)";
 }
 
+// A sale at a price that is no number shows, as paid and as due, the figure its receipt showed.
+std::string Figure(const LedgerItem& item, double amount) {
+    if (item.receiptFigure.empty()) return Money(amount);
+    const std::size_t first = item.receiptFigure.find_first_not_of(' ');
+    if (first == std::string::npos) return "\"" + item.receiptFigure + "\"";
+    return item.receiptFigure.substr(first, item.receiptFigure.find_last_not_of(' ') - first + 1);
+}
+
 void AddItem(std::vector<std::string>& lines, const LedgerItem& item) {
     const bool sold = item.status == ItemStatus::Sold;
     lines.push_back(ItemRow(item.number, item.record.Description, StatusWord(item.status),
-                            item.record.AskingPrice, sold ? Money(item.price) : "",
-                            sold ? Money(item.commission) : "", sold ? Money(item.balance) : ""));
+                            item.record.AskingPrice, sold ? Figure(item, item.price) : "",
+                            sold ? Money(item.commission) : "", sold ? Figure(item, item.balance) : ""));
     for (const std::string& note : item.notes) lines.push_back("         ! " + note);
 }
 
@@ -172,6 +180,9 @@ void AddTotals(std::vector<std::string>& lines, const Ledger& ledger) {
     lines.push_back("Items: " + std::to_string(t.registered) + " registered, " + std::to_string(t.sold) +
                     " sold, " + std::to_string(t.reclaimed) + " reclaimed, " + std::to_string(t.onSale) +
                     " still on sale.");
+    for (const TillAccounts& till : a.tills) {
+        for (const std::string& unreadable : till.unreadable) lines.push_back(unreadable + ".");
+    }
     if (!a.readable) {
         lines.push_back("The accounts file cannot be opened: there is nothing to compare the totals with.");
     } else if (Agrees(t.commissions, a.commissions) && Agrees(t.charges, a.charges)) {
@@ -254,7 +265,9 @@ std::vector<std::string> LedgerCsv(const Ledger& ledger) {
     for (const OwnerGroup& owner : ledger.owners) {
         for (const LedgerItem& item : owner.items) {
             const bool sold = item.status == ItemStatus::Sold;
-            const auto amount = [sold](double value) { return CsvCell{sold ? Money(value) : "", true}; };
+            const auto amount = [&](double value) {
+                return CsvCell{sold ? Figure(item, value) : "", item.receiptFigure.empty()};
+            };
             lines.push_back(CsvRow({{owner.name},
                                     {owner.callsign},
                                     {item.number, true},
@@ -262,7 +275,7 @@ std::vector<std::string> LedgerCsv(const Ledger& ledger) {
                                     {StatusWord(item.status)},
                                     {item.record.AskingPrice},
                                     amount(item.price),
-                                    amount(item.commission),
+                                    {sold ? Money(item.commission) : "", true},
                                     amount(item.balance),
                                     {JoinNotes(item.notes)}}));
         }

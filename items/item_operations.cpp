@@ -38,6 +38,9 @@ RegisterResult FromAccounts(AccountsResult result) {
         case AccountsResult::CannotCreate: return RegisterResult::CannotCreateAccounts;
         case AccountsResult::Busy: return RegisterResult::AccountsBusy;
         case AccountsResult::NoLocks: return RegisterResult::AccountsNoLocks;
+        case AccountsResult::CommissionsUnreadable: return RegisterResult::CommissionsUnreadable;
+        case AccountsResult::ChargesUnreadable: return RegisterResult::ChargesUnreadable;
+        case AccountsResult::TooLarge: return RegisterResult::ChargeTooLarge;
         case AccountsResult::Ok: break;
     }
     return RegisterResult::Registered;
@@ -49,12 +52,23 @@ SaleResult SaleFromAccounts(AccountsResult result) {
         case AccountsResult::CannotCreate: return SaleResult::CannotCreateAccounts;
         case AccountsResult::Busy: return SaleResult::AccountsBusy;
         case AccountsResult::NoLocks: return SaleResult::AccountsNoLocks;
+        // Line 2 is copied through as it stands, so only line 1 can stop a sale.
+        case AccountsResult::CommissionsUnreadable:
+        case AccountsResult::ChargesUnreadable: return SaleResult::CommissionsUnreadable;
+        case AccountsResult::TooLarge: return SaleResult::PriceTooLarge;
         case AccountsResult::Ok: break;
     }
     return SaleResult::Recorded;
 }
 
+// A charge typed as a number too large for any amount would count as 0 (ParseAmount).
+AccountsResult AddChargeOf(const TConfig& config) {
+    if (IsNumberTooLarge(config.ChargePerItem)) return AccountsResult::TooLarge;
+    return AddCharge(ParseAmount(config.ChargePerItem));
+}
+
 SaleResult AddCommissionOf(const TConfig& config, const SaleRecord& sale) {
+    if (IsNumberTooLarge(sale.BuyingPrice)) return SaleResult::PriceTooLarge;
     return SaleFromAccounts(AddSaleCommission(ParseAmount(sale.BuyingPrice),
                                               ParseAmount(config.CommissionPercent),
                                               ParseAmount(config.ChargeBreak)));
@@ -74,7 +88,7 @@ RegisterResult RegisterItem(const TConfig& config, std::string_view number, cons
     if (!OpenItemFileForWriting(itemFile, config.FilePath, ItemFileKind::Item, number)) {
         return RegisterResult::CannotCreateItemFile;
     }
-    if (const RegisterResult accounts = FromAccounts(AddCharge(ParseAmount(config.ChargePerItem)));
+    if (const RegisterResult accounts = FromAccounts(AddChargeOf(config));
         accounts != RegisterResult::Registered) {
         itemFile.Abandon();
         return accounts;
@@ -92,7 +106,10 @@ bool GivesNumberBack(RegisterResult result) {
         case RegisterResult::ItemFilesBusy:
         case RegisterResult::ItemFilesNoLocks:
         case RegisterResult::AccountsBusy:
-        case RegisterResult::AccountsNoLocks: return true;
+        case RegisterResult::AccountsNoLocks:
+        case RegisterResult::CommissionsUnreadable:
+        case RegisterResult::ChargesUnreadable:
+        case RegisterResult::ChargeTooLarge: return true;
         case RegisterResult::Registered:
         case RegisterResult::CannotCreateItemFile:
         case RegisterResult::TooHigh: return false;
@@ -112,6 +129,10 @@ std::string RegisterMessage(RegisterResult result, std::string_view number) {
         case RegisterResult::ItemFilesNoLocks: return TillLockMessage(false);
         case RegisterResult::AccountsBusy: return AccountsLockMessage(AccountsResult::Busy);
         case RegisterResult::AccountsNoLocks: return AccountsLockMessage(AccountsResult::NoLocks);
+        case RegisterResult::CommissionsUnreadable:
+            return AccountsUnreadableMessage(AccountsResult::CommissionsUnreadable);
+        case RegisterResult::ChargesUnreadable: return AccountsUnreadableMessage(AccountsResult::ChargesUnreadable);
+        case RegisterResult::ChargeTooLarge: return std::string(kChargeTooLarge);
     }
     return {};
 }
@@ -184,8 +205,19 @@ std::string SaleMessage(SaleResult result, std::string_view number) {
         case SaleResult::ItemFilesNoLocks: return TillLockMessage(false);
         case SaleResult::AccountsBusy: return AccountsLockMessage(AccountsResult::Busy);
         case SaleResult::AccountsNoLocks: return AccountsLockMessage(AccountsResult::NoLocks);
+        case SaleResult::CommissionsUnreadable:
+            return AccountsUnreadableMessage(AccountsResult::CommissionsUnreadable);
+        case SaleResult::PriceTooLarge: return std::string(kPriceTooLarge);
     }
     return {};
+}
+
+SaleResult CheckSale(const TConfig& config, const SaleRecord& sale) {
+    if (!ItemFileExists(config.FilePath, sale.ItemNumber)) return SaleResult::Recorded;  // the sale says so
+    if (IsNumberTooLarge(sale.BuyingPrice)) return SaleResult::PriceTooLarge;
+    return SaleFromAccounts(CheckSaleCommission(ParseAmount(sale.BuyingPrice),
+                                                ParseAmount(config.CommissionPercent),
+                                                ParseAmount(config.ChargeBreak)));
 }
 
 ReclaimResult RecordReclaim(const TConfig& config, std::string_view number) {
@@ -377,7 +409,7 @@ TillRegistration RegisterAtTill(const TConfig& config, std::int16_t wanted, cons
             return {RegisterResult::CannotCreateItemFile, number};
         }
         if (!charged) {
-            const RegisterResult accounts = FromAccounts(AddCharge(ParseAmount(config.ChargePerItem)));
+            const RegisterResult accounts = FromAccounts(AddChargeOf(config));
             if (accounts != RegisterResult::Registered) {
                 DropStaging(staging);
                 return {accounts, number};

@@ -63,3 +63,7 @@ void TSaleViewDialog::addFigures(const SaleFigures& figures) {
     balanceText = make<tv::TStaticText>(tv::TRect(3, 13, 36, 14), BalanceText(figures));
     commissionText = make<tv::TStaticText>(tv::TRect(3, 15, 36, 16), CommissionText(figures));
 }
+
+void TSaleViewDialog::addNote(const std::string& note) {
+    if (!note.empty()) noteText = make<tv::TStaticText>(tv::TRect(3, 17, 37, 19), note);
+}

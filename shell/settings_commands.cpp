@@ -1,17 +1,30 @@
 // Changing the settings (Configure, Printer) and printing the questionnaire.
 #include <memory>
 
+#include "accounts/amounts.h"
+#include "items/item_operations.h"
 #include "printing/questionnaire.h"
 #include "settings/config.h"
 #include "settings/settings_dialogs.h"
 #include "shell/commands.h"
+
+namespace {
+
+bool ChargeTooLarge(std::string_view text) { return IsNumberTooLarge(text) || !IsStorableAmount(ParseAmount(text)); }
+
+}  // namespace
 
 namespace commands {
 
 void Configure(TCommandHost& host, TSettings& settings) {
     auto dialog = std::make_unique<TConfigureDialog>();
     dialog->setData(ConfigureDataOf(settings));
-    if (host.RunDialog(*dialog) == tv::cmCancel) return;
+    // A charge that no total could take is refused with the dialog still open on what was typed.
+    for (;;) {
+        if (host.RunDialog(*dialog) == tv::cmCancel) return;
+        if (!ChargeTooLarge(dialog->data().ChargePerItem)) break;
+        host.ShowMessage(kChargeTooLarge);
+    }
     // In force from here on, whether or not the file can be written.
     TakeConfigureData(dialog->data(), settings);
     dialog.reset();

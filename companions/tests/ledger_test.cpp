@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
 
 #include "accounts/accounts_file.h"
 #include "companions/ledger.h"
@@ -322,6 +323,41 @@ TEST_F(LedgerTest, AnArchivedEventIsReadFromItsArchive) {
     EXPECT_TRUE(HasLine(lines, "Accounts:   C:\\DATA\\ARCHIVE-20240601-173000\\ACCOUNTS.KES"));
 }
 
+// The receipt of a sale at a price that is no number shows the text as typed; the ledger shows
+// the same figure, and says why no commission was taken.
+TEST_F(LedgerTest, APriceThatIsNoNumberShowsTheReceiptsFigureWithANote) {
+    WriteConfig();
+    WriteAccounts("0", " 1.0000000000E+00");
+    WriteItem("1", "Ann Blank", "", "Rig");
+    WriteSold("1", "20 ");
+    WriteItem("2", "Ann Blank", "", "Key");
+    WriteSold("2", "-50");
+    ASSERT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerDone) << screen_;
+    const auto lines = Report();
+    EXPECT_EQ(FiguresAfter(lines, "      1  Rig"), (std::vector<std::string>{"sold", "20", "20", "0.00", "20"}));
+    EXPECT_TRUE(HasLine(lines, "         ! price not a number: no commission taken"));
+    EXPECT_EQ(FiguresAfter(lines, "      2  Key"), (std::vector<std::string>{"sold", "20", "-50.00", "0.00", "-50.00"}));
+    EXPECT_TRUE(HasLine(lines, "         ! price below zero: no commission taken"));
+    EXPECT_TRUE(HasLine(lines, "         Total due to Ann Blank: " + kPound + "-30.00"));
+}
+
+// A total the main program cannot read (it refuses to add to it) is named, with its file and line.
+TEST_F(LedgerTest, AnAccountsTotalThatIsNoNumberIsNamed) {
+    WriteConfig();
+    WriteItem("1", "Owner", "", "Rig");
+    for (const auto& [commissions, charges, named] :
+         std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"              INF", " 5.0000000000E-01", "ACCOUNTS.KES line 1 (commissions) \"              INF\""},
+             {" 0.0000000000E+00", " 1.7976931349E+308", "ACCOUNTS.KES line 2 (charges) \" 1.7976931349E+308\""}}) {
+        WriteAccounts(commissions, charges);
+        ASSERT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerDone) << screen_;
+        EXPECT_TRUE(HasLine(Report(), named + " is not a number: it counts as 0.")) << named;
+    }
+    WriteAccounts(" 1.7976931348E+308", " 5.0000000000E-01");
+    ASSERT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerDone) << screen_;
+    for (const std::string& line : Report()) EXPECT_EQ(line.find("is not a number"), std::string::npos) << line;
+}
+
 // ---- One sale by the rule of the sale -------------------------------------------------------
 
 struct SaleCase {
@@ -331,11 +367,13 @@ struct SaleCase {
     const char* price;
     double commission;  // as the sale booked it
     double balance;     // as the owner's receipt shows it
-    bool noted;         // the price is no number
+    const char* note;   // the first note on the item, "" for none
 };
 
 // Shown in the test list by its name.
 void PrintTo(const SaleCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr const char* kNotANumber = "price not a number: no commission taken";
 
 class LedgerSaleTest : public CompanionsTest, public ::testing::WithParamInterface<SaleCase> {};
 
@@ -350,23 +388,25 @@ TEST_P(LedgerSaleTest, CommissionAboveTheBreakAndTheReceiptsBalance) {
     EXPECT_EQ(item.status, ItemStatus::Sold);
     EXPECT_DOUBLE_EQ(item.commission, c.commission);
     EXPECT_DOUBLE_EQ(item.balance, c.balance);
-    EXPECT_EQ(!item.notes.empty(), c.noted);
+    EXPECT_EQ(item.notes.empty() ? std::string() : item.notes.front(), c.note);
     EXPECT_EQ(item.buyingPrice, c.price);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Prices, LedgerSaleTest,
-    ::testing::Values(SaleCase{"TwentyAboveTheBreak", "10", "10", "20", 2, 18, false},
-                      SaleCase{"AtTheBreak", "10", "10", "10", 0, 10, false},
-                      SaleCase{"APennyAboveTheBreak", "10", "10", "10.01", 10.01 * 10 / 100, 9.01, false},
-                      SaleCase{"SevenAndAHalfPercent", "7.5", "10", "10.01", 10.01 * 7.5 / 100, 9.26, false},
-                      SaleCase{"AWideAmount", "10", "10", "99999", 9999.9, 89999.1, false},
-                      SaleCase{"BelowTheBreak", "10", "10", "8", 0, 8, false},
-                      SaleCase{"LeadingBlanks", "10", "10", " 12.5", 1.25, 11.25, false},
-                      SaleCase{"AWord", "10", "10", "twenty", 0, 0, true},
-                      SaleCase{"ATrailingBlank", "10", "10", "20 ", 0, 0, true},
-                      SaleCase{"NoPrice", "10", "10", "", 0, 0, true},
-                      SaleCase{"ABreakThatIsNoNumber", "10", "x", "5", 0.5, 4.5, false}),
+    ::testing::Values(SaleCase{"TwentyAboveTheBreak", "10", "10", "20", 2, 18, ""},
+                      SaleCase{"AtTheBreak", "10", "10", "10", 0, 10, ""},
+                      SaleCase{"APennyAboveTheBreak", "10", "10", "10.01", 10.01 * 10 / 100, 9.01, ""},
+                      SaleCase{"SevenAndAHalfPercent", "7.5", "10", "10.01", 10.01 * 7.5 / 100, 9.26, ""},
+                      SaleCase{"AWideAmount", "10", "10", "99999", 9999.9, 89999.1, ""},
+                      SaleCase{"BelowTheBreak", "10", "10", "8", 0, 8, ""},
+                      SaleCase{"LeadingBlanks", "10", "10", " 12.5", 1.25, 11.25, ""},
+                      SaleCase{"AWord", "10", "10", "twenty", 0, 0, kNotANumber},
+                      // The receipt told the owner "20 ": that is what is due.
+                      SaleCase{"ATrailingBlank", "10", "10", "20 ", 0, 20, kNotANumber},
+                      SaleCase{"NoPrice", "10", "10", "", 0, 0, "the sale holds no price: it counts as 0"},
+                      SaleCase{"BelowZero", "10", "10", "-50", 0, -50, "price below zero: no commission taken"},
+                      SaleCase{"ABreakThatIsNoNumber", "10", "x", "5", 0.5, 4.5, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LedgerTest, ItemNumbersArePlainDecimalsInNumberOrder) {
@@ -499,7 +539,7 @@ TEST_F(LedgerTest, AmountsTheLedgerWorkedOutStayNumbersWhenNegative) {
     const auto rows = DosLines(ReadBytes(root_ / "ledger.csv"));
     ASSERT_EQ(rows.size(), 2u);
     // The asking price is text as typed; the price paid, commission and balance are worked out.
-    EXPECT_EQ(rows[1], "John Smith,G4ABC,1,Rig,sold,'-20,-5.00,0.00,-5.00,");
+    EXPECT_EQ(rows[1], "John Smith,G4ABC,1,Rig,sold,'-20,-5.00,0.00,-5.00,price below zero: no commission taken");
 }
 
 // ---- The accounts of several tills ------------------------------------------------------------
