@@ -49,12 +49,8 @@ void PrintQuestionnaire(TCommandHost& host, const TSettings& settings, PrintQueu
     if (host.RunDialog(*dialog) == tv::cmCancel) return;
     const std::int16_t copies = CopyCountOf(dialog->countText());
     dialog.reset();
-    // The file is opened afresh for every copy, so a missing one is reported once per copy.
-    for (int copy = 1; copy <= copies; ++copy) {
-        if (!QueueQuestionnaireCopy(settings.config, settings.printer, queue)) {
-            host.ShowMessage(kNoQuestionnaireMessage);
-        }
-    }
+    if (!QueueQuestionnaireCopies(settings.config, settings.printer, queue, copies))
+        host.ShowMessage(kNoQuestionnaireMessage);
 }
 
 }  // namespace commands

@@ -606,13 +606,18 @@ INSTANTIATE_TEST_SUITE_P(Typed, QuestionnaireCount,
                                            CountCase{"0", 0}, CountCase{"-4", 0}),
                          [](const auto& info) { return testutil::CaseName(info.param.typed); });
 
-TEST_F(Questionnaire, AMissingFileGivesTheMessageOncePerCopy) {
-    Ask("3");
-    for (int copy = 0; copy < 3; ++copy) ExpectMessage("Cannot open FEEDBACK.FRM file");
-    f.app().PrintQuestionnaire();
-    ExpectScriptUsedUp();
-    EXPECT_EQ(messagesSeen, 3);
-    EXPECT_FALSE(f.state.printQueue.Waiting());
+// However many copies are asked for, a missing form is said once: 32767 copies were once 32767
+// message boxes, with no way out but Enter.
+TEST_F(Questionnaire, AMissingFileGivesTheMessageOncePerRequest) {
+    for (const char* count : {"3", "32767"}) {
+        messagesSeen = 0;
+        Ask(count);
+        ExpectMessage("Cannot open FEEDBACK.FRM file");
+        f.app().PrintQuestionnaire();
+        ExpectScriptUsedUp();
+        EXPECT_EQ(messagesSeen, 1) << count;
+        EXPECT_FALSE(f.state.printQueue.Waiting());
+    }
 }
 
 TEST_F(Questionnaire, AnEmptyFileStillGivesTheEmptyLineAndFormFeedPerCopy) {
