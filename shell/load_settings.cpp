@@ -4,6 +4,7 @@
 
 #include "accounts/accounts_file.h"
 #include "common/file_helpers.h"
+#include "companions/wipe_journal.h"
 #include "items/item_files.h"
 #include "platform/os/console.h"
 #include "settings/default_password.h"
@@ -59,6 +60,19 @@ bool LoadPrinterConfig(TPrinterConfig& printer) {
     return true;
 }
 
+// A wipe stopped half-way leaves the event's record files part in the archive and part not:
+// taking items in on top would mix two events. The start ends with the state, as LEDGR says it,
+// and the way out; nothing is created or changed.
+bool RefuseHalfWipedRegister(const TConfig& config) {
+    const auto journal = companions::FindUnfinishedWipe(config.FilePath);
+    if (!journal) return false;
+    os::console::ClearScreen();
+    for (const std::string& line : companions::DescribeUnfinishedWipe(*journal, companions::StateOf(*journal)))
+        Say(line);
+    Say("Run WIPER to finish or undo that wipe; then KESBO can start.");
+    return true;
+}
+
 // A missing accounts file starts at zero; one that is there is left alone, readable or not.
 bool EnsureAccountsFile(const DelayFunction& delay) {
     if (FileExists(kAccountsFileName)) return true;
@@ -79,6 +93,7 @@ bool LoadSettings(TSettings& settings, PrintQueue& queue, const DelayFunction& d
     const DelayFunction pause = delay ? delay : DelayFunction(os::console::Delay);
     os::console::ClearScreen();
     if (!LoadConfig(settings.config, pause)) return false;
+    if (RefuseHalfWipedRegister(settings.config)) return false;
     if (!LoadPrinterConfig(settings.printer)) return false;
     if (!EnsureAccountsFile(pause)) return false;
     queue.Clear();
