@@ -7,6 +7,8 @@
 
 #include "accounts/amounts.h"
 #include "companions/record_names.h"
+#include "companions/wipe_journal.h"
+#include "items/item_operations.h"
 #include "items/lookup_operations.h"
 #include "platform/os/cp437.h"
 #include "platform/os/text_file.h"
@@ -226,7 +228,8 @@ Ledger BuildLedger(const TConfig& config, std::string_view dataDirectory,
 bool IsRegisterFileName(std::string_view name) {
     const std::size_t slash = name.find_last_of("\\/:");
     const std::string last = LowerAscii(slash == std::string_view::npos ? name : name.substr(slash + 1));
-    for (std::string_view settings : {kConfigFileName, kPrinterFileName, kAccountsFileName}) {
+    for (std::string_view settings : {kConfigFileName, kPrinterFileName, kAccountsFileName, kQuestionnaireFileName,
+                                      kItemLockName, kOperationsJournalName, kJournalFileName}) {
         if (last == LowerAscii(settings)) return true;
     }
     return ParseRecordFileName(os::Cp437ToUtf8KeepControls(last)).has_value();

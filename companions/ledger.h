@@ -17,6 +17,12 @@ namespace companions {
 
 inline constexpr std::string_view kLedgerFileName = "LEDGER.TXT";
 
+// Files of the register beside the settings, the accounts and the record files, which the
+// ledger never writes over: the questionnaire (in the item file directory) and the journal of
+// whole operations. The tills' lock is kItemLockName, the wiper's journal kJournalFileName.
+inline constexpr std::string_view kQuestionnaireFileName = "FEEDBACK.FRM";
+inline constexpr std::string_view kOperationsJournalName = "JOURNAL.KES";
+
 // One item number that has a record file.
 struct LedgerItem {
     std::string number;  // plain decimal, as in the file names
@@ -102,8 +108,9 @@ std::optional<TillAccounts> ReadTillAccounts(std::string_view name);
 Ledger BuildLedger(const TConfig& config, std::string_view dataDirectory,
                    const std::vector<std::string>& numbers, const std::vector<TillAccounts>& tills);
 
-// True for a name (its last part) that the register uses: the settings and accounts files and
-// every record file name. The ledger never writes over one of them.
+// True for a name (its last part) that the register uses: the settings and accounts files, the
+// questionnaire, the lock and journal files and every record file name. The ledger never writes
+// over one of them (and compares its outputs with the register's files on the disk as well).
 bool IsRegisterFileName(std::string_view name);
 
 // The report, code page 437 lines without their line ends.

@@ -2,6 +2,7 @@
 // accounts file, the spreadsheet copy, damaged files, and the ends that write nothing.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 #include <tuple>
 
@@ -356,6 +357,127 @@ TEST_F(LedgerTest, AnAccountsTotalThatIsNoNumberIsNamed) {
     WriteAccounts(" 1.7976931348E+308", " 5.0000000000E-01");
     ASSERT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerDone) << screen_;
     for (const std::string& line : Report()) EXPECT_EQ(line.find("is not a number"), std::string::npos) << line;
+}
+
+// ---- Outputs that are files of the register ------------------------------------------------
+
+// Every spelling of one file -- the name, "./" before it, a hard link, a symbolic link -- is that
+// file: the ledger writes over no file of the register, and its two outputs are two files.
+enum class Spelling { Name, DotSlash, HardLink, SymLink };
+
+const char* SpellingName(Spelling spelling) {
+    switch (spelling) {
+        case Spelling::Name: return "Name";
+        case Spelling::DotSlash: return "DotSlash";
+        case Spelling::HardLink: return "HardLink";
+        case Spelling::SymLink: return "SymLink";
+    }
+    return "?";
+}
+
+struct SameFileCase {
+    const char* file;  // below the installation directory
+    Spelling spelling;
+    bool asCsv;  // named as the spreadsheet copy rather than as the report
+};
+
+class LedgerSameFileTest : public LedgerTest, public ::testing::WithParamInterface<SameFileCase> {
+protected:
+    // The name the operator types for the case's file.
+    std::string Spelt(const std::string& file, Spelling spelling) {
+        switch (spelling) {
+            case Spelling::Name: return file;
+            case Spelling::DotSlash: return "./" + file;
+            case Spelling::HardLink: fs::create_hard_link(root_ / file, root_ / "HARD.TXT"); return "HARD.TXT";
+            case Spelling::SymLink: fs::create_symlink(root_ / file, root_ / "LINK.TXT"); return "LINK.TXT";
+        }
+        return file;
+    }
+};
+
+TEST_P(LedgerSameFileTest, IsRefusedAndNothingIsWritten) {
+    const SameFileCase& c = GetParam();
+    WriteEvent();
+    for (const char* other : {"PRINTER.CFG", "DATA/FEEDBACK.FRM", "DATA/KESBO.LCK", "JOURNAL.KES"}) {
+        if (!fs::exists(root_ / other)) WriteBytes(root_ / other, "kept\r\n");
+    }
+    const std::string before = ReadBytes(root_ / c.file);
+    const std::string name = Spelt(c.file, c.spelling);
+    std::vector<std::string> args{c.asCsv ? "--csv" : "--out", name};
+    std::string error;
+    const auto options = companions::ParseLedgerArguments(args, &error);
+    if (options) EXPECT_EQ(RunLedger(*options), companions::kLedgerFailed) << screen_;
+    const std::string said = error + screen_;
+    EXPECT_NE(said.find("no file of the register"), std::string::npos) << said;
+    EXPECT_EQ(ReadBytes(root_ / c.file), before);
+    if (c.spelling == Spelling::SymLink) EXPECT_TRUE(fs::is_symlink(root_ / "LINK.TXT"));
+    EXPECT_FALSE(fs::exists(root_ / "LEDGER.TXT"));
+}
+
+std::vector<SameFileCase> SameFileCases() {
+    std::vector<SameFileCase> cases;
+    for (const char* file : {"KESBO.CFG", "PRINTER.CFG", "ACCOUNTS.KES", "DATA/ITEM1.INF", "DATA/SOLD1.INF",
+                             "DATA/REC4.INF", "DATA/FEEDBACK.FRM", "DATA/KESBO.LCK", "JOURNAL.KES"}) {
+        for (Spelling spelling : {Spelling::Name, Spelling::DotSlash, Spelling::HardLink, Spelling::SymLink}) {
+            cases.push_back({file, spelling, false});
+        }
+        cases.push_back({file, Spelling::SymLink, true});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Register, LedgerSameFileTest, ::testing::ValuesIn(SameFileCases()),
+                         [](const ::testing::TestParamInfo<SameFileCase>& info) {
+                             std::string name = info.param.file;
+                             std::erase_if(name, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); });
+                             return name + SpellingName(info.param.spelling) + (info.param.asCsv ? "AsCsv" : "");
+                         });
+
+// The report and its copy, and an accounts file read, compared as files: "X.TXT" and "./X.TXT"
+// (once left only the copy, and the ledger said both were written), a hard link, a link.
+TEST_F(LedgerTest, TheReportItsCopyAndTheAccountsReadAreDifferentFiles) {
+    WriteEvent();
+    WriteBytes(root_ / "X.TXT", "an old report\r\n");
+    fs::create_hard_link(root_ / "X.TXT", root_ / "HARD.TXT");
+    fs::create_symlink(root_ / "X.TXT", root_ / "LINK.TXT");
+    WriteBytes(root_ / "TILL2.KES", DosText({" 1.0000000000E+00", "0"}));
+    fs::create_hard_link(root_ / "TILL2.KES", root_ / "TILLHARD.TXT");
+    fs::create_symlink(root_ / "TILL2.KES", root_ / "TILLLINK.TXT");
+    const std::vector<std::vector<std::string>> refused{
+        {"--out", "X.TXT", "--csv", "./X.TXT"},   {"--out", "X.TXT", "--csv", "HARD.TXT"},
+        {"--out", "LINK.TXT", "--csv", "X.TXT"},  {"--out", "NEW.TXT", "--csv", "./NEW.TXT"},
+        {"--out", "./new.txt", "--csv", "NEW.TXT"}, {"--accounts", "TILL2.KES", "--out", "TILLHARD.TXT"},
+        {"--accounts", "TILL2.KES", "--csv", "TILLLINK.TXT"}, {"--accounts", "./TILL2.KES", "--out", "TILL2.KES"}};
+    for (const auto& args : refused) {
+        screen_.clear();
+        std::string error;
+        const auto options = companions::ParseLedgerArguments(args, &error);
+        if (options) EXPECT_EQ(RunLedger(*options), companions::kLedgerFailed) << args[1] << " " << args[3];
+        EXPECT_FALSE(error.empty() && screen_.find("nothing is written") == std::string::npos)
+            << args[1] << " " << args[3] << ": " << screen_;
+        EXPECT_EQ(ReadBytes(root_ / "X.TXT"), "an old report\r\n");
+        EXPECT_EQ(ReadBytes(root_ / "TILL2.KES"), DosText({" 1.0000000000E+00", "0"}));
+        EXPECT_FALSE(fs::exists(root_ / "NEW.TXT"));
+        EXPECT_FALSE(fs::exists(root_ / "new.txt"));
+    }
+    // A link to a register file that is not there yet would make it.
+    fs::create_symlink(root_ / "DATA/ITEM99.INF", root_ / "DANGLING.TXT");
+    screen_.clear();
+    std::string dangling;
+    const auto toMissing = companions::ParseLedgerArguments({"--out", "DANGLING.TXT"}, &dangling);
+    ASSERT_TRUE(toMissing) << dangling;
+    EXPECT_EQ(RunLedger(*toMissing), companions::kLedgerFailed) << screen_;
+    EXPECT_NE(screen_.find("no file of the register"), std::string::npos) << screen_;
+    EXPECT_FALSE(fs::exists(root_ / "DATA/ITEM99.INF"));
+    // Two files of their own are written, and the ledger says exactly which.
+    screen_.clear();
+    std::string error;
+    const auto options = companions::ParseLedgerArguments({"--out", "X.TXT", "--csv", "X.CSV"}, &error);
+    ASSERT_TRUE(options) << error;
+    ASSERT_EQ(RunLedger(*options), companions::kLedgerDone) << screen_;
+    EXPECT_NE(screen_.find("The ledger is in X.TXT, its spreadsheet copy in X.CSV."), std::string::npos) << screen_;
+    EXPECT_NE(ReadBytes(root_ / "X.TXT"), "an old report\r\n");
+    EXPECT_TRUE(fs::exists(root_ / "X.CSV"));
 }
 
 // ---- One sale by the rule of the sale -------------------------------------------------------
