@@ -29,7 +29,7 @@ void DeleteOldSoldFile(std::string_view filePath, std::string_view number) {
     const auto soldName = ItemFileName(filePath, ItemFileKind::Sold, number);
     if (!soldName || !FileExists(*soldName)) return;
     int error = 0;
-    if (!os::RemoveFile(*soldName, error)) os::FatalFileError(error != 0 ? error : 5);
+    if (!os::RemoveFile(*soldName, error)) os::FatalFileError(error != 0 ? error : 5, *soldName);
 }
 
 RegisterResult FromAccounts(AccountsResult result) {
@@ -420,14 +420,14 @@ TillRegistration RegisterAtTill(const TConfig& config, std::int16_t wanted, cons
         int error = 0;
         if (existing) {
             // A file this till has seen: the operator set the number back, and it is used again.
-            if (!os::ReplaceWithFile(staging, *target, error)) os::FatalFileError(error != 0 ? error : 5);
+            if (!os::ReplaceWithFile(staging, *target, error)) os::FatalFileError(error != 0 ? error : 5, *target);
         } else {
             switch (os::PlaceNewFile(staging, *target, error)) {
                 case os::PlaceResult::Placed: break;
                 case os::PlaceResult::TargetExists:  // a till that does not lock came in between
                     number = NextNumberForTill(config.FilePath, static_cast<std::int16_t>(number + 1));
                     continue;
-                case os::PlaceResult::Failed: os::FatalFileError(error != 0 ? error : 5);
+                case os::PlaceResult::Failed: os::FatalFileError(error != 0 ? error : 5, *target);
             }
         }
         NoteOwnFile(config.FilePath, *target);
