@@ -137,10 +137,11 @@ bool Agrees(double ledger, double theirs) { return Money(ledger) == Money(theirs
 // A total beside the accounts file's figure; the difference only where the two differ to the
 // penny, which is all either of them shows.
 std::string CompareRow(std::string_view label, double ledger, const LedgerAccounts& accounts, double theirs) {
-    std::string row = PadRight(label, 36) + PadLeft(Money(ledger), 10);
+    // A blank before every column, so that an amount wider than its column stays a word.
+    std::string row = PadRight(label, 36) + " " + PadLeft(Money(ledger), 9);
     if (!accounts.readable) return row;
-    row += PadLeft(Money(theirs), 14);
-    if (!Agrees(ledger, theirs)) row += PadLeft(Money(Shown(theirs) - Shown(ledger)), 12);
+    row += " " + PadLeft(Money(theirs), 13);
+    if (!Agrees(ledger, theirs)) row += " " + PadLeft(Money(Shown(theirs) - Shown(ledger)), 11);
     return row;
 }
 
@@ -151,11 +152,11 @@ void AddTills(std::vector<std::string>& lines, const LedgerAccounts& accounts) {
     lines.push_back(PadRight("Accounts of the tills", 50) + PadLeft("Commissions", 15) +
                     PadLeft("Charges", 15));
     for (const TillAccounts& till : accounts.tills) {
-        lines.push_back(PadRight("  " + till.name, 50) + PadLeft(Money(till.commissions), 15) +
-                        PadLeft(Money(till.charges), 15));
+        lines.push_back(PadRight("  " + till.name, 50) + " " + PadLeft(Money(till.commissions), 14) + " " +
+                        PadLeft(Money(till.charges), 14));
     }
     lines.push_back(PadRight("  All " + std::to_string(accounts.tills.size()) + " tills", 50) +
-                    PadLeft(Money(accounts.commissions), 15) + PadLeft(Money(accounts.charges), 15));
+                    " " + PadLeft(Money(accounts.commissions), 14) + " " + PadLeft(Money(accounts.charges), 14));
 }
 
 void AddTotals(std::vector<std::string>& lines, const Ledger& ledger) {
@@ -166,9 +167,9 @@ void AddTotals(std::vector<std::string>& lines, const Ledger& ledger) {
     std::string heading = PadRight("Totals", 36) + PadLeft("Ledger", 10);
     if (a.readable) heading += PadLeft("Accounts", 14) + PadLeft("Difference", 12);
     lines.push_back(heading);
-    lines.push_back(PadRight("Prices paid (" + std::to_string(t.sold) + " sold)", 36) +
-                    PadLeft(Money(t.prices), 10));
-    lines.push_back(PadRight("Balances due to owners", 36) + PadLeft(Money(t.balances), 10));
+    lines.push_back(PadRight("Prices paid (" + std::to_string(t.sold) + " sold)", 36) + " " +
+                    PadLeft(Money(t.prices), 9));
+    lines.push_back(PadRight("Balances due to owners", 36) + " " + PadLeft(Money(t.balances), 9));
     lines.push_back(CompareRow("Commissions", t.commissions, a, a.commissions));
     const std::string charge = Money(ParseAmount(ledger.config.ChargePerItem));
     lines.push_back(
