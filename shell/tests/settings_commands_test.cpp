@@ -204,6 +204,35 @@ TEST_F(SettingsCommands, TabGoesFromOkThroughTheControlsInTheirOrder) {
     EXPECT_EQ(Config().UsePrinter, 0);
 }
 
+// A charge no total could take ("1e309" stands for no amount at all) is refused while the
+// dialog still holds what was typed: the operator corrects it, and only then is it saved.
+TEST_F(SettingsCommands, AChargeTooLargeIsRefusedWithTheDialogStillOpen) {
+    TypeInto(tv::kbAltC, "1e309");
+    f.screen.pushKey(tv::kbEnter);
+    ExpectMessage("Charge too large");
+    f.screen.pushCheck([](tv::THeadlessScreen& s) {
+        EXPECT_TRUE(s.findText("1e309")) << s.dump();  // the dialog is back with the typed text
+    });
+    TypeInto(tv::kbAltC, "1e308");
+    f.screen.pushKey(tv::kbEnter);
+    f.app().Configure();
+    ExpectScriptUsedUp();
+    EXPECT_EQ(messagesSeen, 1);
+    EXPECT_EQ(Config().ChargePerItem, "1e308");
+    EXPECT_EQ(File("KESBO.CFG"), SavedConfig("Unknown", "Unknown", "C:", "1", "10", "1e308", "10"));
+}
+
+TEST_F(SettingsCommands, ACancelAfterARefusedChargeKeepsTheOldOne) {
+    TypeInto(tv::kbAltC, "9e999");
+    f.screen.pushKey(tv::kbEnter);
+    ExpectMessage("Charge too large");
+    f.screen.pushKey(tv::kbEsc);
+    f.app().Configure();
+    ExpectScriptUsedUp();
+    EXPECT_EQ(Config().ChargePerItem, "0.5");
+    EXPECT_FALSE(Exists("KESBO.CFG") && File("KESBO.CFG").find("9e999") != std::string::npos);
+}
+
 struct HotKeyCase {
     tv::TKey key;
     int row;  // of the input line it moves to, within the dialog
