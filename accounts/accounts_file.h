@@ -19,7 +19,7 @@ enum class AccountsResult {
     // left as it is, for the operator to compare with the ledger before anything is added.
     CommissionsUnreadable,  // line 1
     ChargesUnreadable,      // line 2
-    TooLarge,  // the new total would not be a finite amount that reads back: nothing written
+    TooLarge,               // the new total would not be a finite amount that reads back: nothing written
 };
 // The operator's words for Busy and NoLocks (empty for the others).
 std::string AccountsLockMessage(AccountsResult result);

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "bench/zoomed_item_list.h"
-#include "items/item_list_window.h"
+#include "items/dialogs/item_list_window.h"
 #include "platform/os/dos_path.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "items/item_list_window.h"
+#include "items/dialogs/item_list_window.h"
 #include "platform/os/dos_path.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/headless_screen.h"

@@ -79,7 +79,8 @@ void ReadSale(const TConfig& config, std::string_view dataDirectory, LedgerItem&
     // the one shown and, where the text without its blanks is a number, the one counted.
     item.receiptFigure = receipt;
     item.price = item.balance = ParseAmount(TrimBlanks(receipt));
-    if (!IsAmount(TrimBlanks(receipt))) item.notes.push_back("the receipt's figure \"" + receipt + "\" counts as 0");
+    if (!IsAmount(TrimBlanks(receipt)))
+        item.notes.push_back("the receipt's figure \"" + receipt + "\" counts as 0");
 }
 
 std::string LowerAscii(std::string_view text) {
@@ -228,8 +229,9 @@ Ledger BuildLedger(const TConfig& config, std::string_view dataDirectory,
 bool IsRegisterFileName(std::string_view name) {
     const std::size_t slash = name.find_last_of("\\/:");
     const std::string last = LowerAscii(slash == std::string_view::npos ? name : name.substr(slash + 1));
-    for (std::string_view settings : {kConfigFileName, kPrinterFileName, kAccountsFileName, kQuestionnaireFileName,
-                                      kItemLockName, kOperationsJournalName, kJournalFileName}) {
+    for (std::string_view settings :
+         {kConfigFileName, kPrinterFileName, kAccountsFileName, kQuestionnaireFileName, kItemLockName,
+          kOperationsJournalName, kJournalFileName}) {
         if (last == LowerAscii(settings)) return true;
     }
     return ParseRecordFileName(os::Cp437ToUtf8KeepControls(last)).has_value();

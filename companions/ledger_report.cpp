@@ -155,8 +155,8 @@ void AddTills(std::vector<std::string>& lines, const LedgerAccounts& accounts) {
         lines.push_back(PadRight("  " + till.name, 50) + " " + PadLeft(Money(till.commissions), 14) + " " +
                         PadLeft(Money(till.charges), 14));
     }
-    lines.push_back(PadRight("  All " + std::to_string(accounts.tills.size()) + " tills", 50) +
-                    " " + PadLeft(Money(accounts.commissions), 14) + " " + PadLeft(Money(accounts.charges), 14));
+    lines.push_back(PadRight("  All " + std::to_string(accounts.tills.size()) + " tills", 50) + " " +
+                    PadLeft(Money(accounts.commissions), 14) + " " + PadLeft(Money(accounts.charges), 14));
 }
 
 void AddTotals(std::vector<std::string>& lines, const Ledger& ledger) {

@@ -124,8 +124,10 @@ std::string LinkTarget(const std::string& path) {
 bool SameHostFile(const std::string& a, const std::string& b, int links) {
     if (os::SameFileOnDisk(a, b)) return true;
     if (links < 8) {
-        if (const std::string target = LinkTarget(a); !target.empty()) return SameHostFile(target, b, links + 1);
-        if (const std::string target = LinkTarget(b); !target.empty()) return SameHostFile(a, target, links + 1);
+        if (const std::string target = LinkTarget(a); !target.empty())
+            return SameHostFile(target, b, links + 1);
+        if (const std::string target = LinkTarget(b); !target.empty())
+            return SameHostFile(a, target, links + 1);
     }
     const auto [dirA, lastA] = SplitHostPath(a);
     const auto [dirB, lastB] = SplitHostPath(b);
@@ -144,7 +146,8 @@ struct RegisterFile {
 // the questionnaire and the tills' lock.
 std::vector<RegisterFile> RegisterFiles(const LedgerOptions& options, const std::string& dataDirectory) {
     std::vector<RegisterFile> files;
-    for (std::string_view name : {kConfigFileName, kPrinterFileName, kAccountsFileName, kOperationsJournalName}) {
+    for (std::string_view name :
+         {kConfigFileName, kPrinterFileName, kAccountsFileName, kOperationsJournalName}) {
         files.push_back({std::string(name), os::HostPath(name)});
     }
     for (const std::string& accounts : options.accounts) files.push_back({accounts, os::HostPath(accounts)});
@@ -153,8 +156,10 @@ std::vector<RegisterFile> RegisterFiles(const LedgerOptions& options, const std:
         files.push_back({name, os::HostPath(name)});
     }
     const std::string data = HostDirectory(dataDirectory);
-    for (std::string_view name : {kQuestionnaireFileName, kItemLockName, kOperationsJournalName, kJournalFileName}) {
-        files.push_back({dataDirectory + "\\" + std::string(name), os::HostPath(dataDirectory + "\\" + std::string(name))});
+    for (std::string_view name :
+         {kQuestionnaireFileName, kItemLockName, kOperationsJournalName, kJournalFileName}) {
+        files.push_back({dataDirectory + "\\" + std::string(name),
+                         os::HostPath(dataDirectory + "\\" + std::string(name))});
     }
     if (const auto records = ListRecordFiles(dataDirectory)) {
         for (const RecordFileName& record : *records) {
@@ -200,7 +205,6 @@ bool WriteLines(std::string_view name, const std::vector<std::string>& lines) {
     file.Close();
     return true;
 }
-
 
 // The accounts to compare with. Without --accounts, the one file (as it was in the archive, for
 // an archived event), and a file that cannot be opened leaves nothing to compare; every file

@@ -131,7 +131,8 @@ std::string RegisterMessage(RegisterResult result, std::string_view number) {
         case RegisterResult::AccountsNoLocks: return AccountsLockMessage(AccountsResult::NoLocks);
         case RegisterResult::CommissionsUnreadable:
             return AccountsUnreadableMessage(AccountsResult::CommissionsUnreadable);
-        case RegisterResult::ChargesUnreadable: return AccountsUnreadableMessage(AccountsResult::ChargesUnreadable);
+        case RegisterResult::ChargesUnreadable:
+            return AccountsUnreadableMessage(AccountsResult::ChargesUnreadable);
         case RegisterResult::ChargeTooLarge: return std::string(kChargeTooLarge);
     }
     return {};
@@ -420,7 +421,8 @@ TillRegistration RegisterAtTill(const TConfig& config, std::int16_t wanted, cons
         int error = 0;
         if (existing) {
             // A file this till has seen: the operator set the number back, and it is used again.
-            if (!os::ReplaceWithFile(staging, *target, error)) os::FatalFileError(error != 0 ? error : 5, *target);
+            if (!os::ReplaceWithFile(staging, *target, error))
+                os::FatalFileError(error != 0 ? error : 5, *target);
         } else {
             switch (os::PlaceNewFile(staging, *target, error)) {
                 case os::PlaceResult::Placed: break;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "items/intake_dialogs.h"
+#include "items/dialogs/intake_dialogs.h"
 #include "items/item_operations.h"
 #include "shell/commands.h"
 #include "shell/rally_app.h"

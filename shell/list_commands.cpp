@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "accounts/accounts_dialogs.h"
 #include "accounts/accounts_file.h"
-#include "items/item_list_window.h"
+#include "accounts/dialogs/accounts_dialogs.h"
+#include "items/dialogs/item_list_window.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/password_line.h"
 #include "settings/password.h"

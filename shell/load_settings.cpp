@@ -67,7 +67,8 @@ bool RefuseHalfWipedRegister(const TConfig& config) {
     const auto journal = companions::FindUnfinishedWipe(config.FilePath);
     if (!journal) return false;
     os::console::ClearScreen();
-    for (const std::string& line : companions::DescribeUnfinishedWipe(*journal, companions::StateOf(*journal)))
+    for (const std::string& line :
+         companions::DescribeUnfinishedWipe(*journal, companions::StateOf(*journal)))
         Say(line);
     Say("Run WIPER to finish or undo that wipe; then KESBO can start.");
     return true;

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "common/date_time.h"
+#include "items/dialogs/lookup_dialogs.h"
 #include "items/item_files.h"
-#include "items/lookup_dialogs.h"
 #include "items/lookup_operations.h"
 #include "platform/os/text_file.h"
 #include "platform/tv/password_line.h"
+#include "settings/dialogs/password_dialog.h"
 #include "settings/password.h"
-#include "settings/password_dialog.h"
 #include "shell/commands.h"
 
 namespace commands {

@@ -56,7 +56,19 @@ TRallyApp::~TRallyApp() { os::SetBellHandler({}); }
 
 void TRallyApp::handleEvent(tv::TEvent& event) {
     TApplication::handleEvent(event);
-    if (event.what == tv::evCommand && RunCommand(event.message.command)) clearEvent(event);
+    if (event.what == tv::evCommand && event.message.command == tv::cmKeyBurst) {
+        SellScannedItem(event);
+    } else if (event.what == tv::evCommand && RunCommand(event.message.command)) {
+        clearEvent(event);
+    }
+}
+
+// A ticket scanned at the desktop opens its sale: the scan is handed on to the Sold Item
+// dialog, which takes the number and puts the focus on the buyer.
+void TRallyApp::SellScannedItem(tv::TEvent& event) {
+    putEvent(event);
+    clearEvent(event);
+    SellItem();
 }
 
 // The command table. A number it does not hold is left as the framework left it.

@@ -52,6 +52,9 @@ public:
 
     void handleEvent(tv::TEvent& event) override;
     void idle() override;
+    // A barcode scanner's burst: digits and Enter, each within this many milliseconds of the
+    // one before, faster than any hand types.
+    int keyBurstGapMs() const override { return 30; }
     int idleTimeoutMs() override;
     void outOfMemory() override;
     virtual void SaveAndExit();
@@ -72,6 +75,7 @@ public:
     // Window menu and printer (rally_app.cpp).
     void TileWindows();
     void CascadeWindows();
+    void SellScannedItem(tv::TEvent& event);
     void PrinterNotReady();
 
     // First menu (shell_commands.cpp).

@@ -3,14 +3,16 @@
 
 #include "accounts/amounts.h"
 #include "items/item_operations.h"
-#include "printing/questionnaire.h"
+#include "printing/dialogs/questionnaire.h"
 #include "settings/config.h"
-#include "settings/settings_dialogs.h"
+#include "settings/dialogs/settings_dialogs.h"
 #include "shell/commands.h"
 
 namespace {
 
-bool ChargeTooLarge(std::string_view text) { return IsNumberTooLarge(text) || !IsStorableAmount(ParseAmount(text)); }
+bool ChargeTooLarge(std::string_view text) {
+    return IsNumberTooLarge(text) || !IsStorableAmount(ParseAmount(text));
+}
 
 }  // namespace
 

@@ -174,12 +174,12 @@ TEST(Storable, AmountsAreThoseWhoseExponentFormReadsBack) {
         double amount;
         bool storable;
     };
-    for (const Case& c : {Case{0, true}, Case{0.5, true}, Case{1e308, true}, Case{-1e308, true},
-                          Case{1.7976931348e308, true}, Case{-1.7976931348e308, true},
-                          // Rounded to 11 digits these are 1.7976931349E+308, beyond a double.
-                          Case{1.79769313486e308, false}, Case{std::numeric_limits<double>::max(), false},
-                          Case{inf, false}, Case{-inf, false},
-                          Case{std::numeric_limits<double>::quiet_NaN(), false}}) {
+    for (const Case& c :
+         {Case{0, true}, Case{0.5, true}, Case{1e308, true}, Case{-1e308, true}, Case{1.7976931348e308, true},
+          Case{-1.7976931348e308, true},
+          // Rounded to 11 digits these are 1.7976931349E+308, beyond a double.
+          Case{1.79769313486e308, false}, Case{std::numeric_limits<double>::max(), false}, Case{inf, false},
+          Case{-inf, false}, Case{std::numeric_limits<double>::quiet_NaN(), false}}) {
         EXPECT_EQ(IsStorableAmount(c.amount), c.storable) << c.amount;
     }
     // The exponent form of every storable amount is as it always was.

@@ -66,8 +66,9 @@ TEST_F(AccountsFile, AChargeLeavesAChargesLineThatIsNoNumberAsItIs) {
         EXPECT_EQ(AddCharge(0.5), AccountsResult::ChargesUnreadable) << line;
         EXPECT_EQ(Bytes(), before);
     }
-    EXPECT_EQ(AccountsUnreadableMessage(AccountsResult::ChargesUnreadable),
-              "ACCOUNTS.KES line 2 (charges) is not a number: nothing is written over it. Compare it with LEDGR");
+    EXPECT_EQ(
+        AccountsUnreadableMessage(AccountsResult::ChargesUnreadable),
+        "ACCOUNTS.KES line 2 (charges) is not a number: nothing is written over it. Compare it with LEDGR");
     // A missing or blank charges line is 0, as an empty file is.
     Put(" 2.0000000000E+00\r\n   \r\n");
     ASSERT_EQ(AddCharge(0.5), AccountsResult::Ok);
@@ -126,7 +127,10 @@ TEST_F(AccountsFile, ALongChargesLineIsCutAt255) {
 // A commissions line that is not a number (once it ended the program with error 106, and every
 // later registration and sale with it) stops the change with the file left as it is.
 TEST_F(AccountsFile, ACommissionsLineThatIsNoNumberIsLeftAsItIs) {
-    for (const char* line : {"12x", "five", "1,5", "\x9C" "2", "              INF", " 1.7976931349E+308", "NAN"}) {
+    for (const char* line : {"12x", "five", "1,5",
+                             "\x9C"
+                             "2",
+                             "              INF", " 1.7976931349E+308", "NAN"}) {
         const std::string before = std::string(line) + "\r\n0\r\n";
         Put(before);
         EXPECT_EQ(AddCharge(0.5), AccountsResult::CommissionsUnreadable) << line;
@@ -135,8 +139,9 @@ TEST_F(AccountsFile, ACommissionsLineThatIsNoNumberIsLeftAsItIs) {
         EXPECT_EQ(CheckSaleCommission(20, 10, 10), AccountsResult::CommissionsUnreadable) << line;
         EXPECT_EQ(Bytes(), before);
     }
-    EXPECT_EQ(AccountsUnreadableMessage(AccountsResult::CommissionsUnreadable),
-              "ACCOUNTS.KES line 1 (commissions) is not a number: nothing is written over it. Compare it with LEDGR");
+    EXPECT_EQ(
+        AccountsUnreadableMessage(AccountsResult::CommissionsUnreadable),
+        "ACCOUNTS.KES line 1 (commissions) is not a number: nothing is written over it. Compare it with LEDGR");
     EXPECT_EQ(AccountsUnreadableMessage(AccountsResult::Ok), "");
     // A reset under the password is how the operator starts again.
     ASSERT_EQ(ResetAccountsTotals(), AccountsResult::Ok);
@@ -148,8 +153,8 @@ TEST_F(AccountsFile, ACommissionsLineThatIsNoNumberIsLeftAsItIs) {
 struct TotalCase {
     const char* name;
     const char* before;
-    double charge;      // added by a registration
-    double salePrice;   // sold at 10 %, break 10
+    double charge;     // added by a registration
+    double salePrice;  // sold at 10 %, break 10
     AccountsResult charged;
     AccountsResult sold;
 };
@@ -176,20 +181,20 @@ TEST_P(AccountsTotals, StayNumbersThatReadBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Amounts, AccountsTotals,
-    testing::Values(
-        TotalCase{"Ordinary", "0\r\n0\r\n", 0.5, 20, AccountsResult::Ok, AccountsResult::Ok},
-        // 1e308 x 10 is beyond a double before it is divided by 100.
-        TotalCase{"APriceOf1e308", "0\r\n0\r\n", 1e308, 1e308, AccountsResult::Ok, AccountsResult::TooLarge},
-        TotalCase{"TwiceTheLargest", " 1.7976931348E+308\r\n 1.7976931348E+308\r\n", 1e308, 9e307,
-                  AccountsResult::TooLarge, AccountsResult::TooLarge},
-        TotalCase{"RoundedBeyondADouble", " 1.7976931348E+308\r\n 1.7976931348E+308\r\n", 6e297, 6e298,
-                  AccountsResult::TooLarge, AccountsResult::TooLarge},
-        TotalCase{"TheLargestTakesSmallAmounts", " 1.7976931348E+308\r\n 1.7976931348E+308\r\n", 0.5, 20,
-                  AccountsResult::Ok, AccountsResult::Ok},
-        TotalCase{"NegativeTotals", "-1e308\r\n-1e308\r\n", -1e308, 20, AccountsResult::TooLarge,
-                  AccountsResult::Ok},
-        TotalCase{"AChargeThatIsNotFinite", "0\r\n0\r\n", HUGE_VAL, 5, AccountsResult::TooLarge,
-                  AccountsResult::Ok}),
+    testing::Values(TotalCase{"Ordinary", "0\r\n0\r\n", 0.5, 20, AccountsResult::Ok, AccountsResult::Ok},
+                    // 1e308 x 10 is beyond a double before it is divided by 100.
+                    TotalCase{"APriceOf1e308", "0\r\n0\r\n", 1e308, 1e308, AccountsResult::Ok,
+                              AccountsResult::TooLarge},
+                    TotalCase{"TwiceTheLargest", " 1.7976931348E+308\r\n 1.7976931348E+308\r\n", 1e308, 9e307,
+                              AccountsResult::TooLarge, AccountsResult::TooLarge},
+                    TotalCase{"RoundedBeyondADouble", " 1.7976931348E+308\r\n 1.7976931348E+308\r\n", 6e297,
+                              6e298, AccountsResult::TooLarge, AccountsResult::TooLarge},
+                    TotalCase{"TheLargestTakesSmallAmounts", " 1.7976931348E+308\r\n 1.7976931348E+308\r\n",
+                              0.5, 20, AccountsResult::Ok, AccountsResult::Ok},
+                    TotalCase{"NegativeTotals", "-1e308\r\n-1e308\r\n", -1e308, 20, AccountsResult::TooLarge,
+                              AccountsResult::Ok},
+                    TotalCase{"AChargeThatIsNotFinite", "0\r\n0\r\n", HUGE_VAL, 5, AccountsResult::TooLarge,
+                              AccountsResult::Ok}),
     [](const testing::TestParamInfo<TotalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AccountsFile, TheStrictReadSkipsBlanksAndLineEndsBeforeTheNumber) {

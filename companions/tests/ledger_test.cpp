@@ -335,9 +335,11 @@ TEST_F(LedgerTest, APriceThatIsNoNumberShowsTheReceiptsFigureWithANote) {
     WriteSold("2", "-50");
     ASSERT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerDone) << screen_;
     const auto lines = Report();
-    EXPECT_EQ(FiguresAfter(lines, "      1  Rig"), (std::vector<std::string>{"sold", "20", "20", "0.00", "20"}));
+    EXPECT_EQ(FiguresAfter(lines, "      1  Rig"),
+              (std::vector<std::string>{"sold", "20", "20", "0.00", "20"}));
     EXPECT_TRUE(HasLine(lines, "         ! price not a number: no commission taken"));
-    EXPECT_EQ(FiguresAfter(lines, "      2  Key"), (std::vector<std::string>{"sold", "20", "-50.00", "0.00", "-50.00"}));
+    EXPECT_EQ(FiguresAfter(lines, "      2  Key"),
+              (std::vector<std::string>{"sold", "20", "-50.00", "0.00", "-50.00"}));
     EXPECT_TRUE(HasLine(lines, "         ! price below zero: no commission taken"));
     EXPECT_TRUE(HasLine(lines, "         Total due to Ann Blank: " + kPound + "-30.00"));
 }
@@ -348,15 +350,18 @@ TEST_F(LedgerTest, AnAccountsTotalThatIsNoNumberIsNamed) {
     WriteItem("1", "Owner", "", "Rig");
     for (const auto& [commissions, charges, named] :
          std::vector<std::tuple<std::string, std::string, std::string>>{
-             {"              INF", " 5.0000000000E-01", "ACCOUNTS.KES line 1 (commissions) \"              INF\""},
-             {" 0.0000000000E+00", " 1.7976931349E+308", "ACCOUNTS.KES line 2 (charges) \" 1.7976931349E+308\""}}) {
+             {"              INF", " 5.0000000000E-01",
+              "ACCOUNTS.KES line 1 (commissions) \"              INF\""},
+             {" 0.0000000000E+00", " 1.7976931349E+308",
+              "ACCOUNTS.KES line 2 (charges) \" 1.7976931349E+308\""}}) {
         WriteAccounts(commissions, charges);
         ASSERT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerDone) << screen_;
         EXPECT_TRUE(HasLine(Report(), named + " is not a number: it counts as 0.")) << named;
     }
     WriteAccounts(" 1.7976931348E+308", " 5.0000000000E-01");
     ASSERT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerDone) << screen_;
-    for (const std::string& line : Report()) EXPECT_EQ(line.find("is not a number"), std::string::npos) << line;
+    for (const std::string& line : Report())
+        EXPECT_EQ(line.find("is not a number"), std::string::npos) << line;
 }
 
 // ---- Outputs that are files of the register ------------------------------------------------
@@ -388,7 +393,9 @@ protected:
         switch (spelling) {
             case Spelling::Name: return file;
             case Spelling::DotSlash: return "./" + file;
-            case Spelling::HardLink: fs::create_hard_link(root_ / file, root_ / "HARD.TXT"); return "HARD.TXT";
+            case Spelling::HardLink:
+                fs::create_hard_link(root_ / file, root_ / "HARD.TXT");
+                return "HARD.TXT";
             case Spelling::SymLink: fs::create_symlink(root_ / file, root_ / "LINK.TXT"); return "LINK.TXT";
         }
         return file;
@@ -418,7 +425,8 @@ std::vector<SameFileCase> SameFileCases() {
     std::vector<SameFileCase> cases;
     for (const char* file : {"KESBO.CFG", "PRINTER.CFG", "ACCOUNTS.KES", "DATA/ITEM1.INF", "DATA/SOLD1.INF",
                              "DATA/REC4.INF", "DATA/FEEDBACK.FRM", "DATA/KESBO.LCK", "JOURNAL.KES"}) {
-        for (Spelling spelling : {Spelling::Name, Spelling::DotSlash, Spelling::HardLink, Spelling::SymLink}) {
+        for (Spelling spelling :
+             {Spelling::Name, Spelling::DotSlash, Spelling::HardLink, Spelling::SymLink}) {
             cases.push_back({file, spelling, false});
         }
         cases.push_back({file, Spelling::SymLink, true});
@@ -429,8 +437,10 @@ std::vector<SameFileCase> SameFileCases() {
 INSTANTIATE_TEST_SUITE_P(Register, LedgerSameFileTest, ::testing::ValuesIn(SameFileCases()),
                          [](const ::testing::TestParamInfo<SameFileCase>& info) {
                              std::string name = info.param.file;
-                             std::erase_if(name, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); });
-                             return name + SpellingName(info.param.spelling) + (info.param.asCsv ? "AsCsv" : "");
+                             std::erase_if(
+                                 name, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); });
+                             return name + SpellingName(info.param.spelling) +
+                                    (info.param.asCsv ? "AsCsv" : "");
                          });
 
 // The report and its copy, and an accounts file read, compared as files: "X.TXT" and "./X.TXT"
@@ -443,11 +453,14 @@ TEST_F(LedgerTest, TheReportItsCopyAndTheAccountsReadAreDifferentFiles) {
     WriteBytes(root_ / "TILL2.KES", DosText({" 1.0000000000E+00", "0"}));
     fs::create_hard_link(root_ / "TILL2.KES", root_ / "TILLHARD.TXT");
     fs::create_symlink(root_ / "TILL2.KES", root_ / "TILLLINK.TXT");
-    const std::vector<std::vector<std::string>> refused{
-        {"--out", "X.TXT", "--csv", "./X.TXT"},   {"--out", "X.TXT", "--csv", "HARD.TXT"},
-        {"--out", "LINK.TXT", "--csv", "X.TXT"},  {"--out", "NEW.TXT", "--csv", "./NEW.TXT"},
-        {"--out", "./new.txt", "--csv", "NEW.TXT"}, {"--accounts", "TILL2.KES", "--out", "TILLHARD.TXT"},
-        {"--accounts", "TILL2.KES", "--csv", "TILLLINK.TXT"}, {"--accounts", "./TILL2.KES", "--out", "TILL2.KES"}};
+    const std::vector<std::vector<std::string>> refused{{"--out", "X.TXT", "--csv", "./X.TXT"},
+                                                        {"--out", "X.TXT", "--csv", "HARD.TXT"},
+                                                        {"--out", "LINK.TXT", "--csv", "X.TXT"},
+                                                        {"--out", "NEW.TXT", "--csv", "./NEW.TXT"},
+                                                        {"--out", "./new.txt", "--csv", "NEW.TXT"},
+                                                        {"--accounts", "TILL2.KES", "--out", "TILLHARD.TXT"},
+                                                        {"--accounts", "TILL2.KES", "--csv", "TILLLINK.TXT"},
+                                                        {"--accounts", "./TILL2.KES", "--out", "TILL2.KES"}};
     for (const auto& args : refused) {
         screen_.clear();
         std::string error;
@@ -475,7 +488,8 @@ TEST_F(LedgerTest, TheReportItsCopyAndTheAccountsReadAreDifferentFiles) {
     const auto options = companions::ParseLedgerArguments({"--out", "X.TXT", "--csv", "X.CSV"}, &error);
     ASSERT_TRUE(options) << error;
     ASSERT_EQ(RunLedger(*options), companions::kLedgerDone) << screen_;
-    EXPECT_NE(screen_.find("The ledger is in X.TXT, its spreadsheet copy in X.CSV."), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find("The ledger is in X.TXT, its spreadsheet copy in X.CSV."), std::string::npos)
+        << screen_;
     EXPECT_NE(ReadBytes(root_ / "X.TXT"), "an old report\r\n");
     EXPECT_TRUE(fs::exists(root_ / "X.CSV"));
 }
@@ -527,7 +541,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // The receipt told the owner "20 ": that is what is due.
                       SaleCase{"ATrailingBlank", "10", "10", "20 ", 0, 20, kNotANumber},
                       SaleCase{"NoPrice", "10", "10", "", 0, 0, "the sale holds no price: it counts as 0"},
-                      SaleCase{"BelowZero", "10", "10", "-50", 0, -50, "price below zero: no commission taken"},
+                      SaleCase{"BelowZero", "10", "10", "-50", 0, -50,
+                               "price below zero: no commission taken"},
                       SaleCase{"ABreakThatIsNoNumber", "10", "x", "5", 0.5, 4.5, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -661,7 +676,8 @@ TEST_F(LedgerTest, AmountsTheLedgerWorkedOutStayNumbersWhenNegative) {
     const auto rows = DosLines(ReadBytes(root_ / "ledger.csv"));
     ASSERT_EQ(rows.size(), 2u);
     // The asking price is text as typed; the price paid, commission and balance are worked out.
-    EXPECT_EQ(rows[1], "John Smith,G4ABC,1,Rig,sold,'-20,-5.00,0.00,-5.00,price below zero: no commission taken");
+    EXPECT_EQ(rows[1],
+              "John Smith,G4ABC,1,Rig,sold,'-20,-5.00,0.00,-5.00,price below zero: no commission taken");
 }
 
 // ---- The accounts of several tills ------------------------------------------------------------

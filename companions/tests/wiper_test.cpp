@@ -231,10 +231,13 @@ TEST_F(WiperTest, ALedgerThatIsNoPlainFileOrIsEmptyIsNoLedger) {
         std::string ledgerLine;
     };
     std::vector<Case> cases{
-        {"Directory", "LEDGER.TXT is a directory, not a ledger: the event has not been settled with LEDGR.\r\n"},
+        {"Directory",
+         "LEDGER.TXT is a directory, not a ledger: the event has not been settled with LEDGR.\r\n"},
         {"Empty", "LEDGER.TXT is empty: the event has not been settled with LEDGR.\r\n"}};
 #ifndef _WIN32
-    cases.push_back({"Fifo", "LEDGER.TXT is not a plain file, not a ledger: the event has not been settled with LEDGR.\r\n"});
+    cases.push_back(
+        {"Fifo",
+         "LEDGER.TXT is not a plain file, not a ledger: the event has not been settled with LEDGR.\r\n"});
 #endif
     for (const Case& c : cases) {
         WriteEvent();

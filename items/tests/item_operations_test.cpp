@@ -245,15 +245,17 @@ TEST_F(StallFiles, TheNumberGivenBackIsRegisteredByTheNextTry) {
 // A total of ACCOUNTS.KES that is not a number stops the operation before anything is written:
 // the file is left as it is, for the operator to compare with the ledger.
 TEST_F(StallFiles, ACommissionsLineThatIsNoNumberStopsTheRegistrationWithNothingWritten) {
-    for (const char* accounts : {"lots\r\n0\r\n", "              INF\r\n0\r\n", " 1.7976931349E+308\r\n0\r\n"}) {
+    for (const char* accounts :
+         {"lots\r\n0\r\n", "              INF\r\n0\r\n", " 1.7976931349E+308\r\n0\r\n"}) {
         SetAccounts(accounts);
         EXPECT_EQ(RegisterItem(config_, "12", EveryFieldTyped()), RegisterResult::CommissionsUnreadable);
         EXPECT_FALSE(std::filesystem::exists(Data("ITEM12.INF")));
         EXPECT_EQ(Entries(Data("")), std::vector<std::string>{});
         EXPECT_EQ(Accounts(), accounts);
     }
-    EXPECT_EQ(RegisterMessage(RegisterResult::CommissionsUnreadable, "12"),
-              "ACCOUNTS.KES line 1 (commissions) is not a number: nothing is written over it. Compare it with LEDGR");
+    EXPECT_EQ(
+        RegisterMessage(RegisterResult::CommissionsUnreadable, "12"),
+        "ACCOUNTS.KES line 1 (commissions) is not a number: nothing is written over it. Compare it with LEDGR");
     EXPECT_TRUE(GivesNumberBack(RegisterResult::CommissionsUnreadable));
 }
 
@@ -264,8 +266,9 @@ TEST_F(StallFiles, AChargesLineThatIsNoNumberStopsTheRegistrationWithNothingWrit
         EXPECT_FALSE(std::filesystem::exists(Data("ITEM12.INF")));
         EXPECT_EQ(Accounts(), accounts);
     }
-    EXPECT_EQ(RegisterMessage(RegisterResult::ChargesUnreadable, "12"),
-              "ACCOUNTS.KES line 2 (charges) is not a number: nothing is written over it. Compare it with LEDGR");
+    EXPECT_EQ(
+        RegisterMessage(RegisterResult::ChargesUnreadable, "12"),
+        "ACCOUNTS.KES line 2 (charges) is not a number: nothing is written over it. Compare it with LEDGR");
 }
 
 TEST_F(StallFiles, ACommissionsLineThatIsNoNumberIsFoundBeforeTheSaleIsRecorded) {
@@ -314,26 +317,29 @@ TEST_P(SaleTooLarge, IsRefusedBeforeTheSaleIsRecorded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Amounts, SaleTooLarge,
-    testing::Values(TooLargeCase{"CommissionBeyondADouble", "0\r\n0\r\n", "1e308", SaleResult::PriceTooLarge},
-                    TooLargeCase{"ANumberBeyondADouble", "0\r\n0\r\n", "1e309", SaleResult::PriceTooLarge},
-                    TooLargeCase{"TheTotalWouldNotReadBack", " 1.7976931348E+308\r\n0\r\n", "9e307",
-                                 SaleResult::PriceTooLarge},
-                    // 1.79769313486E+308 is a double, but its exponent form 1.7976931349E+308 is not.
-                    TooLargeCase{"TheTotalWouldRoundBeyondADouble", " 1.7976931348E+308\r\n0\r\n", "6e298",
-                                 SaleResult::PriceTooLarge},
-                    TooLargeCase{"ANegativeOneTakesNoCommission", "0\r\n0\r\n", "-1e308", SaleResult::Recorded},
-                    TooLargeCase{"OnTheLargestTotal", " 1.7976931348E+308\r\n0\r\n", "20", SaleResult::Recorded},
-                    TooLargeCase{"ALargeOne", "0\r\n0\r\n", "1e307", SaleResult::Recorded}),
+    testing::Values(
+        TooLargeCase{"CommissionBeyondADouble", "0\r\n0\r\n", "1e308", SaleResult::PriceTooLarge},
+        TooLargeCase{"ANumberBeyondADouble", "0\r\n0\r\n", "1e309", SaleResult::PriceTooLarge},
+        TooLargeCase{"TheTotalWouldNotReadBack", " 1.7976931348E+308\r\n0\r\n", "9e307",
+                     SaleResult::PriceTooLarge},
+        // 1.79769313486E+308 is a double, but its exponent form 1.7976931349E+308 is not.
+        TooLargeCase{"TheTotalWouldRoundBeyondADouble", " 1.7976931348E+308\r\n0\r\n", "6e298",
+                     SaleResult::PriceTooLarge},
+        TooLargeCase{"ANegativeOneTakesNoCommission", "0\r\n0\r\n", "-1e308", SaleResult::Recorded},
+        TooLargeCase{"OnTheLargestTotal", " 1.7976931348E+308\r\n0\r\n", "20", SaleResult::Recorded},
+        TooLargeCase{"ALargeOne", "0\r\n0\r\n", "1e307", SaleResult::Recorded}),
     [](const testing::TestParamInfo<TooLargeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StallFiles, AChargeTooLargeIsRefusedWithTheNumberGivenBack) {
-    for (const auto& [charge, accounts] : std::vector<std::pair<std::string, std::string>>{
-             {"1e309", "0\r\n0\r\n"}, {"1e308", "0\r\n 1.0000000000E+308\r\n"},
-             {"9e307", "0\r\n 1.7976931348E+308\r\n"}}) {
+    for (const auto& [charge, accounts] :
+         std::vector<std::pair<std::string, std::string>>{{"1e309", "0\r\n0\r\n"},
+                                                          {"1e308", "0\r\n 1.0000000000E+308\r\n"},
+                                                          {"9e307", "0\r\n 1.7976931348E+308\r\n"}}) {
         config_.ChargePerItem = charge;
         SetAccounts(accounts);
         EXPECT_EQ(RegisterItem(config_, "12", EveryFieldTyped()), RegisterResult::ChargeTooLarge) << charge;
-        EXPECT_EQ(RegisterAtTill(config_, 12, EveryFieldTyped()).result, RegisterResult::ChargeTooLarge) << charge;
+        EXPECT_EQ(RegisterAtTill(config_, 12, EveryFieldTyped()).result, RegisterResult::ChargeTooLarge)
+            << charge;
         EXPECT_FALSE(std::filesystem::exists(Data("ITEM12.INF")));
         EXPECT_EQ(Accounts(), accounts);
     }

@@ -243,8 +243,8 @@ TEST(SaleNotes, SayWhyAPriceTookNoCommission) {
                           Case{"", "price not a number: no commission taken"},
                           Case{"1e309", "price not a number: no commission taken"},
                           Case{"-50", "price below zero: no commission taken"},
-                          Case{"-1e308", "price below zero: no commission taken"}, Case{"20", ""}, Case{"8", ""},
-                          Case{" 12.5", ""}, Case{"0", ""}}) {
+                          Case{"-1e308", "price below zero: no commission taken"}, Case{"20", ""},
+                          Case{"8", ""}, Case{" 12.5", ""}, Case{"0", ""}}) {
         EXPECT_EQ(NoCommissionNote(c.price, config), c.note) << '"' << c.price << '"';
     }
     // Below a negative break a negative price takes commission as ever: nothing to note.

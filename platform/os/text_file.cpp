@@ -215,7 +215,8 @@ void TextFile::Close() {
         FatalFileError(101, name_);
     }
     if (tempPath_.empty()) {
-        if (!NameAnonymous(fd_, directory_, tempPath_)) FatalFileError(TextFileWriteErrorNumber(errno), name_);
+        if (!NameAnonymous(fd_, directory_, tempPath_))
+            FatalFileError(TextFileWriteErrorNumber(errno), name_);
         OpenTemporaries().insert(tempPath_);
     }
     if (::close(fd_) != 0) FatalFileError(101, name_);

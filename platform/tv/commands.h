@@ -33,6 +33,8 @@ enum : std::uint16_t {
     cmGrabDefault = 57,        // a non-default button took the focus: it now answers Enter
     cmReleaseDefault = 58,     // ... and gave it back
     cmCanTakeHotKey = 59,      // reserved for hot-key arbitration
+    cmKeyBurst = 60,           // a burst of digits ended by Enter (a scanner); infoPtr: the
+                               // digits, a const std::string*; see TProgram::keyBurstGapMs
 };
 
 // Ranges: commands 0-255 can be disabled (TProgram::disableCommand); so can any other number.

@@ -39,6 +39,9 @@ struct MouseEvent {
 struct KeyDownEvent {
     TKey keyCode = kbNoKey;
     std::uint8_t modifiers = 0;
+    // When the key arrived, in milliseconds of the back-end's clock; -1 when nobody knows (a key
+    // the program made itself). Only the gaps between keys mean anything.
+    std::int64_t atMs = -1;
     std::uint8_t charCode() const { return static_cast<std::uint8_t>(keyCode & 0xFF); }
     std::uint8_t scanCode() const { return static_cast<std::uint8_t>(keyCode >> 8); }
 };

@@ -221,7 +221,10 @@ std::uint16_t TGroup::execute() {
             TEvent e;
             getEvent(e);
             handleEvent(e);
-            if (e.what != evNothing) eventError(e);
+            if (e.what == evCommand && e.message.command == cmKeyBurst && TProgram::application != nullptr)
+                TProgram::application->keyBurstNotTaken();
+            else if (e.what != evNothing)
+                eventError(e);
             if (this == TProgram::application) TProgram::application->disposePending();
         } while (endState_ == 0);
     } while (!valid(endState_));

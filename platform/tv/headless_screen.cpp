@@ -8,6 +8,20 @@ THeadlessScreen::THeadlessScreen(int width, int height) : buffer_(width, height)
 
 void THeadlessScreen::pushKey(TKey key, std::uint8_t modifiers) { pushEvent(TEvent::key(key, modifiers)); }
 
+void THeadlessScreen::pushScan(std::string_view digits) {
+    for (char ch : digits) pushKeyAfter(static_cast<std::uint8_t>(ch), kScannerGapMs);
+    pushKeyAfter(kbEnter, kScannerGapMs);
+}
+
+void THeadlessScreen::pushKeyAfter(TKey key, std::int64_t gapMs) {
+    TEvent e = TEvent::key(key);
+    clockMs_ += gapMs;
+    e.keyDown.atMs = clockMs_;
+    Step s;
+    s.event = e;
+    script_.push_back(std::move(s));
+}
+
 void THeadlessScreen::pushText(std::string_view cp437) {
     for (char ch : cp437) {
         const auto b = static_cast<std::uint8_t>(ch);
@@ -46,6 +60,8 @@ void THeadlessScreen::pushResize(int width, int height) {
 void THeadlessScreen::pushEvent(const TEvent& event) {
     Step s;
     s.event = event;
+    if (event.what == evKeyDown && event.keyDown.atMs < 0) s.event.keyDown.atMs = clockMs_ += kPersonGapMs;
+    if (event.what == evKeyDown && event.keyDown.atMs > clockMs_) clockMs_ = event.keyDown.atMs;
     script_.push_back(std::move(s));
 }
 

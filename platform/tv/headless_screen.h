@@ -23,8 +23,14 @@ class THeadlessScreen : public TScreenBackend {
 public:
     explicit THeadlessScreen(int width = 80, int height = 25);
 
-    // The script, played in order.
+    // The script, played in order. Keys arrive at a person's pace: each one kPersonGapMs after
+    // the one before on the script's own clock, unless pushed by pushScan or pushed as an event
+    // with its own time (keyDown.atMs), which sets the clock.
+    static constexpr std::int64_t kPersonGapMs = 200;
+    static constexpr std::int64_t kScannerGapMs = 2;
     void pushKey(TKey key, std::uint8_t modifiers = 0);
+    // The digits and Enter as a barcode scanner types them: kScannerGapMs apart.
+    void pushScan(std::string_view digits);
     // One key event per byte (code page 437): printable bytes as themselves (scan code 0),
     // '\r' as kbEnter, '\x1b' as kbEsc, '\t' as kbTab, '\b' as kbBack.
     void pushText(std::string_view cp437);
@@ -69,7 +75,10 @@ private:
         std::function<void(THeadlessScreen&)> check;
         TPoint newSize;
     };
+    void pushKeyAfter(TKey key, std::int64_t gapMs);
+
     std::deque<Step> script_;
+    std::int64_t clockMs_ = 1000;  // the script's clock, for the arrival times of keys
     TScreenBuffer buffer_;
     TPoint cursor_;
     bool cursorVisible_ = false;

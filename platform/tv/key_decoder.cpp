@@ -235,6 +235,8 @@ void TKeyDecoder::feed(const std::uint8_t* bytes, std::size_t n, std::int64_t no
     // What was waiting for more bytes and timed out before these came is complete as it stands:
     // an Esc typed, then a letter typed later, are two keys.
     if (!buf_.empty() && nowMs - lastFeedMs_ >= escTimeoutMs_) drain(true);
+    // What is complete is decoded now, so each key keeps the time its own bytes came.
+    drain(false);
     buf_.append(reinterpret_cast<const char*>(bytes), n);
     lastFeedMs_ = nowMs;
 }
@@ -273,7 +275,10 @@ void TKeyDecoder::drain(bool final) {
         if (step == Step::Incomplete) break;
         if (used == 0) used = 1;  // never stall on a byte
         pos += used;
-        if (step == Step::Event) ready_.push_back(ev);
+        if (step == Step::Event) {
+            if (ev.what == evKeyDown) ev.keyDown.atMs = lastFeedMs_;
+            ready_.push_back(ev);
+        }
     }
     buf_.erase(0, pos);
     view_ = {};

@@ -29,7 +29,8 @@ public:
 
     // Bytes read from the terminal at time nowMs (any clock in milliseconds, the same for all calls).
     void feed(const std::uint8_t* bytes, std::size_t n, std::int64_t nowMs);
-    // Takes the next decoded event. Returns false when nothing is complete yet; a sequence that
+    // Takes the next decoded event; a key carries the time its last byte was fed (atMs).
+    // Returns false when nothing is complete yet; a sequence that
     // could still go on (a lone Esc, half a UTF-8 character) is finished once escTimeoutMs have
     // passed since its last byte without anything following.
     bool next(TEvent& ev, std::int64_t nowMs);

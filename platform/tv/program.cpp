@@ -66,6 +66,8 @@ void TProgram::getEvent(TEvent& event) {
             pending_.pop_front();
         } else if (!idleThenWait(event)) {
             continue;
+        } else {
+            gatherKeyBurst(event);
         }
         dirty_ = true;
         // The status line's keys work everywhere, also while a dialog is modal.
@@ -80,6 +82,54 @@ void TProgram::getEvent(TEvent& event) {
         }
         return;
     }
+}
+
+namespace {
+bool IsPlainDigit(const TEvent& event) {
+    return event.what == evKeyDown && event.keyDown.modifiers == 0 && event.keyDown.keyCode >= '0' &&
+           event.keyDown.keyCode <= '9';
+}
+bool QuickAfter(const TEvent& next, const TEvent& previous, int gapMs) {
+    if (next.what != evKeyDown || next.keyDown.atMs < 0 || previous.keyDown.atMs < 0) return false;
+    const std::int64_t gap = next.keyDown.atMs - previous.keyDown.atMs;
+    return gap >= 0 && gap <= gapMs;
+}
+}  // namespace
+
+// `event` was just read from the screen. A digit waits up to one gap for the next key: digits
+// that keep coming that quick and an Enter as quick make a burst; anything else ends the look,
+// and the keys read meanwhile are handed out in order, the first one now.
+void TProgram::gatherKeyBurst(TEvent& event) {
+    const int gap = keyBurstGapMs();
+    if (gap <= 0 || !IsPlainDigit(event)) return;
+    std::vector<TEvent> keys{event};
+    for (;;) {
+        TEvent next;
+        if (!screen_.waitEvent(next, gap)) break;
+        if (next.what == evResize) {
+            resizeScreen();
+            break;
+        }
+        const bool quick = QuickAfter(next, keys.back(), gap);
+        keys.push_back(next);
+        if (quick && IsPlainDigit(next)) continue;
+        if (quick && next.keyDown.keyCode == kbEnter && next.keyDown.modifiers == 0) {
+            burstDigits_.clear();
+            for (std::size_t i = 0; i + 1 < keys.size(); ++i)
+                burstDigits_ += static_cast<char>(keys[i].keyDown.keyCode);
+            burstKeys_ = std::move(keys);
+            event = TEvent::command(cmKeyBurst, &burstDigits_);
+            return;
+        }
+        break;
+    }
+    event = keys.front();
+    for (std::size_t i = 1; i < keys.size(); ++i) pending_.push_back(keys[i]);
+}
+
+void TProgram::keyBurstNotTaken() {
+    for (auto key = burstKeys_.rbegin(); key != burstKeys_.rend(); ++key) pending_.push_front(*key);
+    burstKeys_.clear();
 }
 
 // A turn without a pending event. While the application has work due at once (idleTimeoutMs()

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/tv/group.h"
@@ -52,6 +53,15 @@ public:
     void getEvent(TEvent& event) override;
     void handleEvent(TEvent& event) override;
     bool hasPendingEvents() const { return !pending_.empty(); }
+
+    // A barcode scanner types its digits and Enter faster than any hand. While keyBurstGapMs()
+    // is above 0, digits read from the screen that follow each other within that gap and end in
+    // an Enter as quick come as one evCommand cmKeyBurst (infoPtr: the digits, valid while the
+    // event is handled); a burst no view takes is handed out again as the keys it was made of
+    // (execute() calls keyBurstNotTaken). Keys typed at a person's pace come as they are, a
+    // digit at most one gap late.
+    virtual int keyBurstGapMs() const { return 0; }
+    void keyBurstNotTaken();
 
     // Runs a dialog modally over the desktop. `readBack` sees the dialog and the command that
     // ended it before the dialog is destroyed. A dialog that validView refuses gives cmCancel.
@@ -117,6 +127,7 @@ private:
     static constexpr std::chrono::milliseconds kIdleSlice{5};
 
     bool idleThenWait(TEvent& event);
+    void gatherKeyBurst(TEvent& event);
     void resizeScreen();
     void selectWindowNumber(int number);
     bool placeCursor();
@@ -125,6 +136,8 @@ private:
     TScreenBuffer buffer_;
     TPalette palette_;
     std::deque<TEvent> pending_;
+    std::string burstDigits_;
+    std::vector<TEvent> burstKeys_;
     std::vector<std::unique_ptr<TView>> graveyard_;
     std::set<std::uint16_t> disabled_;
     bool initialised_ = false;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "items/item_list_window.h"
+#include "items/dialogs/item_list_window.h"
 #include "platform/os/file_lock.h"
 #include "platform/os/tests/other_process.h"
 #include "platform/tv/desktop.h"

@@ -209,11 +209,14 @@ TEST_F(Start, AHalfWipedRegisterEndsTheStartNamingTheState) {
     int error = 0;
     ASSERT_TRUE(companions::WriteJournal("C:\\ARCHIVE-20240601-173000", {"ITEM1.INF", "ITEM2.INF"}, error));
     EXPECT_FALSE(Load());
-    EXPECT_NE(screen_.find("A wipe into C:\\ARCHIVE-20240601-173000 was stopped half-way:\r\n"), std::string::npos)
+    EXPECT_NE(screen_.find("A wipe into C:\\ARCHIVE-20240601-173000 was stopped half-way:\r\n"),
+              std::string::npos)
         << screen_;
-    EXPECT_NE(screen_.find("  1 of its 2 record files are in the archive, 1 still in C:.\r\n"), std::string::npos)
+    EXPECT_NE(screen_.find("  1 of its 2 record files are in the archive, 1 still in C:.\r\n"),
+              std::string::npos)
         << screen_;
-    EXPECT_TRUE(screen_.ends_with("Run WIPER to finish or undo that wipe; then KESBO can start.\r\n")) << screen_;
+    EXPECT_TRUE(screen_.ends_with("Run WIPER to finish or undo that wipe; then KESBO can start.\r\n"))
+        << screen_;
     EXPECT_EQ(screen_.find("Checking ITEM DataBase"), std::string::npos) << screen_;
     EXPECT_EQ(testutil::Entries(dir_.path()),
               (std::vector<std::string>{"ARCHIVE-20240601-173000", "ITEM1.INF", "KESBO.CFG"}));

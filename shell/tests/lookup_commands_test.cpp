@@ -376,8 +376,10 @@ using SaleView = Lookup;
 // or below zero -- is noted in the free rows below the two figures; the receipt is as ever.
 TEST_F(SaleView, NotesAPriceThatTookNoCommissionForWhatItIs) {
     PrintingOn(true);
-    for (const auto& [price, note] : std::vector<std::pair<std::string, std::string>>{
-             {"20 ", "price not a number: no commission"}, {"-50", "price below zero: no commission"}, {"50", ""}}) {
+    for (const auto& [price, note] :
+         std::vector<std::pair<std::string, std::string>>{{"20 ", "price not a number: no commission"},
+                                                          {"-50", "price below zero: no commission"},
+                                                          {"50", ""}}) {
         f.WriteFile("SOLD7.INF", SoldBytes("7", price));
         f.screen.pushCheck([note = note, price = price](tv::THeadlessScreen& s) {
             // Dialog row 17 is screen row 18; the text starts in column 3 of the dialog.

@@ -45,25 +45,27 @@ const AmountCase kCases[] = {
     // 1e308 x 10 % is beyond a double before it is divided by 100.
     {"Price1e308", kFresh.c_str(), "0.5", "", "1e308", "Price too large", "", kHalf.c_str(), ""},
     {"Price1e309", kFresh.c_str(), "0.5", "", "1e309", "Price too large", "", kHalf.c_str(), ""},
-    {"PriceMinus1e308", kFresh.c_str(), "0.5", "", "-1e308", "", "price below zero: no commission", kHalf.c_str(),
-     ""},
+    {"PriceMinus1e308", kFresh.c_str(), "0.5", "", "-1e308", "", "price below zero: no commission",
+     kHalf.c_str(), ""},
     {"PriceWithATrailingBlank", kFresh.c_str(), "0.5", "", "20 ", "", "price not a number: no commission",
      kHalf.c_str(), ""},
-    {"PriceMinus50", kFresh.c_str(), "0.5", "", "-50", "", "price below zero: no commission", kHalf.c_str(), ""},
+    {"PriceMinus50", kFresh.c_str(), "0.5", "", "-50", "", "price below zero: no commission", kHalf.c_str(),
+     ""},
     // The largest total that reads back takes small amounts (they vanish in its 11 digits) ...
     {"TheLargestTotal", " 1.7976931348E+308\r\n0\r\n", "0.5", "", "20", "", "",
      " 1.7976931348E+308\r\n 5.0000000000E-01\r\n", ""},
     {"TheLargestChargesTotal", "0\r\n 1.7976931348E+308\r\n", "0.5", "", "20", "", "",
      " 2.0000000000E+00\r\n 1.7976931348E+308\r\n", ""},
     // ... but not one that would take it beyond a double.
-    {"TheLargestTotalAndALargePrice", " 1.7976931348E+308\r\n0\r\n", "0.5", "", "1e307", "Price too large", "",
-     " 1.7976931348E+308\r\n 5.0000000000E-01\r\n", ""},
+    {"TheLargestTotalAndALargePrice", " 1.7976931348E+308\r\n0\r\n", "0.5", "", "1e307", "Price too large",
+     "", " 1.7976931348E+308\r\n 5.0000000000E-01\r\n", ""},
     {"ACharge1e308", "0\r\n 1.0000000000E+308\r\n", "1e308", "Charge too large", "20", "", "",
      " 2.0000000000E+00\r\n 1.0000000000E+308\r\n", ""},
-    {"ACharge1e309", kFresh.c_str(), "1e309", "Charge too large", "20", "", "", " 2.0000000000E+00\r\n0\r\n", ""},
+    {"ACharge1e309", kFresh.c_str(), "1e309", "Charge too large", "20", "", "", " 2.0000000000E+00\r\n0\r\n",
+     ""},
     // Totals that no reader can take: once written as "INF", or beyond a double when read.
-    {"AStoredInfinity", "              INF\r\n0\r\n", "0.5", "ACCOUNTS.KES line 1", "20", "ACCOUNTS.KES line 1", "",
-     "              INF\r\n0\r\n", "line 1 (commissions)"},
+    {"AStoredInfinity", "              INF\r\n0\r\n", "0.5", "ACCOUNTS.KES line 1", "20",
+     "ACCOUNTS.KES line 1", "", "              INF\r\n0\r\n", "line 1 (commissions)"},
     {"AStoredTotalBeyondADouble", " 1.7976931349E+308\r\n0\r\n", "0.5", "ACCOUNTS.KES line 1", "20",
      "ACCOUNTS.KES line 1", "", " 1.7976931349E+308\r\n0\r\n", "line 1 (commissions)"},
     {"AChargesLineThatIsNoNumber", "0\r\n1e309\r\n", "0.5", "ACCOUNTS.KES line 2", "20", "", "",
@@ -116,8 +118,9 @@ std::vector<std::string> WordsAfter(const std::string& report, const std::string
 class AmountsE2E : public ::testing::TestWithParam<AmountCase> {
 protected:
     void Prepare(const AmountCase& c) {
-        e2e::WriteBytes(run_.dir.file("KESBO.CFG"), std::string("G3ABC\r\nDayton\r\nC:\r\nsecret\r\n0\r\n10\r\n") +
-                                                        c.charge + "\r\n10\r\n");
+        e2e::WriteBytes(
+            run_.dir.file("KESBO.CFG"),
+            std::string("G3ABC\r\nDayton\r\nC:\r\nsecret\r\n0\r\n10\r\n") + c.charge + "\r\n10\r\n");
         e2e::WriteBytes(run_.dir.file("ACCOUNTS.KES"), c.accounts);
         e2e::WriteBytes(run_.dir.file("ITEM1.INF"), kItem1);
     }
@@ -131,8 +134,8 @@ protected:
         std::filesystem::remove(run_.dir.file("LEDGER.TXT"));
         std::string said;
         EXPECT_EQ(e2e::RunProgram({"/bin/sh", "-c",
-                                   "cd '" + run_.dir.path() + "' && KESBO_DRIVE_C='" + run_.dir.path() + "' exec '" +
-                                       kLedgr + "' < /dev/null"},
+                                   "cd '" + run_.dir.path() + "' && KESBO_DRIVE_C='" + run_.dir.path() +
+                                       "' exec '" + kLedgr + "' < /dev/null"},
                                   &said),
                   0)
             << said;
@@ -145,7 +148,8 @@ protected:
         ASSERT_EQ(lines.size(), 2u) << run_.File("ACCOUNTS.KES");
         const auto commissions = Total(lines[0]);
         const auto charges = Total(lines[1]);
-        EXPECT_EQ(report.find("is not a number: it counts as 0") != std::string::npos, !names.empty()) << report;
+        EXPECT_EQ(report.find("is not a number: it counts as 0") != std::string::npos, !names.empty())
+            << report;
         if (!names.empty()) {
             EXPECT_NE(report.find("ACCOUNTS.KES " + names), std::string::npos) << report;
         }
@@ -195,7 +199,8 @@ TEST_P(AmountsE2E, AreRefusedWhereTypedAndTheTotalsStayReadable) {
         ASSERT_TRUE(run_.tmux.waitForTextGone(" Sold Item "));
         ASSERT_TRUE(WaitUntil([&] { return run_.Exists("SOLD1.INF"); })) << run_.tmux.screen();
     }
-    EXPECT_TRUE(WaitUntil([&] { return run_.File("ACCOUNTS.KES") == c.afterwards; })) << run_.File("ACCOUNTS.KES");
+    EXPECT_TRUE(WaitUntil([&] { return run_.File("ACCOUNTS.KES") == c.afterwards; }))
+        << run_.File("ACCOUNTS.KES");
 
     // The sale view notes a price that took no commission for what it is.
     if (*c.saleNote) {
@@ -224,10 +229,11 @@ TEST_P(AmountsE2E, AreRefusedWhereTypedAndTheTotalsStayReadable) {
     if (std::string(c.charge) == "1e309") {
         Told("Charge too large");
     } else {
-        const std::string charged = std::string(" 0.0000000000E+00\r\n") +
-                                    (std::string(c.charge) == "1e308" ? " 1.0000000000E+308" : " 5.0000000000E-01") +
-                                    "\r\n";
-        EXPECT_TRUE(WaitUntil([&] { return run_.File("ACCOUNTS.KES") == charged; })) << run_.File("ACCOUNTS.KES");
+        const std::string charged =
+            std::string(" 0.0000000000E+00\r\n") +
+            (std::string(c.charge) == "1e308" ? " 1.0000000000E+308" : " 5.0000000000E-01") + "\r\n";
+        EXPECT_TRUE(WaitUntil([&] { return run_.File("ACCOUNTS.KES") == charged; }))
+            << run_.File("ACCOUNTS.KES");
     }
     LedgrAgrees("");
 
@@ -236,6 +242,8 @@ TEST_P(AmountsE2E, AreRefusedWhereTypedAndTheTotalsStayReadable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Amounts, AmountsE2E, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<AmountCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<AmountCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

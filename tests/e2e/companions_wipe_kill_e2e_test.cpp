@@ -235,8 +235,8 @@ TEST(CompanionsWipeKillE2E, EveryRecordSurvivesAKilledWipeAndItsFinishOrUndo) {
             const auto accounts = e2e::ReadFileBytes(dir.file("ACCOUNTS.KES"));
             std::string started;
             EXPECT_EQ(e2e::RunProgram({"/bin/sh", "-c",
-                                       "cd '" + dir.path() + "' && KESBO_DRIVE_C='" + dir.path() + "' exec '" +
-                                           KESBO_BINARY "' < /dev/null"},
+                                       "cd '" + dir.path() + "' && KESBO_DRIVE_C='" + dir.path() +
+                                           "' exec '" + KESBO_BINARY "' < /dev/null"},
                                       &started),
                       0);
             EXPECT_NE(started.find("was stopped half-way:"), std::string::npos) << started;

@@ -80,7 +80,8 @@ TEST_P(FilesDosShellComspecE2E, ExitReturnsToTheDesktop) {
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(marker); }));
     ASSERT_TRUE(run.tmux.sendText("EXIT"));
     ASSERT_TRUE(run.tmux.sendKeys("Enter"));
-    EXPECT_TRUE(WaitUntil([&] { return run.tmux.screen() == desktop; })) << c.name << ":\n" << run.tmux.screen();
+    EXPECT_TRUE(WaitUntil([&] { return run.tmux.screen() == desktop; })) << c.name << ":\n"
+                                                                         << run.tmux.screen();
     ASSERT_TRUE(shell_e2e::ExitWithZero(run.tmux));
 }
 
@@ -90,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Shells, FilesDosShellComspecE2E,
                                            ComspecCase{"ShAsComspec", "/bin/sh", false},
                                            ComspecCase{"NoTmpdir", nullptr, true},
                                            ComspecCase{"DashAsComspecAndNoTmpdir", "/bin/dash", true}),
-                         [](const ::testing::TestParamInfo<ComspecCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ComspecCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

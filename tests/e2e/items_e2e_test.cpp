@@ -1,17 +1,29 @@
 // New Item, Item Sold and Item Reclaimed in the real program, in a terminal: the record files,
 // the accounts and the ticket on the printer with its margin and form feed.
+#include <ctime>
 #include <filesystem>
-#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/shell_e2e_support.h"
+#include "tests/support/pinned_clock.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
 
 using shell_e2e::CrLfLines;
 using shell_e2e::WaitUntil;
+using testutil::ClockCase;
+using testutil::PinnedClock;
+
+// What was written at some moment of a window: one of the texts the clock gave meanwhile.
+::testing::AssertionResult OneOf(const std::string& text, const std::set<std::string>& texts) {
+    if (texts.count(text) != 0) return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure() << "\"" << text << "\" is none of:";
+    for (const auto& expected : texts) failure << " \"" << expected << "\"";
+    return failure;
+}
 
 // The settings of PreparedRun with a printer margin of three by default.
 class ItemsRun : public shell_e2e::PreparedRun {
@@ -21,9 +33,16 @@ public:
     bool FileHolds(const std::string& name, const std::string& bytes) const { return File(name) == bytes; }
 };
 
-TEST(ItemsE2E, ANewItemIsRecordedChargedAndItsTicketPrintedWithMarginAndFormFeed) {
+// The tests that see the time of day run at each hour of the table, the clock pinned.
+class ItemsAtHour : public ::testing::TestWithParam<ClockCase> {
+protected:
+    PinnedClock clock{GetParam().hour, GetParam().minute, GetParam().second};
+};
+
+TEST_P(ItemsAtHour, ANewItemIsRecordedChargedAndItsTicketPrintedWithMarginAndFormFeed) {
     ItemsRun run("0\r\n3\r\n");
-    ASSERT_TRUE(run.StartPastAbout());
+    const std::time_t started = std::time(nullptr);
+    ASSERT_TRUE(run.StartPastAbout({{"TZ", clock.Tz()}}));
     ASSERT_TRUE(run.tmux.sendKeys("M-F1"));
     ASSERT_TRUE(run.tmux.waitForText(" Item [1] "));
     for (const char* text :
@@ -34,12 +53,13 @@ TEST(ItemsE2E, ANewItemIsRecordedChargedAndItsTicketPrintedWithMarginAndFormFeed
     ASSERT_TRUE(run.tmux.waitForTextGone(" Item [1] "));
 
     ASSERT_TRUE(WaitUntil([&] { return run.Exists("ITEM1.INF"); })) << run.tmux.screen();
+    const std::time_t written = std::time(nullptr);
     const auto item = CrLfLines(run.File("ITEM1.INF"));
     ASSERT_EQ(item.size(), 10u) << run.File("ITEM1.INF");
     EXPECT_EQ(item[0], "Bring and Buy at Dayton");
-    EXPECT_TRUE(
-        std::regex_match(item[1], std::regex("ITEM NUMBER1 Time:[ 0-9]{2}:[0-9]{2}:[0-9]{2} [ap]\\.m\\.")))
-        << item[1];
+    EXPECT_TRUE(OneOf(item[1], clock.Between(started, written, [&](std::time_t at) {
+        return "ITEM NUMBER1 Time:" + clock.TimeTextAt(at);
+    })));
     EXPECT_EQ(std::vector<std::string>(item.begin() + 2, item.end()),
               (std::vector<std::string>{"J. Smith", "12 High St", "01234 567890", "G4XYZ",
                                         "FT-101 \x9C"
@@ -53,10 +73,9 @@ TEST(ItemsE2E, ANewItemIsRecordedChargedAndItsTicketPrintedWithMarginAndFormFeed
     const auto printed = CrLfLines(run.File("lpt1.txt"));
     ASSERT_EQ(printed.size(), 25u);
     EXPECT_EQ(printed[0], "   Bring and Buy at Dayton");
-    EXPECT_TRUE(
-        std::regex_match(printed[1], std::regex("   Date:[A-Z][a-z]+day [A-Z][a-z]+ [0-9]{1,2}, [0-9]{4} "
-                                                "Time:[ 0-9]{2}:[0-9]{2}:[0-9]{2} [ap]\\.m\\.")))
-        << printed[1];
+    EXPECT_TRUE(OneOf(printed[1], clock.Between(started, written, [&](std::time_t at) {
+        return "   Date:" + clock.LongDateAt(at) + " Time:" + clock.TimeTextAt(at);
+    })));
     EXPECT_EQ(printed[2], "   Organised by G3ABC");
     EXPECT_EQ(printed[3], "   Item Number :1");
     EXPECT_EQ(printed[6], "   Name:J. Smith");
@@ -93,9 +112,9 @@ TEST(ItemsE2E, WithoutFormFeedTheTicketHas24Lines) {
     ASSERT_TRUE(run.Exit());
 }
 
-TEST(ItemsE2E, AnItemIsSoldWithItsCommissionAndOthersReclaimed) {
+TEST_P(ItemsAtHour, AnItemIsSoldWithItsCommissionAndOthersReclaimed) {
     ItemsRun run;
-    ASSERT_TRUE(run.StartPastAbout());
+    ASSERT_TRUE(run.StartPastAbout({{"TZ", clock.Tz()}}));
     ASSERT_TRUE(run.tmux.sendKeys("M-F1"));
     ASSERT_TRUE(run.tmux.waitForText(" Item [1] "));
     ASSERT_TRUE(run.tmux.sendKeys("Enter"));
@@ -128,24 +147,32 @@ TEST(ItemsE2E, AnItemIsSoldWithItsCommissionAndOthersReclaimed) {
     EXPECT_FALSE(run.Exists("SOLD9.INF"));
 
     // The number can be typed at once: the input line has the focus.
+    const auto reclaimedAt = [&](std::time_t from, std::time_t to) {
+        return clock.Between(from, to,
+                             [&](std::time_t at) { return "Reclaimed at " + clock.TimeTextAt(at) + "\r\n"; });
+    };
+    std::time_t from = std::time(nullptr);
     ASSERT_TRUE(run.tmux.sendKeys("M-F3"));
     ASSERT_TRUE(run.tmux.waitForText(" Reclaim Item "));
     ASSERT_TRUE(run.tmux.sendText("2"));
     ASSERT_TRUE(run.tmux.sendKeys("Enter"));
     ASSERT_TRUE(run.tmux.waitForTextGone(" Reclaim Item "));
-    const std::regex reclaimed("Reclaimed at [ 0-9]{2}:[0-9]{2}:[0-9]{2} [ap]\\.m\\.\r\n");
-    ASSERT_TRUE(WaitUntil([&] { return std::regex_match(run.File("REC2.INF"), reclaimed); }))
-        << run.File("REC2.INF");
+    ASSERT_TRUE(WaitUntil([&] { return run.Exists("REC2.INF"); }));
+    EXPECT_TRUE(OneOf(run.File("REC2.INF"), reclaimedAt(from, std::time(nullptr))));
 
     // Enter at once reclaims the empty number.
+    from = std::time(nullptr);
     ASSERT_TRUE(run.tmux.sendKeys("M-F3"));
     ASSERT_TRUE(run.tmux.waitForText(" Reclaim Item "));
     ASSERT_TRUE(run.tmux.sendKeys("Enter"));
     ASSERT_TRUE(run.tmux.waitForTextGone(" Reclaim Item "));
-    ASSERT_TRUE(WaitUntil([&] { return std::regex_match(run.File("REC.INF"), reclaimed); }))
-        << run.File("REC.INF");
+    ASSERT_TRUE(WaitUntil([&] { return run.Exists("REC.INF"); }));
+    EXPECT_TRUE(OneOf(run.File("REC.INF"), reclaimedAt(from, std::time(nullptr))));
     EXPECT_TRUE(run.Exists("ITEM1.INF"));
     ASSERT_TRUE(run.Exit());
 }
+
+INSTANTIATE_TEST_SUITE_P(ItemsE2E, ItemsAtHour, ::testing::ValuesIn(testutil::kClockCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -159,9 +159,10 @@ public:
         e2e::WriteBytes(dir.file("ACCOUNTS.KES"), "0\r\n0\r\n");
     }
 
-    ::testing::AssertionResult StartPastAbout() {
-        if (auto started = tmux.start("exec '" KESBO_BINARY "'", dir.path(), {{"KESBO_PRINTER", Printer()}});
-            !started)
+    // `env` adds to the program's environment (a pinned clock's TZ, say).
+    ::testing::AssertionResult StartPastAbout(std::map<std::string, std::string> env = {}) {
+        env.emplace("KESBO_PRINTER", Printer());
+        if (auto started = tmux.start("exec '" KESBO_BINARY "'", dir.path(), env); !started)
             return started;
         return CloseAbout(tmux);
     }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/wait.h"
 
@@ -182,10 +183,17 @@ void TmuxSession::startWatchdog() {
     return ::testing::AssertionFailure() << "the pane's shell did not start; the screen:\n" << screen();
 }
 
+int TmuxSession::send(const std::vector<std::string>& args) {
+    std::this_thread::sleep_until(lastSend_ + kPersonGap);
+    const int rc = tmux(args);
+    lastSend_ = std::chrono::steady_clock::now();
+    return rc;
+}
+
 ::testing::AssertionResult TmuxSession::sendKeys(const std::vector<std::string>& keys) {
     std::vector<std::string> args{"send-keys", "-t", target_};
     args.insert(args.end(), keys.begin(), keys.end());
-    if (int rc = tmux(args); rc != 0)
+    if (int rc = send(args); rc != 0)
         return ::testing::AssertionFailure() << "send-keys failed, status " << rc;
     return ::testing::AssertionSuccess();
 }
@@ -194,15 +202,24 @@ void TmuxSession::startWatchdog() {
 
 ::testing::AssertionResult TmuxSession::sendText(std::string_view literal) {
     // "--": a text that begins with "-" ("-50") is text, not an option.
-    if (int rc = tmux({"send-keys", "-t", target_, "-l", "--", std::string(literal)}); rc != 0)
+    if (int rc = send({"send-keys", "-t", target_, "-l", "--", std::string(literal)}); rc != 0)
         return ::testing::AssertionFailure() << "send-keys -l failed, status " << rc;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TmuxSession::sendScan(std::string_view digits) {
+    std::vector<std::string> args{"send-keys", "-t", target_, "-H"};
+    for (char c : digits) args.push_back(hexOf(static_cast<unsigned char>(c)));
+    args.push_back(hexOf('\r'));
+    if (int rc = send(args); rc != 0)
+        return ::testing::AssertionFailure() << "send-keys -H failed, status " << rc;
     return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult TmuxSession::sendHex(std::string_view bytes) {
     std::vector<std::string> args{"send-keys", "-t", target_, "-H"};
     for (char c : bytes) args.push_back(hexOf(static_cast<unsigned char>(c)));
-    if (int rc = tmux(args); rc != 0)
+    if (int rc = send(args); rc != 0)
         return ::testing::AssertionFailure() << "send-keys -H failed, status " << rc;
     return ::testing::AssertionSuccess();
 }

@@ -48,6 +48,11 @@ public:
                                      const std::map<std::string, std::string>& env = {}, int width = 80,
                                      int height = 25);
 
+    // What is sent goes at a person's pace: each call at least kPersonGap after the one before
+    // (the keys of one call arrive together), so no test is quicker than a hand, and digits
+    // and an Enter sent apart never pass for a barcode scanner's burst.
+    static constexpr std::chrono::milliseconds kPersonGap{60};
+
     // Keys by tmux's names, one or more: "Enter", "Escape", "M-F1", "M-x", "C-c", "F10", "Up".
     ::testing::AssertionResult sendKeys(std::string_view keys);
     ::testing::AssertionResult sendKeys(const std::vector<std::string>& keys);
@@ -55,6 +60,8 @@ public:
     ::testing::AssertionResult sendText(std::string_view literal);
     // Raw bytes as the terminal would send them (escape sequences, mouse reports).
     ::testing::AssertionResult sendHex(std::string_view bytes);
+    // A barcode scanner: the digits and Enter in one burst.
+    ::testing::AssertionResult sendScan(std::string_view digits);
     // A left click (SGR mouse press and release) on the cell at 0-based x, y.
     ::testing::AssertionResult click(int x, int y);
 
@@ -91,6 +98,9 @@ public:
 
 private:
     ::testing::AssertionResult openGate(const std::string& gate);
+    int send(const std::vector<std::string>& args);
+
+    std::chrono::steady_clock::time_point lastSend_{};
     void startWatchdog();
 
     TempDir own_{"kesbo-tmux"};  // the harness's own files, apart from the program's directory

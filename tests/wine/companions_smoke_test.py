@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """LEDGR.EXE and WIPER.EXE under wine, on a small rally's installation (drive C is the
 installation directory, the item files in C:\\DATA).
-  ledgr: LEDGR.EXE in a tmux pane settles the rally; LEDGER.TXT is checked byte for byte but
-         for the time it was made.
+  ledgr: LEDGR.EXE in a tmux pane settles the rally; LEDGER.TXT is checked byte for byte, the
+         time it was made too, at each hour of pinned_clock.CASES.
   wiper: LEDGR.EXE settles the rally first; WIPER.EXE in a tmux pane is stopped by Ctrl+C at
          the password, changing nothing, then given the password (shown as asterisks only) and
          the word WIPE; every record file is then in the new
@@ -14,7 +14,9 @@ import os
 import re
 import subprocess
 import sys
+import time
 
+from pinned_clock import CASES, PinnedClock
 from wine_pane import Pane, scratch
 
 
@@ -78,7 +80,7 @@ LEDGER = [
     "Items: 4 registered, 2 sold, 1 reclaimed, 1 still on sale.",
     "The accounts agree with the ledger.",
 ]
-MADE = rb"Made [A-Z][a-z]+day [A-Z][a-z]+ [ 0-9]?[0-9], [0-9]{4} at [ 0-9][0-9]:[0-9]{2}:[0-9]{2} [ap]\.m\."
+MADE = rb"Made [A-Z][a-z]+day [A-Z][a-z]+ [0-9]{1,2}, [0-9]{4} at [ 0-9]?[0-9]:[0-9]{2}:[0-9]{2} [ap]\.m\."
 
 
 def write_rally(work):
@@ -106,14 +108,17 @@ def snapshot(root):
     return tree
 
 
-def check_ledger(work):
+def check_ledger(work, made=None):
+    """made: every line "Made ..." may be, or None for any date and time."""
     lines = read(os.path.join(work, "LEDGER.TXT")).split(b"\r\n")
     assert lines[-1] == b"", lines
     lines = lines[:-1]
     assert len(lines) == len(LEDGER), lines
     for got, wanted in zip(lines, LEDGER):
-        if wanted is None:
+        if wanted is None and made is None:
             assert re.fullmatch(MADE, got), got
+        elif wanted is None:
+            assert got.decode("cp437") in made, (got, sorted(made))
         else:
             assert got == wanted.encode("cp437"), (got, wanted)
 
@@ -123,12 +128,17 @@ def environment(work):
 
 
 def smoke_ledgr(wine, ledgr, work, pane):
-    pane.start("cd %s && exec %s %s" % (work, wine, ledgr), environment(work), 100, 50)
-    pane.wait_for_text("The ledger is in LEDGER.TXT.")
-    status = pane.wait_for_exit()
-    assert status == "0", "exit status " + status
-    assert "Total due to J. Smith  G4XYZ: \u00a353.00" in pane.screen(), pane.screen()
-    check_ledger(work)
+    for case in CASES:
+        clock = PinnedClock(case)
+        started = time.time()
+        run = Pane(pane.socket, "ledgr-" + case)
+        run.start("cd %s && exec %s %s" % (work, wine, ledgr), dict(environment(work), TZ=clock.tz()), 100, 50)
+        run.wait_for_text("The ledger is in LEDGER.TXT.")
+        status = run.wait_for_exit()
+        assert status == "0", "exit status " + status
+        assert "Total due to J. Smith  G4XYZ: \u00a353.00" in run.screen(), run.screen()
+        check_ledger(work, clock.between(started, time.time(), lambda at: "Made %s at %s" % (
+            clock.long_date(at), clock.time_text(at))))
 
 
 def smoke_wiper(wine, ledgr, wiper, work, pane):

@@ -125,8 +125,8 @@ TEST(ChildEnvironment, IsWhatChildProgramsAndComspecGet) {
 class ShellOnATerminal {
 public:
     // `comspec`: the shell is named by COMSPEC rather than by SHELL. `tmpdir`: TMPDIR as set.
-    ShellOnATerminal(const std::string& shell, const std::string& home, const char* userEnv, bool comspec = false,
-                     const std::string& tmpdir = {}) {
+    ShellOnATerminal(const std::string& shell, const std::string& home, const char* userEnv,
+                     bool comspec = false, const std::string& tmpdir = {}) {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) ADD_FAILURE() << "no pty";
         const std::string slave = ::ptsname(master_);
@@ -210,9 +210,9 @@ private:
 
 struct ShellCase {
     const char* shell;
-    const char* userStartup;  // the user's own start-up file, below HOME
-    const char* userEnv;      // ENV as the user set it (sh and dash find their file through it)
-    bool comspec = false;     // named by COMSPEC
+    const char* userStartup;     // the user's own start-up file, below HOME
+    const char* userEnv;         // ENV as the user set it (sh and dash find their file through it)
+    bool comspec = false;        // named by COMSPEC
     bool tmpdirMissing = false;  // TMPDIR names a directory that is not there
 };
 
@@ -244,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ShellCase{"/bin/bash", ".bashrc", nullptr}, ShellCase{"bash", ".bashrc", nullptr},
                     ShellCase{"/bin/dash", ".shrc", "$HOME/.shrc"},
                     ShellCase{"/bin/sh", ".shrc", "$HOME/.shrc"},
-                    ShellCase{"/bin/bash", ".bashrc", nullptr, true}, ShellCase{"/bin/dash", ".shrc", "$HOME/.shrc", true},
+                    ShellCase{"/bin/bash", ".bashrc", nullptr, true},
+                    ShellCase{"/bin/dash", ".shrc", "$HOME/.shrc", true},
                     ShellCase{"/bin/sh", ".shrc", "$HOME/.shrc", true},
                     ShellCase{"/bin/bash", ".bashrc", nullptr, false, true},
                     ShellCase{"/bin/dash", ".shrc", "$HOME/.shrc", true, true}),

@@ -1,5 +1,6 @@
-#include "items/intake_dialogs.h"
+#include "items/dialogs/intake_dialogs.h"
 
+#include "items/dialogs/scanned_number.h"
 #include "platform/tv/button.h"
 #include "platform/tv/input_line.h"
 
@@ -28,9 +29,17 @@ TSaleDialog::TSaleDialog() : TSaleDetailsDialog(tv::TRect(12, 3, 52, 18), " Sold
     okButton = AddOkButton(*this, 12);
 }
 
+void TSaleDialog::handleEvent(tv::TEvent& event) {
+    if (!TakeScannedNumber(*this, event, *itemNumber)) TSaleDetailsDialog::handleEvent(event);
+}
+
 TReclaimDialog::TReclaimDialog() : tv::TDialog(tv::TRect(12, 3, 52, 14), " Reclaim Item ") {
     okButton = AddOkButton(*this, 8);
     numberLine = AddLabelledLine(*this, 2, 5, "~I~tem Number");
+}
+
+void TReclaimDialog::handleEvent(tv::TEvent& event) {
+    if (!TakeScannedNumber(*this, event, *numberLine)) tv::TDialog::handleEvent(event);
 }
 
 std::string TReclaimDialog::itemNumber() const { return numberLine->value(); }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "items/item_details_dialog.h"
+#include "items/dialogs/item_details_dialog.h"
 #include "items/item_files.h"
 #include "platform/tv/dialog.h"
 
@@ -27,20 +27,24 @@ public:
 };
 
 // " Sold Item ": the item number, the buyer and the price paid.
-// 40 x 15 at column 12, row 3 of the desktop; the focus starts on " ~O~K ".
+// 40 x 15 at column 12, row 3 of the desktop; the focus starts on " ~O~K ". A scanned number
+// fills the item number and moves on to the buyer's name.
 class TSaleDialog : public TSaleDetailsDialog {
 public:
     TSaleDialog();
+    void handleEvent(tv::TEvent& event) override;
 
     tv::TButton* okButton = nullptr;
 };
 
 // " Reclaim Item ": only the item number. 40 x 11 at column 12, row 3 of the desktop. The button
 // goes in first, so the input line (the last selectable view) holds the focus when it opens and
-// the operator can type the number at once.
+// the operator can type the number at once. A scanned number fills it and moves on to the
+// button.
 class TReclaimDialog : public tv::TDialog {
 public:
     TReclaimDialog();
+    void handleEvent(tv::TEvent& event) override;
 
     std::string itemNumber() const;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "items/item_list_window.h"
+#include "items/dialogs/item_list_window.h"
 #include "platform/os/dos_path.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/dialog.h"

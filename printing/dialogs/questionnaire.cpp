@@ -1,4 +1,4 @@
-#include "printing/questionnaire.h"
+#include "printing/dialogs/questionnaire.h"
 
 #include <limits>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "items/item_details_dialog.h"
+#include "items/dialogs/item_details_dialog.h"
 
 #include <utility>
 #include <vector>

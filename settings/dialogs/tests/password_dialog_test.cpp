@@ -9,8 +9,8 @@
 #include "platform/tv/label.h"
 #include "platform/tv/password_line.h"
 #include "platform/tv/program.h"
-#include "settings/password_dialog.h"
-#include "settings/password_line.h"
+#include "settings/dialogs/password_dialog.h"
+#include "settings/dialogs/password_line.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "accounts/accounts_dialogs.h"
+#include "accounts/dialogs/accounts_dialogs.h"
 
 #include "accounts/amounts.h"
 #include "platform/tv/button.h"
 #include "platform/tv/label.h"
 #include "platform/tv/password_line.h"
 #include "platform/tv/static_text.h"
-#include "settings/password_line.h"
+#include "settings/dialogs/password_line.h"
 
 namespace {
 

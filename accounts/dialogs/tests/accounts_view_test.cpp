@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "accounts/accounts_dialogs.h"
+#include "accounts/dialogs/accounts_dialogs.h"
 #include "platform/tv/button.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/frame.h"

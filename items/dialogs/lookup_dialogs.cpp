@@ -1,14 +1,15 @@
-#include "items/lookup_dialogs.h"
+#include "items/dialogs/lookup_dialogs.h"
 
 #include <vector>
 
+#include "items/dialogs/scanned_number.h"
 #include "items/lookup_operations.h"
 #include "platform/tv/button.h"
 #include "platform/tv/input_line.h"
 #include "platform/tv/label.h"
 #include "platform/tv/radio_buttons.h"
 #include "platform/tv/static_text.h"
-#include "settings/password_line.h"
+#include "settings/dialogs/password_line.h"
 
 TItemRequestDialog::TItemRequestDialog(bool editMode)
     : tv::TDialog(tv::TRect(12, 3, 52, 14), editMode ? " Edit Item " : " Check Item ") {
@@ -18,6 +19,10 @@ TItemRequestDialog::TItemRequestDialog(bool editMode)
         make<tv::TLabel>(tv::TRect(2, 4, 24, 5), "~P~assword", passwordLine);
     }
     okButton = make<tv::TButton>(tv::TRect(10, 8, 30, 10), " ~O~K ", tv::cmOK, tv::bfDefault);
+}
+
+void TItemRequestDialog::handleEvent(tv::TEvent& event) {
+    if (!TakeScannedNumber(*this, event, *numberLine)) tv::TDialog::handleEvent(event);
 }
 
 std::string TItemRequestDialog::itemNumber() const { return numberLine->value(); }

@@ -11,7 +11,7 @@
 #include "platform/tv/input_line.h"
 #include "platform/tv/label.h"
 #include "platform/tv/radio_buttons.h"
-#include "settings/settings_dialogs.h"
+#include "settings/dialogs/settings_dialogs.h"
 #include "tests/support/case_names.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "items/item_details_dialog.h"
+#include "items/dialogs/item_details_dialog.h"
 #include "items/item_files.h"
 #include "platform/tv/dialog.h"
 
@@ -21,10 +21,11 @@ class TStaticText;
 struct SaleFigures;
 
 // " Edit Item " or " Check Item ": 40 x 11 at column 12, row 3 of the desktop. The password
-// line is there only to edit.
+// line is there only to edit. A scanned number fills the item number and moves on.
 class TItemRequestDialog : public tv::TDialog {
 public:
     explicit TItemRequestDialog(bool editMode);
+    void handleEvent(tv::TEvent& event) override;
 
     std::string itemNumber() const;
     // The text typed into the password line; empty in check mode.

@@ -1,8 +1,8 @@
-#include "settings/password_dialog.h"
+#include "settings/dialogs/password_dialog.h"
 
 #include "platform/tv/button.h"
 #include "platform/tv/label.h"
-#include "settings/password_line.h"
+#include "settings/dialogs/password_line.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "items/item_list_window.h"
+#include "items/dialogs/item_list_window.h"
 
 #include "items/item_files.h"
 #include "platform/os/dos_path.h"

@@ -1,4 +1,4 @@
-#include "settings/settings_dialogs.h"
+#include "settings/dialogs/settings_dialogs.h"
 
 #include <vector>
 

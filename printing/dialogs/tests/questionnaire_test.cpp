@@ -12,8 +12,8 @@
 #include "platform/tv/frame.h"
 #include "platform/tv/input_line.h"
 #include "platform/tv/label.h"
+#include "printing/dialogs/questionnaire.h"
 #include "printing/print_queue.h"
-#include "printing/questionnaire.h"
 #include "tests/support/case_names.h"
 #include "tests/support/temp_dir.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "items/lookup_dialogs.h"
+#include "items/dialogs/lookup_dialogs.h"
 #include "items/lookup_operations.h"
 #include "platform/tv/button.h"
 #include "platform/tv/desktop.h"
