@@ -425,11 +425,13 @@ std::vector<SameFileCase> SameFileCases() {
     std::vector<SameFileCase> cases;
     for (const char* file : {"KESBO.CFG", "PRINTER.CFG", "ACCOUNTS.KES", "DATA/ITEM1.INF", "DATA/SOLD1.INF",
                              "DATA/REC4.INF", "DATA/FEEDBACK.FRM", "DATA/KESBO.LCK", "JOURNAL.KES"}) {
-        for (Spelling spelling :
-             {Spelling::Name, Spelling::DotSlash, Spelling::HardLink, Spelling::SymLink}) {
+        for (Spelling spelling : {Spelling::Name, Spelling::DotSlash, Spelling::HardLink}) {
             cases.push_back({file, spelling, false});
         }
+#ifndef _WIN32  // symbolic links are a POSIX host's
+        cases.push_back({file, Spelling::SymLink, false});
         cases.push_back({file, Spelling::SymLink, true});
+#endif
     }
     return cases;
 }
@@ -449,18 +451,20 @@ TEST_F(LedgerTest, TheReportItsCopyAndTheAccountsReadAreDifferentFiles) {
     WriteEvent();
     WriteBytes(root_ / "X.TXT", "an old report\r\n");
     fs::create_hard_link(root_ / "X.TXT", root_ / "HARD.TXT");
-    fs::create_symlink(root_ / "X.TXT", root_ / "LINK.TXT");
     WriteBytes(root_ / "TILL2.KES", DosText({" 1.0000000000E+00", "0"}));
     fs::create_hard_link(root_ / "TILL2.KES", root_ / "TILLHARD.TXT");
+    std::vector<std::vector<std::string>> refused{{"--out", "X.TXT", "--csv", "./X.TXT"},
+                                                  {"--out", "X.TXT", "--csv", "HARD.TXT"},
+                                                  {"--out", "NEW.TXT", "--csv", "./NEW.TXT"},
+                                                  {"--out", "./new.txt", "--csv", "NEW.TXT"},
+                                                  {"--accounts", "TILL2.KES", "--out", "TILLHARD.TXT"},
+                                                  {"--accounts", "./TILL2.KES", "--out", "TILL2.KES"}};
+#ifndef _WIN32  // symbolic links are a POSIX host's
+    fs::create_symlink(root_ / "X.TXT", root_ / "LINK.TXT");
     fs::create_symlink(root_ / "TILL2.KES", root_ / "TILLLINK.TXT");
-    const std::vector<std::vector<std::string>> refused{{"--out", "X.TXT", "--csv", "./X.TXT"},
-                                                        {"--out", "X.TXT", "--csv", "HARD.TXT"},
-                                                        {"--out", "LINK.TXT", "--csv", "X.TXT"},
-                                                        {"--out", "NEW.TXT", "--csv", "./NEW.TXT"},
-                                                        {"--out", "./new.txt", "--csv", "NEW.TXT"},
-                                                        {"--accounts", "TILL2.KES", "--out", "TILLHARD.TXT"},
-                                                        {"--accounts", "TILL2.KES", "--csv", "TILLLINK.TXT"},
-                                                        {"--accounts", "./TILL2.KES", "--out", "TILL2.KES"}};
+    refused.push_back({"--out", "LINK.TXT", "--csv", "X.TXT"});
+    refused.push_back({"--accounts", "TILL2.KES", "--csv", "TILLLINK.TXT"});
+#endif
     for (const auto& args : refused) {
         screen_.clear();
         std::string error;
@@ -473,6 +477,7 @@ TEST_F(LedgerTest, TheReportItsCopyAndTheAccountsReadAreDifferentFiles) {
         EXPECT_FALSE(fs::exists(root_ / "NEW.TXT"));
         EXPECT_FALSE(fs::exists(root_ / "new.txt"));
     }
+#ifndef _WIN32
     // A link to a register file that is not there yet would make it.
     fs::create_symlink(root_ / "DATA/ITEM99.INF", root_ / "DANGLING.TXT");
     screen_.clear();
@@ -482,6 +487,7 @@ TEST_F(LedgerTest, TheReportItsCopyAndTheAccountsReadAreDifferentFiles) {
     EXPECT_EQ(RunLedger(*toMissing), companions::kLedgerFailed) << screen_;
     EXPECT_NE(screen_.find("no file of the register"), std::string::npos) << screen_;
     EXPECT_FALSE(fs::exists(root_ / "DATA/ITEM99.INF"));
+#endif
     // Two files of their own are written, and the ledger says exactly which.
     screen_.clear();
     std::string error;
