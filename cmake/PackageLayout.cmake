@@ -32,3 +32,16 @@ function(kesbo_install_link link target)
     file(CREATE_LINK \"${relative}\" \"\${kesbo_link}\" SYMBOLIC)
   ")
 endfunction()
+
+# The hardening Debian asks of a packaged program, the flags `dpkg-buildflags` gives with
+# hardening=+all, set here by hand so that every build (and so the package made from the main
+# build) has them without a packaging tool: stack protector and stack-clash checks, the
+# checked forms of the C library's string and memory functions (which need optimisation, so
+# not in a Debug build), and a read-only relocation table bound at start. A sanitizer build
+# keeps its own instrumentation instead; Windows has none of these in this form.
+option(KESBO_HARDENING "Build with the Debian hardening flags" ON)
+if(KESBO_HARDENING AND NOT WIN32 AND NOT KESBO_SANITIZE)
+  add_compile_options(-fstack-protector-strong -fstack-clash-protection
+    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  add_link_options(LINKER:-z,relro LINKER:-z,now)
+endif()

@@ -12,8 +12,9 @@
 
 enum class InfoRequest { none, help, version };
 
+// "/?" is how DOS and Windows programs are asked for their usage; it means the same everywhere.
 inline InfoRequest QuestionOf(std::string_view arg) {
-    if (arg == "--help" || arg == "-h") return InfoRequest::help;
+    if (arg == "--help" || arg == "-h" || arg == "/?") return InfoRequest::help;
     if (arg == "--version") return InfoRequest::version;
     return InfoRequest::none;
 }
@@ -24,9 +25,26 @@ inline InfoRequest AskedForInfo(const std::vector<std::string>& args) {
     return args.size() == 1 ? QuestionOf(args[0]) : InfoRequest::none;
 }
 
-// The line --version writes, as GNU programs write it: "ledgr (KESBO) 2.0.0".
+// The line --version starts with, as GNU programs write it: "ledgr (KESBO) 2.0.0".
 inline std::string VersionLine(std::string_view program, std::string_view version) {
     return std::string(program) + " (KESBO) " + std::string(version);
+}
+
+// All that --version writes: the version line, then the copyright and the licence (LICENSE).
+inline std::string VersionText(std::string_view program, std::string_view version) {
+    return VersionLine(program, version) +
+           "\r\n"
+           "Copyright (c) 2026 The KESBO authors\r\n"
+           "MIT License: free to use, copy, change and pass on; no warranty.\r\n"
+           "Full terms: LICENSE.TXT (Windows), /usr/share/doc/kesbo/copyright (Debian).\r\n";
+}
+
+// The first question among the arguments, wherever it stands; none when there is no question.
+inline InfoRequest FirstQuestion(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (IsQuestion(arg)) return QuestionOf(arg);
+    }
+    return InfoRequest::none;
 }
 
 // The exit code of a command line that a program answers by itself, for a program that reads
@@ -40,7 +58,7 @@ inline std::optional<int> AnswerCommandLine(const std::vector<std::string>& args
     int code = 0;
     switch (AskedForInfo(args)) {
         case InfoRequest::help: os::console::Write(usage); break;
-        case InfoRequest::version: os::console::WriteLine(VersionLine(program, version)); break;
+        case InfoRequest::version: os::console::Write(VersionText(program, version)); break;
         case InfoRequest::none: {
             // The first argument that is no question; when every one is ("--help --version"),
             // the second, since the questions are asked one at a time.
@@ -56,4 +74,18 @@ inline std::optional<int> AnswerCommandLine(const std::vector<std::string>& args
     }
     os::console::Flush();
     return code;
+}
+
+// For a program that ignores its command line but for the two questions (the main program):
+// the first question among the arguments is answered (exit code 0); nullopt when none is asked,
+// whatever else the line holds.
+inline std::optional<int> AnswerQuestionsOnly(const std::vector<std::string>& args, std::string_view program,
+                                              std::string_view version, std::string_view usage) {
+    switch (FirstQuestion(args)) {
+        case InfoRequest::none: return std::nullopt;
+        case InfoRequest::help: os::console::Write(usage); break;
+        case InfoRequest::version: os::console::Write(VersionText(program, version)); break;
+    }
+    os::console::Flush();
+    return 0;
 }

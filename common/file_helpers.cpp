@@ -76,7 +76,10 @@ bool PlainFileExists(std::string_view name) {
     return ::stat(os::HostPath(CutText(name)).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::uint8_t CopyFile(std::string_view sourceName, std::string_view targetName) {
+std::uint8_t CopyFile(std::string_view sourceName, std::string_view targetName, int* openError) {
+    int ignored = 0;
+    int& error = openError != nullptr ? *openError : ignored;
+    error = 0;
     const std::string sourceText = CutText(sourceName);
     const std::string targetText = CutText(targetName);
     if (SameTextIgnoringCase(sourceText, targetText)) return kCopySameFile;
@@ -87,13 +90,25 @@ std::uint8_t CopyFile(std::string_view sourceName, std::string_view targetName) 
     if (os::SameFileOnDisk(source, target)) return kCopySameFile;
 
     int row = os::console::WhereY();
-    const int in = ::open(source.c_str(), O_RDWR | O_CLOEXEC);
-    if (in < 0) return kCopyNoSource;
+    // Reading only: the disk is often read-only (a write-protected floppy, a package's files
+    // owned by root), and the copy never writes to it.
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        error = errno;
+        return kCopyNoSource;
+    }
     struct stat info {};
     if (::fstat(in, &info) != 0) os::FatalFileError(100, sourceText);
+    // A directory opens for reading on POSIX but holds no bytes to copy.
+    if (S_ISDIR(info.st_mode)) {
+        ::close(in);
+        error = EISDIR;
+        return kCopyNoSource;
+    }
     const mode_t bits = info.st_mode & 07777;
     const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, bits);
     if (out < 0) {
+        error = errno;
         ::close(in);
         return kCopyNoTarget;
     }
@@ -103,6 +118,9 @@ std::uint8_t CopyFile(std::string_view sourceName, std::string_view targetName) 
     struct stat made {};
     if (::fstat(out, &made) == 0 && S_ISREG(made.st_mode)) ::fchmod(out, bits);
 
+    // The filled bar is drawn whole after every block: where each write to the screen is slow
+    // it is written in fewer pieces, the screen ending the same.
+    const os::console::HeldOutput held;
     os::console::GotoXY(1, row);
     os::console::SetColour(kLightGreen);
     const long scrollsBefore = os::console::ScrollCount();

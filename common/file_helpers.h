@@ -27,8 +27,10 @@ enum : std::uint8_t {
 };
 // Copies in blocks of 1024 bytes, drawing the empty bar (dark shades, light green) and the
 // filled bar (full blocks, light red) on the console row the cursor stands on. Keeps the
-// source's permission bits.
-std::uint8_t CopyFile(std::string_view source, std::string_view target);
+// source's permission bits. The source is opened for reading only, so a read-only file or
+// disk is copied; only a source that cannot be read is refused. When `openError` is given it
+// receives the system's error number (errno) of a source or target that did not open, else 0.
+std::uint8_t CopyFile(std::string_view source, std::string_view target, int* openError = nullptr);
 
 // The DOS path made a host path, then started and waited for: 0 when it ran, else the DOS
 // error number (2 not found, 5 access denied, 8 not enough memory).

@@ -8,24 +8,12 @@
 
 namespace companions {
 
-int CountConfigLines() {
-    os::TextFile file;
-    if (!OpenForReading(file, kConfigFileName)) return -1;
-    int lines = 0;
-    std::string line;
-    while (lines < kConfigLines && file.ReadLine(line)) ++lines;
-    file.Close();
-    return lines;
-}
-
 bool ReadWholeConfig(TConfig& config, std::string_view program) {
-    const int lines = CountConfigLines();
-    if (lines >= 0 && lines < kConfigLines) {
-        os::console::WriteLine("KESBO.CFG is damaged: it holds " + std::to_string(lines) + " of its " +
-                               std::to_string(kConfigLines) + " lines, so nothing was done.");
+    if (const auto damage = ConfigFileDamage()) {
+        os::console::WriteLine("KESBO.CFG is damaged: " + *damage + ", so nothing was done.");
         return false;
     }
-    if (lines < 0 || !ReadConfigFile(config)) {
+    if (!ReadConfigFile(config)) {
         os::console::WriteLine("Cannot open KESBO.CFG: run " + std::string(program) +
                                " in the installation directory.");
         return false;

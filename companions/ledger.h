@@ -133,6 +133,11 @@ struct LedgerOptions {
 // nullopt, with *error set, for a command line that is not understood.
 std::optional<LedgerOptions> ParseLedgerArguments(const std::vector<std::string>& args, std::string* error);
 std::string LedgerUsage();
+// The rows of the console the ledger is written to; a report of more lines scrolls its head off.
+inline constexpr std::size_t kConsoleRows = 25;
+// The line that says how to read a ledger whose head scrolled off the console: only when the
+// screen is a console and the lines shown (report and closing line) fill it.
+std::optional<std::string> PagingHint(bool toConsole, std::size_t linesShown, std::string_view out);
 
 // Exit codes.
 inline constexpr int kLedgerDone = 0;

@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (AskedForInfo(args) == InfoRequest::version) {
-        os::console::WriteLine(VersionLine("ledgr", KESBO_VERSION));
+        os::console::Write(VersionText("ledgr", KESBO_VERSION));
         os::console::Flush();
         return companions::kLedgerDone;
     }

@@ -1,9 +1,12 @@
 // The ledger program's command line and its run.
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "common/file_helpers.h"
 #include "companions/companion_config.h"
 #include "companions/ledger.h"
@@ -256,10 +259,20 @@ int WriteLedger(const LedgerOptions& options, const TConfig& config, const std::
     }
     Say("The ledger is in " + options.out + (options.csv ? ", its spreadsheet copy in " + *options.csv : "") +
         ".");
+    if (const auto hint = PagingHint(::isatty(1) != 0, report.size() + 1, options.out)) Say(*hint);
     return kLedgerDone;
 }
 
 }  // namespace
+
+std::optional<std::string> PagingHint(bool toConsole, std::size_t linesShown, std::string_view out) {
+    if (!toConsole || linesShown < kConsoleRows) return std::nullopt;
+#ifdef _WIN32
+    return "Its head has scrolled away: MORE < " + std::string(out) + " shows it a screen at a time.";
+#else
+    return "Its head has scrolled away: less " + std::string(out) + " shows it a screen at a time.";
+#endif
+}
 
 std::string LedgerUsage() {
     return "Usage: ledgr [--out FILE] [--csv FILE] [--archive DIR] [--accounts FILE]...\r\n"
@@ -270,14 +283,17 @@ std::string LedgerUsage() {
            "                 ACCOUNTS.KES that WIPER kept in DIR\r\n"
            "  --accounts FILE  one till's ACCOUNTS.KES; give it once for every till, and the\r\n"
            "                 ledger compares the records with the sum of them all\r\n"
-           "  --version      shows the version\r\n";
+           "  --help, /?     this text\r\n"
+           "  --version      shows the version\r\n"
+           "  A ledger longer than the screen: read FILE a screen at a time (less FILE, or\r\n"
+           "  MORE < FILE on Windows), or send the screen's copy through it: ledgr | more.\r\n";
 }
 
 std::optional<LedgerOptions> ParseLedgerArguments(const std::vector<std::string>& args, std::string* error) {
     LedgerOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
+        if (QuestionOf(arg) == InfoRequest::help) {
             options.help = true;
         } else if (IsOption(arg, "--out")) {
             if (!TakeValue(args, i, "--out", &options.out, error)) return std::nullopt;

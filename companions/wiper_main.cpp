@@ -18,8 +18,8 @@ constexpr std::string_view kUsage =
     "  for the word WIPE, then moves every ITEM, SOLD and REC file into a new\r\n"
     "  ARCHIVE-YYYYMMDD-HHMMSS directory below it, keeps a copy of ACCOUNTS.KES\r\n"
     "  there and resets ACCOUNTS.KES to zero.\r\n"
-    "  --help     this text\r\n"
-    "  --version  the version\r\n";
+    "  --help, /?  this text\r\n"
+    "  --version   the version and the licence\r\n";
 
 }  // namespace
 

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "common/file_helpers.h"
 #include "platform/os/console.h"
+#include "platform/os/cp437.h"
 #include "platform/os/dos_path.h"
 #include "platform/os/fatal.h"
 #include "settings/default_password.h"
@@ -100,14 +102,64 @@ std::optional<char> AskSourceDrive(const InstallerConsole& console) {
     }
 }
 
-int CopyDistribution(char drive, std::string_view directory) {
+int CopyDistribution(char drive, std::string_view directory, CopyFailure* failure) {
     for (const CopyStep& step : kCopyTable) {
         WriteInColour(kYellow, step.screenLine);
         const std::string source = std::string(1, drive) + std::string(step.source);
-        const int result = CopyFile(source, Joined(directory, step.target));
-        if (result != kCopyDone) return result;
+        const std::string target = Joined(directory, step.target);
+        int error = 0;
+        const int result = CopyFile(source, target, &error);
+        if (result == kCopyDone) continue;
+        if (failure != nullptr) *failure = CopyFailure{source, target, result, error};
+        return result;
     }
     return 0;
+}
+
+namespace {
+
+std::string Reason(int error, const char* otherwise) {
+    return error != 0 ? os::Utf8ToCp437(std::strerror(error)).value_or(otherwise) : otherwise;
+}
+
+// The file the line names, as the operator must look for it where it is not the DOS name.
+std::string WhereItIs(const std::string& dosPath) {
+    const std::string host = os::Utf8ToCp437(os::HostPath(dosPath)).value_or("?");
+    return SameTextIgnoringCase(host, dosPath) ? std::string() : "\r\n  " + dosPath + " is " + host;
+}
+
+}  // namespace
+
+std::string CopyFailureLine(const CopyFailure& failure) {
+    switch (failure.result) {
+        case kCopySameFile:
+            return failure.target + " is " + failure.source + " itself: install to another directory." +
+                   WhereItIs(failure.source);
+        case kCopyNoSource:
+            return "Cannot read " + failure.source + ": " + Reason(failure.error, "not found") + "." +
+                   WhereItIs(failure.source);
+        case kCopyNoTarget:
+            return "Cannot create " + failure.target + ": " + Reason(failure.error, "refused") + "." +
+                   WhereItIs(failure.target);
+        case kCopyTargetFull:
+            return "Cannot write all of " + failure.target + ": the disk is full." +
+                   WhereItIs(failure.target);
+        default: return "Cannot copy " + failure.source + "." + WhereItIs(failure.source);
+    }
+}
+
+std::string ChangeDirectoryLine(std::string_view directory) {
+    const std::string host = os::Utf8ToCp437(os::HostPath(directory)).value_or(std::string(directory));
+#ifdef _WIN32
+    // /d changes the drive too; Windows takes "/" but the operator reads "\".
+    std::string shown = host;
+    for (char& c : shown) {
+        if (c == '/') c = '\\';
+    }
+    return "First change to the installation folder:\r\n  cd /d \"" + shown + "\"";
+#else
+    return "First change to the installation directory:\r\n  cd '" + host + "'";
+#endif
 }
 
 bool ExpandArchive(std::string_view directory, std::string_view program, std::string_view name) {
@@ -161,9 +213,12 @@ int RunInstaller(const InstallerConsole& console) {
     if (!drive) return 0;  // the keyboard has gone: nothing was copied
 
     WriteInColour(kYellow, "Installing KESBO");
-    if (CopyDistribution(*drive, directory) != 0) {
+    CopyFailure failure;
+    if (CopyDistribution(*drive, directory, &failure) != 0) {
         WriteInColour(kYellow, "ERROR Try install again!");
-        return 0;
+        con::WriteLine(CopyFailureLine(failure));
+        con::Flush();
+        return kInstallFailed;
     }
     console.delay(500);
 
@@ -182,7 +237,8 @@ int RunInstaller(const InstallerConsole& console) {
     const TConfig config = FirstConfig(organiser, rally, typedDirectory, StorePassword(DefaultPassword()));
     if (!WriteConfigFile(directory, config)) {
         WriteInColour(kYellow, "MAJOR ERROR: Cannot create KESBO.CFG!");
-        return 0;
+        con::Flush();
+        return kInstallFailed;
     }
 
     WriteInColour(kWhite, "Finished..");
@@ -191,6 +247,7 @@ int RunInstaller(const InstallerConsole& console) {
     con::SetColour(kLightGrey, kBlack);
     con::ClearScreen();
     MakeCurrent(directory);
+    con::WriteLine(ChangeDirectoryLine(directory));
     con::WriteLine("Type KESBO to begin.");
     con::Flush();
     return 0;

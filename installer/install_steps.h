@@ -60,9 +60,28 @@ int MakeInstallDirectories(std::string_view directory, int& created);
 // capital), writing each key and ending its line. nullopt when the input has ended.
 std::optional<char> AskSourceDrive(const InstallerConsole& console);
 
+// Which copy failed and why, for the line that follows "ERROR Try install again!".
+struct CopyFailure {
+    std::string source;  // DOS paths, as the copy table forms them
+    std::string target;
+    int result = 0;  // the CopyFile result
+    int error = 0;   // the system's error number of the open that failed, or 0
+};
 // Copies the six files of the table, each below its screen line. The failing step's CopyFile
-// result, or 0 when all six were copied.
-int CopyDistribution(char drive, std::string_view directory);
+// result, or 0 when all six were copied; `failure`, when given, then says which and why.
+int CopyDistribution(char drive, std::string_view directory, CopyFailure* failure = nullptr);
+
+// The line naming the file of a failed copy and the reason: "Cannot read A:\LEDGR.EXE
+// (/usr/share/kesbo/dist/LEDGR.EXE): Permission denied." (the host path only where it differs).
+std::string CopyFailureLine(const CopyFailure& failure);
+
+// The exit code of an installation that did not finish: the operator, a script or a package
+// test can tell it from one that did.
+inline constexpr int kInstallFailed = 1;
+
+// The two lines before "Type KESBO to begin.": the command that changes to the installation
+// directory, which the installer cannot leave current for the shell that started it.
+std::string ChangeDirectoryLine(std::string_view directory);
 
 // Makes `directory` current and starts `program` with the empty command tail; writes
 // "Cannot expand <name>" when it cannot be started. A directory that cannot be made current is
@@ -81,7 +100,8 @@ TConfig FirstConfig(std::string_view organiser, std::string_view rally, std::str
 // file cannot be created.
 bool WriteConfigFile(std::string_view directory, const TConfig& config);
 
-// The whole run. Gives the exit code: 0 at every end the installer reaches by itself.
+// The whole run. Gives the exit code: 0 when the stall is set up, kInstallFailed when a copy
+// or the configuration file failed (after saying which file and why).
 int RunInstaller(const InstallerConsole& console);
 
 }  // namespace installer

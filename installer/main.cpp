@@ -84,8 +84,8 @@ std::string Usage(const std::optional<std::string>& dist) {
            "  directory you name (with DATA and DOCS below it) and writes a first\r\n"
            "  KESBO.CFG there.\r\n" +
            DrivesHelp(dist) +
-           "  --help     this text\r\n"
-           "  --version  the version\r\n";
+           "  --help, /?  this text\r\n"
+           "  --version   the version and the licence\r\n";
 }
 
 }  // namespace

@@ -53,11 +53,13 @@ void PrintQueue::DropNextLine() {
     }
 }
 
-void PrintQueue::Clear() {
+std::size_t PrintQueue::Clear() {
+    const std::size_t dropped = WaitingCount();
     writeIndex_ = 0;
     readIndex_ = 0;
     wrapped_ = false;
     overflow_.clear();
+    return dropped;
 }
 
 std::size_t PrintQueue::WaitingCount() const { return StoredCount() + overflow_.size(); }

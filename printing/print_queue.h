@@ -30,8 +30,8 @@ public:
     const std::string& NextLine() const;
     void DropNextLine();
 
-    // Empties the queue: both indices 0, not wrapped.
-    void Clear();
+    // Empties the queue: both indices 0, not wrapped. How many lines were waiting.
+    std::size_t Clear();
 
     // Number of lines waiting, the overflow included.
     std::size_t WaitingCount() const;

@@ -3,6 +3,7 @@
 // directory.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,19 @@ inline bool PrintingSwitchedOn(const TConfig& config) {
 inline constexpr std::size_t kCommissionPercentLength = 3;
 inline constexpr std::size_t kChargeLength = 5;
 inline constexpr std::size_t kMarginLength = 5;
+
+// The lines a whole file holds: KESBO.CFG its eight, PRINTER.CFG its two, each with its
+// line end.
+inline constexpr int kConfigLines = 8;
+inline constexpr int kPrinterLines = 2;
+
+// What makes an existing "KESBO.CFG" damaged, for a message ("it holds 5 of its 8 lines", "its
+// line 8 is cut short", "its line 4 (the password) is cut short"); nullopt when it is whole or
+// cannot be opened. A damaged file is neither used nor written over: the start and the
+// companion programs refuse it.
+std::optional<std::string> ConfigFileDamage();
+// The same for "PRINTER.CFG".
+std::optional<std::string> PrinterFileDamage();
 
 // Reads "KESBO.CFG" into config; false (config untouched) when it cannot be opened. Lines 1-4
 // and 6-8 are texts cut to their fields, missing lines empty; line 5 is a whole number. Line 4

@@ -2,10 +2,35 @@
 
 #include "common/file_helpers.h"
 #include "platform/os/fatal.h"
+#include "settings/password.h"
 
 namespace {
 
 constexpr int kInvalidNumber = 106;
+constexpr int kPasswordLine = 4;
+constexpr std::string_view kStoredFormStart = "PBKDF2-SHA256:";
+
+// A settings file broken off while it was written (a crash, a full disk, a copy stopped half
+// way) has fewer lines than it always holds, or a last line without its line end; in
+// KESBO.CFG a password line that begins like a stored form but is not a whole one is cut too
+// (taken as a plain password, the cut text would become the password). Such a file's settings
+// cannot be trusted, and writing it anew would make the loss permanent.
+std::optional<std::string> DamageOf(std::string_view name, int wholeLines, bool hasPassword) {
+    os::TextFile file;
+    if (!OpenForReading(file, name)) return std::nullopt;
+    std::string line;
+    int lines = 0;
+    while (lines < wholeLines && file.ReadLine(line)) {
+        ++lines;
+        if (!file.LastLineEnded()) return "its line " + std::to_string(lines) + " is cut short";
+        if (hasPassword && lines == kPasswordLine && line.starts_with(kStoredFormStart) &&
+            !IsStoredForm(line))
+            return "its line 4 (the password) is cut short";
+    }
+    if (lines < wholeLines)
+        return "it holds " + std::to_string(lines) + " of its " + std::to_string(wholeLines) + " lines";
+    return std::nullopt;
+}
 
 void ReadText(os::TextFile& file, std::string& field, std::size_t length = 255) {
     file.ReadLine(field, length);
@@ -31,6 +56,10 @@ void ReadConfig(os::TextFile& file, TConfig& config) {
     ReadText(file, config.ChargePerItem, kChargeLength);
     ReadText(file, config.ChargeBreak, kChargeLength);
 }
+
+std::optional<std::string> ConfigFileDamage() { return DamageOf(kConfigFileName, kConfigLines, true); }
+
+std::optional<std::string> PrinterFileDamage() { return DamageOf(kPrinterFileName, kPrinterLines, false); }
 
 bool ReadConfigFile(TConfig& config) {
     os::TextFile file;

@@ -13,10 +13,9 @@ constexpr std::string_view kTag = "PBKDF2-SHA256";
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kDigestBytes = 32;
 constexpr std::size_t kMaxCountDigits = 9;
-// Counts this program could have written, with room either side. A hand-edited count far
-// outside would hold the terminal for minutes at each check (or do no work at all): such a
-// form is damaged and matches nothing, at once.
-constexpr int kFewestIterations = 1000;
+// A count above this would hold the terminal for minutes at each check: such a form is
+// damaged and matches nothing, at once. A low count is only weaker; it is checked as read and
+// made anew at today's count once the password has been typed right (CheckAndRenewPassword).
 constexpr int kMostIterations = 10000000;
 
 using Digest = std::array<unsigned char, kDigestBytes>;
@@ -117,7 +116,7 @@ std::string StorePassword(std::string_view password) {
 
 bool CheckPassword(std::string_view stored, std::string_view typed) {
     const auto form = ParseStoredForm(stored);
-    if (!form || form->iterations < kFewestIterations || form->iterations > kMostIterations) return false;
+    if (!form || form->iterations > kMostIterations) return false;
     Digest digest{};
     if (!Derive(typed, form->salt.data(), form->salt.size(), form->iterations, digest)) return false;
     const bool same = password_crypto::SameBytes(digest.data(), form->digest.data(), digest.size());
@@ -127,6 +126,13 @@ bool CheckPassword(std::string_view stored, std::string_view typed) {
 
 bool CheckPassword(const TConfig& config, std::string_view typed) {
     return CheckPassword(config.Password, typed);
+}
+
+bool CheckAndRenewPassword(TConfig& config, std::string_view typed) {
+    if (!CheckPassword(config.Password, typed)) return false;
+    const auto form = ParseStoredForm(config.Password);
+    if (form && form->iterations < kPasswordIterations) config.Password = StorePassword(typed);
+    return true;
 }
 
 bool IsStoredForm(std::string_view text) { return ParseStoredForm(text).has_value(); }

@@ -14,9 +14,14 @@ inline constexpr int kPasswordIterations = 100000;
 std::string StorePassword(std::string_view password);
 
 // True when the typed text is the password the stored form was made from. All 32 bytes are
-// compared whatever the outcome; a stored text of any other shape matches nothing.
+// compared whatever the outcome; a stored text of any other shape, or with a count above
+// 10,000,000 (a damaged form), matches nothing.
 bool CheckPassword(std::string_view stored, std::string_view typed);
 bool CheckPassword(const TConfig& config, std::string_view typed);
+// CheckPassword for a prompt of the program. On a match with a form whose count is below
+// kPasswordIterations (an older or hand-made file), the form is made anew in memory from the
+// typed password at today's count; the next SaveConfig writes it.
+bool CheckAndRenewPassword(TConfig& config, std::string_view typed);
 
 // True when the text has exactly the shape of a stored form: the tag, a count of 1 to 9
 // digits that is at least 1, 32 and 64 lower-case hexadecimal digits.

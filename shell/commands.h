@@ -27,7 +27,7 @@ void ChangePassword(TCommandHost& host, TConfig& config);
 
 // The accounts (list_commands.cpp).
 void ShowAccounts(TCommandHost& host);
-void ResetAccounts(TCommandHost& host, const TConfig& config);
+void ResetAccounts(TCommandHost& host, TConfig& config);
 
 // Settings and the questionnaire (settings_commands.cpp).
 void Configure(TCommandHost& host, TSettings& settings);

@@ -35,10 +35,10 @@ void ShowAccounts(TCommandHost& host) {
     host.RunDialog(*dialog);
 }
 
-void ResetAccounts(TCommandHost& host, const TConfig& config) {
+void ResetAccounts(TCommandHost& host, TConfig& config) {
     auto dialog = std::make_unique<TResetAccountsDialog>();
     if (host.RunDialog(*dialog) == tv::cmCancel) return;
-    const bool passwordRight = CheckPassword(config, dialog->passwordLine->typed());
+    const bool passwordRight = CheckAndRenewPassword(config, dialog->passwordLine->typed());
     dialog.reset();
 
     if (!passwordRight) {

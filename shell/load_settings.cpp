@@ -1,5 +1,6 @@
 #include "shell/load_settings.h"
 
+#include <optional>
 #include <string>
 
 #include "accounts/accounts_file.h"
@@ -7,6 +8,7 @@
 #include "companions/wipe_journal.h"
 #include "items/item_files.h"
 #include "platform/os/console.h"
+#include "platform/os/text_file.h"
 #include "settings/default_password.h"
 #include "settings/password.h"
 
@@ -16,17 +18,30 @@ constexpr int kHighestScanned = 500;
 
 void Say(std::string_view line) { os::console::WriteLine(line); }
 
-// A settings file that is there but cannot be read (no permission) holds the stall's settings
-// all the same: making a new one would lose them for good, so the start ends with a word.
+// A settings file that is there but cannot be read (no permission), or a link to one that is
+// gone, holds or names the stall's settings all the same: making a new one would lose them for
+// good, so the start ends with a word.
 bool RefuseUnreadable(std::string_view name) {
+    if (os::LinkLeadsNowhere(name)) {
+        Say("MAJOR ERROR: " + std::string(name) + " links to a missing file, it is left as it is!");
+        return true;
+    }
     if (!PlainFileExists(name)) return false;
     Say("MAJOR ERROR: Cannot read " + std::string(name) + ", it is left as it is!");
+    return true;
+}
+
+// A settings file cut short (ConfigFileDamage) is refused as an unreadable one is.
+bool RefuseDamaged(std::string_view name, const std::optional<std::string>& damage) {
+    if (!damage) return false;
+    Say("MAJOR ERROR: " + std::string(name) + " is damaged, it is left as it is!");
     return true;
 }
 
 // KESBO.CFG: read it, or make a new one with the defaults when there is none. False when
 // neither works.
 bool LoadConfig(TConfig& config, const DelayFunction& delay) {
+    if (RefuseDamaged(kConfigFileName, ConfigFileDamage())) return false;
     if (ReadConfigFile(config)) {
         EnsureStoredPassword(config);
         return true;
@@ -46,9 +61,10 @@ bool LoadConfig(TConfig& config, const DelayFunction& delay) {
 
 // PRINTER.CFG: read it, or make a new one with "0" and "0". False when neither works.
 bool LoadPrinterConfig(TPrinterConfig& printer) {
-    if (ReadPrinterFile(printer)) return true;
+    const auto damage = PrinterFileDamage();
+    if (!damage && ReadPrinterFile(printer)) return true;
     os::console::ClearScreen();
-    if (RefuseUnreadable(kPrinterFileName)) return false;
+    if (RefuseDamaged(kPrinterFileName, damage) || RefuseUnreadable(kPrinterFileName)) return false;
     Say("Cannot open PRINTER.CFG, Creating New One");
     TPrinterConfig fresh;
     fresh.Margin = "0";

@@ -21,7 +21,8 @@ void EditOrCheckItem(TCommandHost& host, TRallyState& state) {
     auto request = std::make_unique<TItemRequestDialog>(state.EditMode);
     if (host.RunDialog(*request) == tv::cmCancel) return;
     const std::string number = request->itemNumber();
-    const bool passwordRight = !state.EditMode || CheckPassword(config, request->passwordLine->typed());
+    const bool passwordRight =
+        !state.EditMode || CheckAndRenewPassword(state.settings.config, request->passwordLine->typed());
     request.reset();
 
     if (!passwordRight) {

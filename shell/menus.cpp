@@ -1,9 +1,13 @@
 // The menu bar and the status line. Both are built once and never change: every entry only
-// issues a command number, and the command table in rally_app.cpp decides what it does.
+// issues a command number, and the command table in rally_app.cpp decides what it does. The
+// bar's right end carries a notice the application sets (the printer's state).
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/tv/draw_buffer.h"
 #include "platform/tv/menu.h"
 #include "platform/tv/status_line.h"
 #include "shell/rally_app.h"
@@ -23,6 +27,7 @@ TMenuItem FirstMenu() {
             TMenuItem::item("~D~os Shell", cmDosShell, tv::kbAltS, "Alt-S"),
             TMenuItem::item("~P~rint Questionaire", cmQuestionnaire, tv::kbAltSpace, "Alt-Space"),
             TMenuItem::item("~C~hange Colours", cmColours),
+            TMenuItem::item("Ca~n~cel Printing", cmCancelPrinting),
         });
 }
 
@@ -92,7 +97,27 @@ std::vector<tv::TStatusItem> RallyStatusItems() {
 
 std::unique_ptr<tv::TMenuBar> TRallyApp::initMenuBar(tv::TRect r) {
     r.b.y = r.a.y + 1;
-    return std::make_unique<tv::TMenuBar>(r, RallyMenuTree());
+    return std::make_unique<TRallyMenuBar>(r, RallyMenuTree());
+}
+
+void TRallyMenuBar::SetNotice(std::string text) {
+    if (text == notice_) return;
+    notice_ = std::move(text);
+    drawView();
+}
+
+// The notice stands one column in from the right end, in the bar's own colour, and gives way
+// to the titles where the bar is too narrow for both.
+void TRallyMenuBar::draw() {
+    tv::TMenuBar::draw();
+    if (notice_.empty() || menus().empty()) return;
+    const int titlesEnd = itemRect(static_cast<int>(menus().size()) - 1).b.x;
+    const int width = std::min(static_cast<int>(notice_.size()), size.x - titlesEnd - 2);
+    if (width <= 0) return;
+    tv::TDrawBuffer b(width);
+    b.moveStr(0, notice_.substr(0, static_cast<std::size_t>(width)),
+              static_cast<std::uint8_t>(getColor(1) & 0xFF));
+    writeLine(size.x - width - 1, 0, width, 1, b);
 }
 
 std::unique_ptr<tv::TStatusLine> TRallyApp::initStatusLine(tv::TRect r) {

@@ -24,6 +24,13 @@ namespace {
 // How often the idle step asks a printer that is not ready again: often enough that printing
 // resumes at once when it comes back, seldom enough to cost nothing.
 constexpr int kNotReadyPollMs = 250;
+// Once the operator has closed "Printer not ready!!", it stays away this long while the fault
+// lasts (the menu bar tells the state meanwhile), so the operator can work, switch printing off
+// or quit. A fault that ends and comes back, or a new document, brings it at once.
+constexpr int kReminderQuietMs = 30000;
+// A printer that has not read as not ready for this long is over its fault. A target that
+// takes one line and fails again (a command that ends after each line) is one fault.
+constexpr std::int64_t kFaultOverMs = 3000;
 // How soon a busy printer (a full pipe or printer buffer) is offered its line again: a slow
 // printer is kept fed, and a fast reader empties a whole pipe-full in less time.
 constexpr int kBusyPollMs = 10;
@@ -40,10 +47,27 @@ void LeaveProgram(TRallyApp& app, int code) {
     std::exit(code);
 }
 
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string LinesText(std::size_t lines) { return std::to_string(lines) + (lines == 1 ? " line" : " lines"); }
+
+// A view that holds the keys now: a dialog or window run modally, or one being dragged.
+bool Engaged(tv::TGroup& group) {
+    for (tv::TView* view : group.children()) {
+        if (view->getState(tv::sfModal) || view->getState(tv::sfDragging)) return true;
+        if (auto* inner = dynamic_cast<tv::TGroup*>(view); inner != nullptr && Engaged(*inner)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 TRallyApp::TRallyApp(tv::TScreenBackend& screen, TRallyState& state, os::Printer& printer)
-    : TApplication(screen), state_(state), printer_(printer) {
+    : TApplication(screen), state_(state), printer_(printer), reminderQuietMs_(kReminderQuietMs) {
     // Build the desktop, status line and menu bar now, so that an operation can run before
     // (or without) the event loop.
     init();
@@ -98,7 +122,10 @@ bool TRallyApp::RunCommand(std::uint16_t command) {
         case cmSeeAccounts: ShowAccounts(); break;
         case cmPrinterNotReady: PrinterNotReady(); break;
         case cmColours: ChangeColours(); break;
-        case cmExit: SaveAndExit(); break;
+        case cmExit:
+            if (MayExit()) SaveAndExit();
+            break;
+        case cmCancelPrinting: CancelPrinting(); break;
         default: return false;
     }
     return true;
@@ -117,30 +144,72 @@ void TRallyApp::idle() {
 }
 
 void TRallyApp::FeedPrinter() {
+    const std::int64_t now = NowMs();
+    // More lines queued than after the last feed: a document came, and the operator hears of
+    // a fault at once. (Only the queue grows that way; the printer's count is not asked at
+    // every line.)
+    if (state_.printQueue.WaitingCount() > queuedSeen_) reminderClosedMs_ = -1;
     const FeedResult fed =
         PrintNextLine(state_.printQueue, state_.settings.config, state_.settings.printer, printer_);
     printerWaiting_ = fed == FeedResult::NotReady;
     printerBusy_ = fed == FeedResult::Busy;
-    // At most one reminder per wait for input: a dialog that drops the reminder would
-    // otherwise get a new one at once, again and again, and never read a key. While the box
-    // is open it stands for the reminder itself.
-    if (printerWaiting_ && mayRemind_ && !printerNotReadyShown_) {
-        mayRemind_ = false;
+    if (printerWaiting_) {
+        lastNotReadyMs_ = now;
+    } else if (fed == FeedResult::Nothing || now - lastNotReadyMs_ >= kFaultOverMs) {
+        reminderClosedMs_ = -1;  // the fault is over: the next one is told at once
+    }
+    queuedSeen_ = state_.printQueue.WaitingCount();
+    ShowPrinterNotice();
+    // The reminder comes only at the desktop, after a wait for input in which no key came: it
+    // never covers a dialog or an open menu, and a key already typed (a menu being opened)
+    // goes first.
+    const bool quietOver = reminderClosedMs_ < 0 || now - reminderClosedMs_ > reminderQuietMs_;
+    if (printerWaiting_ && quietOver && waitedQuietly_ && !printerNotReadyShown_ && AtDesktop()) {
+        waitedQuietly_ = false;
         putEvent(tv::TEvent::command(cmPrinterNotReady));
     }
+}
+
+// The printer's state at the menu bar's right end, while it is not ready.
+void TRallyApp::ShowPrinterNotice() {
+    auto* bar = dynamic_cast<TRallyMenuBar*>(menuBar);
+    if (bar == nullptr) return;
+    if (!printerWaiting_) {
+        if (!bar->Notice().empty()) bar->SetNotice({});
+        return;
+    }
+    bar->SetNotice("Printer not ready: " + LinesText(LinesToPrint()) + " waiting");
+}
+
+bool TRallyApp::AtDesktop() {
+    if (menuBar != nullptr && (menuBar->isOpen() || menuBar->currentIndex() >= 0)) return false;
+    return !Engaged(*this);
+}
+
+std::size_t TRallyApp::LinesToPrint() const {
+    return state_.printQueue.WaitingCount() + printer_.HeldLines();
+}
+
+void TRallyApp::getEvent(tv::TEvent& event) {
+    TApplication::getEvent(event);
+    if (event.what != tv::evNothing) waitedQuietly_ = false;
 }
 
 // The loop asks this just before it waits for input. Block while nothing is due; feed a ready
 // printer as fast as it takes lines, a busy one as soon as it may have room; ask a printer that
 // is not ready a few times a second.
 int TRallyApp::idleTimeoutMs() {
-    mayRemind_ = true;
     mayRepostQuit_ = true;
-    if (hasPendingEvents()) return 0;
-    const bool printing = state_.printQueue.Waiting() || printer_.Holding();
-    if (!printing || PrintingSwitchedOff(state_.settings.config)) return -1;
-    if (printerWaiting_) return kNotReadyPollMs;
-    return printerBusy_ ? kBusyPollMs : 0;
+    const int timeout = [&] {
+        if (hasPendingEvents()) return 0;
+        const bool printing = state_.printQueue.Waiting() || printer_.Holding();
+        if (!printing || PrintingSwitchedOff(state_.settings.config)) return -1;
+        if (printerWaiting_) return kNotReadyPollMs;
+        return printerBusy_ ? kBusyPollMs : 0;
+    }();
+    // The idle step after a wait that ran out may remind the operator.
+    waitedQuietly_ = timeout != 0;
+    return timeout;
 }
 
 // Raised once: while its box is open the idle step still sees low memory, and after it the
@@ -228,9 +297,42 @@ void TRallyApp::CascadeWindows() { deskTop->cascade(deskTop->getExtent()); }
 void TRallyApp::PrinterNotReady() {
     if (printerNotReadyShown_) return;
     printerNotReadyShown_ = true;
-    ShowMessage("Printer not ready!!");
+    // A print command's own word on the fault goes below, on a line of its own.
+    const std::string error = printer_.LastError();
+    ShowMessage(error.empty() ? "Printer not ready!!" : "Printer not ready!!\r\x03" + error);
     printerNotReadyShown_ = false;
-    // The next reminder waits for the next poll, so the operator sees the box go before it
-    // comes back.
-    mayRemind_ = false;
+    reminderClosedMs_ = NowMs();
+}
+
+// Empties the queue, and what the printer holds back, once the operator has agreed.
+void TRallyApp::CancelPrinting() {
+    const std::size_t lines = LinesToPrint();
+    if (lines == 0) {
+        ShowMessage("No lines to print.");
+        return;
+    }
+    if (!AskYesNo(LinesText(lines) + " still to print. Cancel them?")) return;
+    const std::size_t dropped = state_.printQueue.Clear() + printer_.DropHeld();
+    queuedSeen_ = 0;
+    ShowMessage("Printing cancelled: " + LinesText(dropped) + " dropped.");
+}
+
+// Lines still to print are lost at the end of the program: with printing on, the operator is
+// asked first. With printing off they were not going to be printed this run anyway.
+bool TRallyApp::MayExit() {
+    if (PrintingSwitchedOff(state_.settings.config)) return true;
+    const std::size_t lines = LinesToPrint();
+    return lines == 0 || AskYesNo(LinesText(lines) + " still to print. Exit anyway?");
+}
+
+// A box like the message box with " ~Y~es " and " ~N~o "; No has the focus, so Enter and Esc
+// both keep things as they are.
+bool TRallyApp::AskYesNo(std::string_view text) {
+    tv::TDialog box(tv::TRect(0, 0, 50, 10), " Confirm ");
+    box.options |= tv::ofCentered;
+    box.make<tv::TStaticText>(tv::TRect(1, 1, 49, 6),
+                              CutText("\r\x03" + std::string(text), tv::TStaticText::maxTextLength));
+    box.make<tv::TButton>(tv::TRect(12, 7, 24, 9), " ~Y~es ", tv::cmYes, tv::bfNormal);
+    box.make<tv::TButton>(tv::TRect(26, 7, 38, 9), " ~N~o ", tv::cmNo, tv::bfDefault);
+    return RunDialog(box) == tv::cmYes;
 }

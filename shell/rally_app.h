@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/os/printer.h"
+#include "platform/tv/menu.h"
 #include "platform/tv/program.h"
 #include "shell/command_host.h"
 #include "shell/rally_state.h"
@@ -40,6 +42,7 @@ enum : std::uint16_t {
     cmPrinterNotReady = 114,
     cmColours = 115,
     cmExit = 301,
+    cmCancelPrinting = 302,
 };
 
 // The application: it routes each command number to its operation. The operations that need no
@@ -51,6 +54,7 @@ public:
     ~TRallyApp() override;
 
     void handleEvent(tv::TEvent& event) override;
+    void getEvent(tv::TEvent& event) override;
     void idle() override;
     // A barcode scanner's burst: digits and Enter, each within this many milliseconds of the
     // one before, faster than any hand types.
@@ -71,12 +75,18 @@ public:
     // What ends the program after SaveAndExit has saved and cleared the screen: by default the
     // terminal is given back and the process exits. Tests put a hook here.
     void SetExitForTesting(std::function<void(int)> exitProgram) { exit_ = std::move(exitProgram); }
+    // How long a closed "Printer not ready!!" stays away while the fault lasts; tests that
+    // cannot wait the whole time shorten it.
+    void SetReminderQuietForTesting(int ms) { reminderQuietMs_ = ms; }
 
     // Window menu and printer (rally_app.cpp).
     void TileWindows();
     void CascadeWindows();
     void SellScannedItem(tv::TEvent& event);
     void PrinterNotReady();
+    void CancelPrinting();
+    // The lines queued or held by the printer that no target has taken yet.
+    std::size_t LinesToPrint() const;
 
     // First menu (shell_commands.cpp).
     void ShowAbout();
@@ -112,6 +122,10 @@ protected:
 private:
     bool RunCommand(std::uint16_t command);
     void FeedPrinter();
+    void ShowPrinterNotice();
+    bool AtDesktop();
+    bool MayExit();
+    bool AskYesNo(std::string_view text);
     void ClearWholeScreen();
 
     TRallyState& state_;
@@ -121,9 +135,25 @@ private:
     bool outOfMemoryShown_ = false;
     bool mayRepostQuit_ = false;         // no quit posted since the last wait for input
     bool printerNotReadyShown_ = false;  // its box is open
-    bool mayRemind_ = true;              // no reminder posted since the last wait for input
+    bool waitedQuietly_ = false;         // the loop has just waited for input and none came
     bool printerWaiting_ = false;        // the last feed found the printer not ready
     bool printerBusy_ = false;           // the last feed found no room for the line yet
+    int reminderQuietMs_;
+    std::int64_t reminderClosedMs_ = -1;  // the operator closed the reminder of this fault then
+    std::int64_t lastNotReadyMs_ = -1;    // the feed last found the printer not ready then
+    std::size_t queuedSeen_ = 0;          // lines queued after the last feed
+};
+
+// The menu bar, with a notice at its right end that takes no key (the printer's state).
+class TRallyMenuBar : public tv::TMenuBar {
+public:
+    using tv::TMenuBar::TMenuBar;
+    void draw() override;
+    void SetNotice(std::string text);
+    const std::string& Notice() const { return notice_; }
+
+private:
+    std::string notice_;
 };
 
 // The menu tree and the status line of the program, as the menu bar and status line get them.

@@ -9,6 +9,7 @@
 #include "platform/os/console.h"
 #include "platform/os/dos_path.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -178,6 +179,71 @@ TEST_F(CopyFileTest, MissingOrUnopenableSourceIs2) {
     EXPECT_EQ(CopyFile("C:\\ADIR", "C:\\COPY.EXE"), 2);
     EXPECT_EQ(screen, "");
     EXPECT_FALSE(std::filesystem::exists(dir / "COPY.EXE"));
+}
+
+// The distribution disk as a package or a write-protected floppy leaves it: files and folder
+// read-only, owned by someone else. Copying reads it and never writes to it.
+TEST_F(CopyFileTest, AReadOnlySourceOnAReadOnlyDiskIsCopied) {
+    namespace fs = std::filesystem;
+    const std::string bytes = Bytes(1500);
+    fs::create_directory(dir.file("DISK"));
+    fs::create_directory(dir.file("STALL"));
+    WriteBytes(dir.file("DISK/KESBO.EXE"), bytes);
+    fs::permissions(dir.file("DISK/KESBO.EXE"), fs::perms(0444));
+    fs::permissions(dir.file("DISK"), fs::perms(0555));
+    {
+#ifndef _WIN32
+        // As root every file opens for writing; the refusal is real only for an ordinary user.
+        fs::permissions(dir.path(), fs::perms(0755));
+        ASSERT_TRUE(testutil::GiveToNobody(dir.file("STALL")));
+        testutil::ScopedUnprivileged nobody;
+#endif
+        int error = -1;
+        EXPECT_EQ(CopyFile("C:\\DISK\\KESBO.EXE", "C:\\STALL\\KESBO.EXE", &error), kCopyDone);
+        EXPECT_EQ(error, 0);
+    }
+    EXPECT_EQ(ReadBytes(dir.file("STALL/KESBO.EXE")), bytes);
+    EXPECT_EQ(screen, Drawing(1500));
+    // Windows removes no read-only file.
+    fs::permissions(dir.file("DISK"), fs::perms(0755));
+    fs::permissions(dir.file("DISK/KESBO.EXE"), fs::perms(0644));
+    fs::permissions(dir.file("STALL/KESBO.EXE"), fs::perms(0644));
+}
+
+// What cannot be read is still refused, and the caller learns why.
+TEST_F(CopyFileTest, ASourceThatCannotBeReadIs2WithTheSystemsReason) {
+    namespace fs = std::filesystem;
+    WriteBytes(dir / "SECRET.EXE", "data");
+    fs::permissions(dir / "SECRET.EXE", fs::perms(0));
+    fs::permissions(dir.path(), fs::perms(0777));
+    testutil::ScopedUnprivileged nobody;
+    int error = 0;
+    EXPECT_EQ(CopyFile("C:\\SECRET.EXE", "C:\\COPY.EXE", &error), kCopyNoSource);
+    EXPECT_EQ(error, EACCES);
+    EXPECT_EQ(screen, "");
+    EXPECT_FALSE(fs::exists(dir / "COPY.EXE"));
+}
+
+TEST_F(CopyFileTest, TheOpenThatFailedGivesItsErrorNumber) {
+    std::filesystem::create_directory(dir / "ADIR");
+    WriteBytes(dir / "A.TXT", "data");
+    const struct {
+        const char* source;
+        const char* target;
+        std::uint8_t result;
+        int error;
+    } cases[] = {
+        {"C:\\NONE.EXE", "C:\\COPY.EXE", kCopyNoSource, ENOENT},
+        {"C:\\ADIR", "C:\\COPY.EXE", kCopyNoSource, EISDIR},
+        {"C:\\A.TXT", "C:\\NODIR\\B.TXT", kCopyNoTarget, ENOENT},
+    };
+    for (const auto& c : cases) {
+        int error = 0;
+        EXPECT_EQ(CopyFile(c.source, c.target, &error), c.result) << c.source << " " << c.target;
+        // Windows may say "access denied" of a directory opened as a file.
+        if (c.error == EISDIR && error == EACCES) continue;
+        EXPECT_EQ(error, c.error) << c.source << " " << c.target;
+    }
 }
 
 TEST_F(CopyFileTest, TargetThatCannotBeCreatedIs3) {

@@ -77,13 +77,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(LedgerArgumentsHelpTest, HelpIsUnderstood) {
-    std::string error;
-    const auto options = ParseLedgerArguments({"--help"}, &error);
-    ASSERT_TRUE(options);
-    EXPECT_TRUE(options->help);
+    // "/?" as DOS and Windows programs are asked.
+    for (const char* help : {"--help", "-h", "/?"}) {
+        std::string error;
+        const auto options = ParseLedgerArguments({help}, &error);
+        ASSERT_TRUE(options) << help << ": " << error;
+        EXPECT_TRUE(options->help) << help;
+    }
     EXPECT_NE(companions::LedgerUsage().find(
                   "ledgr [--out FILE] [--csv FILE] [--archive DIR] [--accounts FILE]..."),
               std::string::npos);
+}
+
+// A ledger longer than the console scrolls its head away: then, and only then, the operator
+// is told how to read it a screen at a time.
+TEST(LedgerPagingTest, OnlyALedgerThatFillsTheConsoleSaysHowToPageIt) {
+    const struct {
+        bool console;
+        std::size_t lines;
+        bool hint;
+    } cases[] = {{true, 24, false}, {true, 25, true}, {true, 400, true}, {false, 400, false}};
+    for (const auto& c : cases) {
+        const auto hint = companions::PagingHint(c.console, c.lines, "LEDGER.TXT");
+        EXPECT_EQ(hint.has_value(), c.hint) << c.console << " " << c.lines;
+        if (hint) {
+            EXPECT_NE(hint->find("LEDGER.TXT shows it a screen at a time."), std::string::npos) << *hint;
+        }
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "companions/ledger.h"
 #include "companions/tests/companions_fixture.h"
 #include "platform/os/tests/dos_lines.h"
+#include "settings/password.h"
 
 namespace companions_test {
 namespace {
@@ -774,8 +775,33 @@ TEST_F(LedgerTest, AConfigurationShortOfItsEightLinesIsRefusedBeforeAnythingIsRe
                                " of its 8 lines, so nothing was done.\r\n");
         EXPECT_EQ(Snapshot(root_), before);
     }
-    // The eighth line without its line end is still a line.
+    // The eighth line without its line end may be cut anywhere: the file was broken off.
     WriteBytes(root_ / "KESBO.CFG", whole.substr(0, whole.size() - 2));
+    screen_.clear();
+    EXPECT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerFailed) << screen_;
+    EXPECT_EQ(screen_, "KESBO.CFG is damaged: its line 8 is cut short, so nothing was done.\r\n");
+}
+
+// Every cut of a real KESBO.CFG, and a password line cut short, is refused as the main program
+// refuses it, before anything is read or written.
+TEST_F(LedgerTest, ADamagedConfigurationIsRefusedAtEveryCut) {
+    WriteEvent();
+    WriteConfig("10", "0.5", "10", StorePassword("SECRET"));
+    const std::string whole = ReadBytes(root_ / "KESBO.CFG");
+    std::vector<std::string> damaged;
+    for (std::size_t cut = 0; cut < whole.size(); ++cut) damaged.push_back(whole.substr(0, cut));
+    const std::size_t line4 = whole.find("PBKDF2");
+    const std::size_t line5 = whole.find("\r\n", line4);
+    damaged.push_back(whole.substr(0, line4 + 40) + whole.substr(line5));
+    for (const std::string& bytes : damaged) {
+        WriteBytes(root_ / "KESBO.CFG", bytes);
+        const auto before = Snapshot(root_);
+        screen_.clear();
+        EXPECT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerFailed) << bytes.size();
+        EXPECT_NE(screen_.find("KESBO.CFG is damaged: "), std::string::npos) << screen_;
+        EXPECT_EQ(Snapshot(root_), before);
+    }
+    WriteBytes(root_ / "KESBO.CFG", whole);
     EXPECT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerDone) << screen_;
 }
 

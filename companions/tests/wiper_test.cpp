@@ -100,6 +100,21 @@ TEST_F(WiperTest, TheArchiveHoldsEveryRecordFileAndTheOldAccounts) {
     EXPECT_EQ(LastItemNumberAtStart(), 0);
 }
 
+// An ACCOUNTS.KES that is a link into another directory: the archive keeps a copy of the old
+// totals, and the reset is written to the file the link points at; the link stays a link.
+TEST_F(WiperTest, TheResetOfALinkedAccountsFileGoesToItsTargetAndTheLinkStays) {
+    WriteEvent();
+    testutil::TempDir elsewhere("kesbo-link-target");
+    const std::string old = ReadBytes(root_ / "ACCOUNTS.KES");
+    fs::rename(root_ / "ACCOUNTS.KES", elsewhere / "accounts.kes");
+    fs::create_symlink(elsewhere / "accounts.kes", root_ / "ACCOUNTS.KES");
+    ASSERT_EQ(Wipe("SECRET\nWIPE\n"), companions::kWipeDone) << screen_;
+    EXPECT_TRUE(fs::is_symlink(root_ / "ACCOUNTS.KES"));
+    EXPECT_EQ(ReadBytes(elsewhere / "accounts.kes"), "0\r\n0\r\n");
+    EXPECT_EQ(ReadBytes(Data() / kArchive / "ACCOUNTS.KES"), old);
+    EXPECT_EQ(testutil::Entries(elsewhere.path()), std::vector<std::string>{"accounts.kes"});
+}
+
 // A reclaim is written for whatever number was typed, "£5" too: its name on the disk is not
 // plain ASCII, and it is found, moved and listed under that very name.
 TEST_F(WiperTest, ARecordFileWithAPoundSignInItsNameIsArchivedUnderThatName) {
@@ -132,6 +147,46 @@ TEST_F(WiperTest, AStoredPasswordIsCheckedAndTheConfigurationStaysAsItWas) {
     ASSERT_EQ(Wipe("rally day\n"), companions::kWipeNothingChanged);
     ASSERT_EQ(Wipe("Rally Day\nWIPE\n"), companions::kWipeDone) << screen_;
     EXPECT_EQ(ReadBytes(root_ / "KESBO.CFG"), config);
+}
+
+// A stored form with a low count (an older file's) is checked with its own count; one above
+// 10,000,000 matches nothing. The digests are the right ones for their counts (Python's hashlib).
+TEST_F(WiperTest, AStoredFormIsCheckedWithItsOwnCount) {
+    const std::string salt = "000102030405060708090a0b0c0d0e0f";
+    WriteEvent();
+    WriteConfig("10", "0.5", "10",
+                "PBKDF2-SHA256:10000001:" + salt +
+                    ":2b387e5eb41782dbb065f61e6f84e29f34fc0c742a7269e524b4941a599d9066");
+    EXPECT_EQ(Wipe("TOPSAIL\nWIPE\n"), companions::kWipeNothingChanged);
+    EXPECT_NE(screen_.find("Incorrect Password!"), std::string::npos) << screen_;
+    WriteConfig(
+        "10", "0.5", "10",
+        "PBKDF2-SHA256:999:" + salt + ":7771522b71aa37a97aad7d4a4558526fe2d6c3fc95d18ab81e3b1497ffc83305");
+    const std::string config = ReadBytes(root_ / "KESBO.CFG");
+    EXPECT_EQ(Wipe("TOPSAIL\nWIPE\n"), companions::kWipeDone) << screen_;
+    EXPECT_EQ(ReadBytes(root_ / "KESBO.CFG"), config);
+}
+
+// A KESBO.CFG broken off at any byte, or whose password line was cut, is refused as the main
+// program refuses it, before the password is asked and with nothing changed.
+TEST_F(WiperTest, ADamagedConfigurationIsRefusedAtEveryCut) {
+    WriteEvent();
+    WriteConfig("10", "0.5", "10", StorePassword("SECRET"));
+    const std::string whole = ReadBytes(root_ / "KESBO.CFG");
+    std::vector<std::string> damaged;
+    for (std::size_t cut = 0; cut < whole.size(); ++cut) damaged.push_back(whole.substr(0, cut));
+    const std::size_t line4 = whole.find("PBKDF2");
+    const std::size_t line5 = whole.find("\r\n", line4);
+    damaged.push_back(whole.substr(0, line5 - 1) + whole.substr(line5));
+    for (const std::string& bytes : damaged) {
+        WriteBytes(root_ / "KESBO.CFG", bytes);
+        const auto before = Snapshot(root_);
+        screen_.clear();
+        EXPECT_EQ(Wipe("SECRET\nWIPE\n"), companions::kWipeNothingChanged) << bytes.size();
+        EXPECT_NE(screen_.find("KESBO.CFG is damaged: "), std::string::npos) << screen_;
+        EXPECT_EQ(screen_.find("Password"), std::string::npos) << screen_;
+        EXPECT_EQ(Snapshot(root_), before);
+    }
 }
 
 TEST_F(WiperTest, AnArchiveOfTheSameSecondGetsASuffix) {

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #endif
 
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include "installer/tests/installer_fixture.h"
@@ -11,6 +13,7 @@
 #include "platform/os/text_file.h"
 #include "settings/default_password.h"
 #include "settings/password.h"
+#include "tests/support/unprivileged.h"
 
 namespace installer_test {
 namespace {
@@ -75,6 +78,20 @@ protected:
 
     fs::path Installed() const { return disk_ / "KESBO"; }
 
+    // The line that tells the operator where to go before typing KESBO: the shell that started
+    // the installer is still where it was.
+    std::string ChangeDirectoryText() const {
+#ifdef _WIN32
+        std::string folder = Installed().string();
+        for (char& c : folder) {
+            if (c == '/') c = '\\';
+        }
+        return "First change to the installation folder:\n  cd /d \"" + folder + "\"\n";
+#else
+        return "First change to the installation directory:\n  cd '" + Installed().string() + "'\n";
+#endif
+    }
+
     ScriptedConsole script_;
 };
 
@@ -130,6 +147,7 @@ TEST_F(InstallerRun, AFullInstallation) {
                    " Use Printer = No \n\n",
                    " Use Configure to change these settings\n",
                    "Finished..\n",
+                   ChangeDirectoryText(),
                    "Type KESBO to begin.\n"});
     EXPECT_EQ(ScreenText().find("Cannot expand"), std::string::npos);
     EXPECT_EQ(script_.delays, std::vector<int>{500});
@@ -182,8 +200,11 @@ TEST_F(InstallerRun, ASecondInstallationReplacesTheConfigurationAndKeepsTheData)
 TEST_F(InstallerRun, AMissingFileOnTheDiskEndsTheRun) {
     MakeFloppy();
     fs::remove(floppy_ / "LEDGR.EXE");
-    ASSERT_EQ(Install("C:\\KESBO", 'A', "x", "y"), 0);
-    ExpectInOrder({"Copying LEDGR.EXE\n", "ERROR Try install again!\n"});
+    ASSERT_EQ(Install("C:\\KESBO", 'A', "x", "y"), installer::kInstallFailed);
+    // Which file, where it was looked for, and why.
+    ExpectInOrder({"Copying LEDGR.EXE\n", "ERROR Try install again!\n",
+                   "Cannot read A:\\LEDGR.EXE: " + std::string(std::strerror(ENOENT)) + ".\n",
+                   "  A:\\LEDGR.EXE is ", "LEDGR.EXE\n"});
     ExpectColourBefore(installer::kYellow, "ERROR Try install again!");
     const std::string text = ScreenText();
     EXPECT_EQ(text.find("Copying FEEDBACK.FRM"), std::string::npos);
@@ -193,6 +214,32 @@ TEST_F(InstallerRun, AMissingFileOnTheDiskEndsTheRun) {
     EXPECT_TRUE(fs::exists(Installed() / "WIPER.EXE"));
     EXPECT_TRUE(fs::exists(Installed() / "DATA" / "SAMPLS.EXE"));
     EXPECT_FALSE(fs::exists(Installed() / "DOCS" / "HANDBOOK.TXT"));
+}
+
+// A disk file the installing user may not read fails the installation with the system's
+// reason; a read-only one is copied (the package's disk is all read-only files of root's).
+TEST_F(InstallerRun, AFileTheUserMayNotReadFailsTheRunWithTheReason) {
+    MakeFloppy();
+    fs::permissions(floppy_ / "WIPER.EXE", fs::perms(0));
+    for (const auto& entry : fs::directory_iterator(floppy_)) {
+        if (entry.path().filename() != "WIPER.EXE") fs::permissions(entry.path(), fs::perms(0444));
+    }
+    fs::permissions(floppy_, fs::perms(0555));
+    fs::permissions(root_, fs::perms(0755));
+    ASSERT_TRUE(testutil::GiveToNobody(disk_.string()));
+    int code = -1;
+    {
+        testutil::ScopedUnprivileged nobody;
+        code = Install("C:\\KESBO", 'A', "x", "y");
+    }
+    fs::permissions(floppy_, fs::perms(0755));
+    EXPECT_EQ(code, installer::kInstallFailed);
+    ExpectInOrder({"Copying HANDBK.EXE\n", "Copying WIPER.EXE\n", "ERROR Try install again!\n",
+                   "Cannot read A:\\WIPER.EXE: " + std::string(std::strerror(EACCES)) + ".\n",
+                   "  A:\\WIPER.EXE is " + (floppy_ / "WIPER.EXE").string() + "\n"});
+    EXPECT_EQ(ReadBytes(Installed() / "KESBO.EXE"), ReadBytes(floppy_ / "KESBO.EXE"));
+    EXPECT_EQ(ReadBytes(Installed() / "DOCS" / "HANDBK.EXE"), ReadBytes(floppy_ / "HANDBK.EXE"));
+    EXPECT_FALSE(fs::exists(Installed() / "WIPER.EXE"));
 }
 
 TEST_F(InstallerRun, AnArchiveThatCannotStartIsReportedAndTheRunGoesOn) {
@@ -230,7 +277,7 @@ TEST_F(InstallerRun, ARelativeDirectoryIsInstalledBelowTheStartingDirectory) {
 TEST_F(InstallerRun, AConfigurationThatCannotBeCreatedEndsTheRun) {
     MakeFloppy();
     fs::create_directories(Installed() / "KESBO.CFG");
-    ASSERT_EQ(Install("C:\\KESBO", 'A', "x", "y"), 0);
+    ASSERT_EQ(Install("C:\\KESBO", 'A', "x", "y"), installer::kInstallFailed);
     ExpectInOrder({" Use Configure to change these settings\n", "MAJOR ERROR: Cannot create KESBO.CFG!\n"});
     ExpectColourBefore(installer::kYellow, "MAJOR ERROR: Cannot create KESBO.CFG!");
     EXPECT_EQ(ScreenText().find("Finished.."), std::string::npos);

@@ -220,6 +220,8 @@ void Write(std::string_view cp437) {
     out.reserve(cp437.size() * 2);
     // Asked once per text, not per character: on Windows each question is a call to the console.
     const int width = Width();
+    // Where the output does not wrap by itself a full line is ended here, where it would wrap.
+    const bool endFullLines = !S().sink && !host::WrapsByItself();
     for (std::size_t i = 0; i < cp437.size(); ++i) {
         const auto b = static_cast<unsigned char>(cp437[i]);
         switch (b) {
@@ -246,7 +248,10 @@ void Write(std::string_view cp437) {
                 continue;
             default: break;
         }
-        if (S().pendingWrap) NewLine();
+        if (S().pendingWrap) {
+            if (endFullLines) out += "\r\n";
+            NewLine();
+        }
         AppendUtf8(out, Cp437ToUnicode(b));
         if (S().column >= width) {
             S().pendingWrap = true;  // the terminal wraps at the next character, not now
@@ -341,6 +346,13 @@ void Delay(int milliseconds) {
 
 void Flush() {
     if (!S().sink) host::FlushOut();
+}
+
+HeldOutput::HeldOutput() {
+    if (!S().sink) host::Hold(true);
+}
+HeldOutput::~HeldOutput() {
+    if (!S().sink) host::Hold(false);
 }
 
 }  // namespace os::console

@@ -28,6 +28,18 @@ long ScrollCount();
 void Delay(int milliseconds);
 void Flush();
 
+// While one lives, output that redraws one place over and over (a progress bar drawn after
+// every block) may be held back briefly and written in fewer, larger pieces where each write
+// is costly (the Windows console: a call each for the cursor, the text and the mode). What
+// the screen shows at the end is the same; it is all written when the scope ends.
+class HeldOutput {
+public:
+    HeldOutput();
+    ~HeldOutput();
+    HeldOutput(const HeldOutput&) = delete;
+    HeldOutput& operator=(const HeldOutput&) = delete;
+};
+
 // Tests: output goes to *sink instead of stdout (nullptr restores stdout), and the tracked
 // cursor and the width can be set.
 void SetOutputForTesting(std::string* sink);

@@ -49,6 +49,12 @@ int TerminalSize(bool wantColumns) {
     return 0;
 }
 
+// Terminal writes are cheap, and stdout has its own buffer: nothing is held back.
+void Hold(bool) {}
+
+// A terminal wraps at the character after the last column; a file or a pipe never wraps.
+bool WrapsByItself() { return true; }
+
 void WriteOut(std::string_view utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stdout); }
 
 void FlushOut() { std::fflush(stdout); }

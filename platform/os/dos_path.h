@@ -14,6 +14,8 @@ namespace os {
 // "\" becomes "/"; a leading "X:" becomes the directory named by KESBO_DRIVE_X (X upper-cased),
 // else the start directory; "C:" alone names that directory itself. A path without a drive is
 // used as it stands (relative to the current directory, or absolute).
+// Windows: drive letters are real, and a file named directly in a drive's root ("C:\ITEM1.INF",
+// as the item directory "C:" and a file name make it) is in that drive's current directory.
 // Directory listings used for matching are cached per directory and read again only when the
 // directory's modification time changes.
 std::string HostPath(std::string_view dosPath);

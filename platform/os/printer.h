@@ -1,17 +1,22 @@
-// The first parallel printer, "LPT1". KESBO_PRINTER names where its lines go: a device
-// (/dev/lp0, /dev/usb/lp0), a plain file (lines are appended), or "|command" (lines are piped
-// to sh -c command).
+// The first parallel printer, "LPT1". KESBO_PRINTER names where its lines go: a character
+// device (/dev/lp0, /dev/usb/lp0), a plain file or a FIFO (lines are appended; a missing file
+// is created, except under /dev/ outside /dev/shm, where a missing name is a device that is
+// not there), or "|command" (lines are piped to sh -c command).
 //
-// The printer never makes the program wait. Every open and every write is tried without
-// blocking, and the outcome shows in the status byte, where the print feed looks:
+// The printer never makes the program wait, and its status tells the truth. Every open and
+// every write is tried without blocking, and the outcome shows in the status byte, where the
+// print feed looks:
 // - a target that cannot be opened (missing directory, a FIFO nobody reads yet, a printer
-//   switched off) reads as off line; it is opened again at the next status query;
-// - a target that would have to wait for room (a full pipe, a printer's full buffer) reads as
-//   busy, and as off line once it has taken nothing for a stall time (three seconds), so the
-//   operator hears of a printer that has stopped;
-// - a write that fails (the reader of a pipe has gone, a full disk, an I/O error) reads as off
-//   line at the next query; a failure is never fatal;
-// - a "|command" that has ended reads as off line once and is started again at the next query.
+//   switched off) reads as off line; it is opened again at the next status query, and so is a
+//   file that was removed or replaced (an editor's save) since it was opened: by its name;
+// - a target that has no room for a line yet reads as busy while it takes bytes, however
+//   slowly (for a pipe or FIFO: while its reader reads from it), and as off line once it has
+//   taken nothing for a stall time (three seconds) while bytes wait for it;
+// - a target that failed (a write refused, the reader of a pipe gone, a "|command" that ended
+//   before its job did) reads as off line until, opened again, it takes what was held back for
+//   it (or nothing was); it is tried again at each status query. The job's end of a command that has read all of it may
+//   take its time (a spooler handing it on) and reads busy, off line only after a long while;
+// - a failure is never fatal.
 // WriteLine hands over one line: either the printer takes it (and then every byte of it goes
 // out once, before any later line: a part that could not go yet is kept and sent first), or
 // it takes none of it and the caller offers the same line again later. What a pipe's or
@@ -19,12 +24,17 @@
 // whole of a line it left half read, so nothing the printer took is lost, and each reader gets
 // whole lines.
 //
+// A command's standard output and error go to the printer log (PRINTER.LOG in the directory
+// the program was started in), never to the screen; the last line it wrote to its error
+// output is kept for the operator's message while the fault lasts.
+//
 // The charset: code page 437 bytes by default (what a raw parallel or USB printer expects);
 // KESBO_PRINTER_CHARSET=utf-8 sends each line as UTF-8 (a CUPS text queue, a file read in an
 // editor). Control bytes (form feed, CR LF) pass through either way; only a "|command" given
 // UTF-8 (a CUPS text queue) gets the CR LF after a form feed once another line of the same job
 // follows, so that a job ending in a form feed ends without an empty page.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,8 +46,15 @@ enum class PrinterCharset { Cp437, Utf8 };
 
 struct PrinterOptions {
     PrinterCharset charset = PrinterCharset::Cp437;
-    // How long a printer may take nothing before it reads as off line rather than busy.
+    // How long a printer may take nothing, while bytes wait for it, before it reads as off
+    // line rather than busy.
     int stallMs = 3000;
+    // How long the command of a job that has read all of it may take to finish it before the
+    // next job, waiting for it, reads as off line.
+    int jobEndMs = 30000;
+    // Where a command's output goes; relative to the current directory when the printer is
+    // made.
+    std::string logFile = "PRINTER.LOG";
 };
 
 class Printer {
@@ -76,6 +93,17 @@ public:
     bool Holding() const;
 
     const std::string& Target() const { return target_; }
+
+    // The last line a command wrote to its error output ("lp: The printer or class does not
+    // exist."), printable ASCII only; empty once a target takes bytes again.
+    std::string LastError() const;
+    // The lines the printer took and its target has not taken yet (what it holds back, and
+    // what a pipe's reader has not read).
+    std::size_t HeldLines() const;
+    // The printing is cancelled: forgets the lines held back, and what a pipe's reader has not
+    // read is never given to another one (that reader may still read it); how many lines
+    // HeldLines counted of them. A line partly sent is finished first.
+    std::size_t DropHeld();
 
 private:
     struct Host;

@@ -157,7 +157,47 @@ bool NameAnonymous(int fd, const std::string& dir, std::string& temp) {
     return false;
 }
 
+// The file a writer replaces: the name itself, or, for a link, the file its chain of links ends
+// at (a relative link is read from the link's own directory). Replacing the link by a plain
+// file would leave the file it points at stale; so the new file is written beside that file
+// and renamed over it, and the link stays. nullopt for a link that leads nowhere (a missing
+// file, or a loop): there is no file of that name to replace, and a fresh one made in the
+// link's place would be a file nobody meant.
+std::optional<std::string> FileToReplace(std::string path) {
+    constexpr int kMostLinks = 40;  // as the kernel's own limit for one name
+    for (int links = 0; links <= kMostLinks; ++links) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) {
+            if (links == 0 && errno == ENOENT) return path;  // a new file
+            return std::nullopt;
+        }
+        if (!S_ISLNK(info.st_mode)) return path;
+        std::string to(static_cast<std::size_t>(PATH_MAX), '\0');
+        const ssize_t length = ::readlink(path.c_str(), to.data(), to.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= to.size()) return std::nullopt;
+        to.resize(static_cast<std::size_t>(length));
+        path = to.front() == '/' ? to : DirectoryOf(path) + "/" + to;
+    }
+    return std::nullopt;
+}
+
+// An existing file is replaced only when the user running the program may write it, as a
+// file changed in place would be; the rename alone asks only for the directory. A file with no
+// write bit at all is read-only for everyone, root included, as a read-only attribute is on
+// DOS and Windows: root's right to write anything is not a reason to replace a file someone
+// marked read-only. Otherwise the system decides for the effective user (groups, ACLs).
+bool MayReplace(const std::string& path, const struct stat& info) {
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 }  // namespace
+
+bool LinkLeadsNowhere(std::string_view dosName) {
+    const std::string path = HostPath(dosName);
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && !FileToReplace(path);
+}
 
 bool TextFile::OpenRead(std::string_view dosName) {
     if (IsOpen()) Close();
@@ -184,11 +224,14 @@ bool TextFile::OpenRead(std::string_view dosName) {
 
 bool TextFile::OpenWrite(std::string_view dosName) {
     if (IsOpen()) Close();
-    const std::string target = HostPath(dosName);
+    const auto found = FileToReplace(HostPath(dosName));
+    if (!found) return false;
+    const std::string& target = *found;
     struct stat info {};
     unsigned mode = DefaultMode();
     if (::stat(target.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) return false;  // a directory (or device) stands there
+        if (!MayReplace(target, info)) return false;
         mode = info.st_mode & 07777;
     }
     const std::string dir = DirectoryOf(target);

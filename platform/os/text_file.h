@@ -1,6 +1,7 @@
 // A text file opened, read or written whole, and closed within one operation.
 // Writers never patch the old file: they write a temporary file beside it and rename it over
-// the target at Close(), after fsync, so a crash or a full disk leaves the old file whole.
+// the target at Close(), after fsync, so a crash or a full disk leaves the old file whole. A
+// link is followed: the temporary file is written beside the file the link ends at.
 // A writer killed half way may leave a hidden temporary file; its name carries the writer's
 // process number and host, and the next writer of that directory on the same host removes it
 // once that process is gone.
@@ -27,7 +28,9 @@ public:
     // file (a directory, a FIFO, a device, a link to one of those).
     bool OpenRead(std::string_view dosName);
     // Creates a temporary file in the target's directory; false when that fails (a directory
-    // stands where the file should be, or the directory is missing).
+    // stands where the file should be, or the directory is missing), when the existing file is
+    // one the user may not write (no write permission, a read-only attribute), and for a link
+    // that leads nowhere. A link is followed: the file it ends at is replaced and the link stays.
     bool OpenWrite(std::string_view dosName);
     bool IsOpen() const;
     bool IsWriter() const;
@@ -38,6 +41,10 @@ public:
     // characters and skipping the rest. False at end of file (line = ""). A Ctrl+Z (0x1A) ends
     // the file.
     bool ReadLine(std::string& line, std::size_t maxLen = 255);
+    // True when the line ReadLine gave last ended with its line end; false for a last line that
+    // the file's end (or a Ctrl+Z) cut short, as in a file whose writing was broken off, and
+    // for one ended by a CR alone at the file's end (a CR LF cut in two).
+    bool LastLineEnded() const;
     // The strict number read: skips characters with codes up to 32 (across lines too) and
     // returns the run up to the next code <= 32; nullopt at end of file. Afterwards the rest of
     // that line is skipped.
@@ -57,7 +64,7 @@ public:
 private:
     bool FillBuffer();
     int PeekByte();
-    void SkipRestOfLine();
+    bool SkipRestOfLine();
     void FlushBuffer();
     void Reset();
     // A writer's state once its temporary file `temp` (empty: one without a name) is open on fd.
@@ -66,6 +73,7 @@ private:
     int fd_ = -1;
     bool writer_ = false;
     bool ended_ = false;      // Ctrl+Z or end of file seen
+    bool lineEnded_ = false;  // reader: the last line read had its line end
     std::string buffer_;      // reader: bytes read ahead; writer: bytes not yet written
     std::size_t pos_ = 0;     // reader: next byte in buffer_
     std::string targetPath_;  // writer: host path to replace at Close
@@ -74,6 +82,10 @@ private:
     unsigned mode_ = 0644;    // writer: permission bits of the new file
     std::string name_;        // the DOS name it was opened by
 };
+
+// True when the name is a link (or a chain of links) that ends at no file: no writer replaces
+// it, so the caller can say why.
+bool LinkLeadsNowhere(std::string_view dosName);
 
 // Tests: true makes writers use a named hidden temporary file, as on file systems that cannot
 // make a file without a name.

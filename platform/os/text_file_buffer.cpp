@@ -33,6 +33,7 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
         writer_ = std::exchange(other.writer_, false);
         ended_ = std::exchange(other.ended_, false);
+        lineEnded_ = std::exchange(other.lineEnded_, false);
         buffer_ = std::move(other.buffer_);
         other.buffer_.clear();
         pos_ = std::exchange(other.pos_, 0);
@@ -57,6 +58,7 @@ void TextFile::Reset() {
     fd_ = -1;
     writer_ = false;
     ended_ = false;
+    lineEnded_ = false;
     buffer_.clear();
     pos_ = 0;
     targetPath_.clear();
@@ -106,16 +108,19 @@ int TextFile::PeekByte() {
     return static_cast<unsigned char>(c);
 }
 
-// Skips up to and including the next line end: LF, CR LF, or a lone CR.
-void TextFile::SkipRestOfLine() {
+// Skips up to and including the next line end: LF, CR LF, or a lone CR. False when the file
+// ended first, or right after a CR: that is a CR LF cut in two.
+bool TextFile::SkipRestOfLine() {
     for (int c = PeekByte(); c >= 0; c = PeekByte()) {
         ++pos_;
-        if (c == '\n') return;
+        if (c == '\n') return true;
         if (c == '\r') {
-            if (PeekByte() == '\n') ++pos_;
-            return;
+            const int next = PeekByte();
+            if (next == '\n') ++pos_;
+            return next >= 0;
         }
     }
+    return false;
 }
 
 bool TextFile::ReadLine(std::string& line, std::size_t maxLen) {
@@ -126,9 +131,11 @@ bool TextFile::ReadLine(std::string& line, std::size_t maxLen) {
         if (line.size() < maxLen) line += static_cast<char>(c);
         ++pos_;
     }
-    SkipRestOfLine();
+    lineEnded_ = SkipRestOfLine();
     return true;
 }
+
+bool TextFile::LastLineEnded() const { return lineEnded_; }
 
 std::optional<std::string> TextFile::ReadToken() {
     int c = PeekByte();

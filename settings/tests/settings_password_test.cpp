@@ -44,32 +44,63 @@ TEST(CheckPassword, AcceptsStoredFormsMadeElsewhere) {
     }
 }
 
-// A count outside 1,000 to 10,000,000 is a damaged form: it keeps its shape (so it is not taken
-// for a plain password) but matches nothing, even with the right digest for that count, and
-// the refusal costs no derivation (a count of 999999999 would take minutes).
-TEST(CheckPassword, ACountOutsideTheRangeMatchesNothing) {
+// The count is the form's own. A low one (an older file, a hand-made form) is only weaker and
+// is checked as read; one above 10,000,000 is a damaged form: it keeps its shape (so it is not
+// taken for a plain password) but matches nothing, even with the right digest for that count,
+// and the refusal costs no derivation (a count of 999999999 would take minutes). Every digest
+// below is the right one for its count, made by Python's hashlib.
+TEST(CheckPassword, TheFormsCountIsUsedUpToTenMillion) {
     struct Case {
         std::string password;
         const char* iterations;
         const char* digest;
+        bool matches;
     };
     for (const Case& c :
-         {Case{"", "1", "c6b7413bebb763bda962e5d94e24327e07d4daa9e97c14ea4126ba4b7ccb0d16"},
+         {Case{"", "1", "c6b7413bebb763bda962e5d94e24327e07d4daa9e97c14ea4126ba4b7ccb0d16", true},
           Case{"\x9C"
                "5 a",
-               "3", "b0cef07a19cc383570bcb13a7a95e6f4414e6c9093726834c1351835311d88d3"},
-          Case{"TOPSAIL", "999", "7771522b71aa37a97aad7d4a4558526fe2d6c3fc95d18ab81e3b1497ffc83305"},
-          Case{"TOPSAIL", "10000001", "2b387e5eb41782dbb065f61e6f84e29f34fc0c742a7269e524b4941a599d9066"},
-          Case{"TOPSAIL", "999999999", "23e8f9eb49e6c82d6e09b26bf8716b2adf732841d7afa9b1e6bca213cec2751e"}}) {
+               "3", "b0cef07a19cc383570bcb13a7a95e6f4414e6c9093726834c1351835311d88d3", true},
+          Case{"TOPSAIL", "999", "7771522b71aa37a97aad7d4a4558526fe2d6c3fc95d18ab81e3b1497ffc83305", true},
+          Case{"TOPSAIL", "10000001", "2b387e5eb41782dbb065f61e6f84e29f34fc0c742a7269e524b4941a599d9066",
+               false},
+          Case{"TOPSAIL", "999999999", "23e8f9eb49e6c82d6e09b26bf8716b2adf732841d7afa9b1e6bca213cec2751e",
+               false}}) {
         const std::string stored =
             std::string("PBKDF2-SHA256:") + c.iterations + ":" + kSalt + ":" + c.digest;
         EXPECT_TRUE(IsStoredForm(stored)) << stored;
-        EXPECT_FALSE(CheckPassword(stored, c.password)) << stored;
+        EXPECT_EQ(CheckPassword(stored, c.password), c.matches) << stored;
+        EXPECT_FALSE(CheckPassword(stored, c.password + "x")) << stored;
         TConfig config;
         config.Password = stored;
         EnsureStoredPassword(config);
-        EXPECT_EQ(config.Password, stored) << "a damaged form is not a plain password";
+        EXPECT_EQ(config.Password, stored) << "a stored form is not a plain password";
     }
+}
+
+// A prompt that took the right password makes a weak form anew at today's count; a wrong
+// password, a form at today's count or above, and a damaged one stay as they are.
+TEST(CheckAndRenewPassword, MakesAWeakFormAnewOnceThePasswordIsRight) {
+    const std::string weak = std::string("PBKDF2-SHA256:999:") + kSalt +
+                             ":7771522b71aa37a97aad7d4a4558526fe2d6c3fc95d18ab81e3b1497ffc83305";
+    TConfig config;
+    config.Password = weak;
+    EXPECT_FALSE(CheckAndRenewPassword(config, "topsail"));
+    EXPECT_EQ(config.Password, weak);
+    EXPECT_TRUE(CheckAndRenewPassword(config, "TOPSAIL"));
+    EXPECT_EQ(config.Password.substr(0, 21), "PBKDF2-SHA256:100000:");
+    EXPECT_TRUE(CheckPassword(config, "TOPSAIL"));
+    EXPECT_FALSE(CheckPassword(config, "topsail"));
+
+    const std::string today = config.Password;
+    EXPECT_TRUE(CheckAndRenewPassword(config, "TOPSAIL"));
+    EXPECT_EQ(config.Password, today) << "a form at today's count is kept";
+
+    const std::string damaged = std::string("PBKDF2-SHA256:10000001:") + kSalt +
+                                ":2b387e5eb41782dbb065f61e6f84e29f34fc0c742a7269e524b4941a599d9066";
+    config.Password = damaged;
+    EXPECT_FALSE(CheckAndRenewPassword(config, "TOPSAIL"));
+    EXPECT_EQ(config.Password, damaged);
 }
 
 TEST(StorePassword, MakesTheStoredShapeWithAFreshSaltEachTime) {

@@ -226,6 +226,72 @@ TEST_F(Start, AHalfWipedRegisterEndsTheStartNamingTheState) {
     EXPECT_TRUE(Load()) << screen_;
 }
 
+// A settings file broken off while it was written (every cut of a real one, 0 bytes included)
+// or with a password line cut short is damaged: the start ends with a word, the file stays byte
+// for byte as it is and nothing else is made.
+TEST_F(Start, ADamagedSettingsFileIsLeftAsItIsAndEndsTheStart) {
+    PutAll();
+    const std::string config = Bytes("KESBO.CFG");
+    const std::string printer = Bytes("PRINTER.CFG");
+    struct Damaged {
+        std::string name;
+        std::string bytes;
+        std::string message;
+    };
+    std::vector<Damaged> cases;
+    for (std::size_t cut = 0; cut < config.size(); ++cut)
+        cases.push_back(
+            {"KESBO.CFG", config.substr(0, cut), "MAJOR ERROR: KESBO.CFG is damaged, it is left as it is!"});
+    for (std::size_t cut = 0; cut < printer.size(); ++cut)
+        cases.push_back({"PRINTER.CFG", printer.substr(0, cut),
+                         "MAJOR ERROR: PRINTER.CFG is damaged, it is left as it is!"});
+    // Eight whole lines, but the stored form of line 4 lost its end: the cut text is no password.
+    const std::size_t line4 = config.find("PBKDF2");
+    const std::size_t line5 = config.find("\r\n", line4);
+    for (std::size_t keep : {std::size_t{14}, std::size_t{60}, line5 - line4 - 1})
+        cases.push_back({"KESBO.CFG", config.substr(0, line4 + keep) + config.substr(line5) + "extra\r\n",
+                         "MAJOR ERROR: KESBO.CFG is damaged, it is left as it is!"});
+    std::filesystem::remove(dir_ / "ACCOUNTS.KES");
+    for (const Damaged& c : cases) {
+        Put("KESBO.CFG", config);
+        Put("PRINTER.CFG", printer);
+        Put(c.name, c.bytes);
+        screen_.clear();
+        EXPECT_FALSE(Load()) << c.name << " " << c.bytes.size();
+        EXPECT_NE(screen_.find(c.message + "\r\n"), std::string::npos) << screen_;
+        EXPECT_EQ(screen_.find("Creating"), std::string::npos) << screen_;
+        EXPECT_EQ(Bytes(c.name), c.bytes);
+        EXPECT_EQ(Bytes(c.name == "KESBO.CFG" ? "PRINTER.CFG" : "KESBO.CFG"),
+                  c.name == "KESBO.CFG" ? printer : config);
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "ACCOUNTS.KES"));
+    }
+    // The whole files, and a plain password that only starts like the tag, still start.
+    PutAll();
+    EXPECT_TRUE(Load()) << screen_;
+    Put("KESBO.CFG", "Fred\r\nElvaston\r\nC:\r\nPBKDF2-SHA\r\n0\r\n10\r\n0.5\r\n10\r\n");
+    EXPECT_TRUE(Load()) << screen_;
+    EXPECT_TRUE(CheckPassword(settings_.config, "PBKDF2-SHA"));
+}
+
+// A settings file that is a link to a file that is gone names the stall's settings all the
+// same: it is never replaced by a fresh default file.
+TEST_F(Start, ASettingsLinkThatLeadsNowhereEndsTheStart) {
+    for (const std::string name : {"KESBO.CFG", "PRINTER.CFG"}) {
+        PutAll();
+        std::filesystem::remove(dir_ / name);
+        std::filesystem::create_symlink(dir_ / ("elsewhere/" + name), dir_ / name);
+        os::ForgetDirectoryCache();
+        screen_.clear();
+        EXPECT_FALSE(Load()) << name;
+        EXPECT_NE(screen_.find("MAJOR ERROR: " + name + " links to a missing file, it is left as it is!\r\n"),
+                  std::string::npos)
+            << screen_;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir_ / name));
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "elsewhere"));
+        std::filesystem::remove(dir_ / name);
+    }
+}
+
 TEST_F(Start, EmptiesThePrintQueue) {
     PutAll();
     for (int n = 0; n < 450; ++n) queue_.QueueLine("old");

@@ -81,9 +81,12 @@ public:
         EXPECT_EQ(RegisterItem(config_, "7", item), RegisterResult::Registered);
         EXPECT_EQ(RecordSale(config_, SaleRecord{"7", "A. Buyer", "", "", "20"}), SaleResult::Recorded);
         WriteBytes(dir_ / "DATA/FEEDBACK.FRM", "How was the rally?\r\nGood / Bad\r\n");
-        // Everyone may work here, so that the unreadable case can run as an ordinary user.
+        // Everyone may work here, so that the unreadable case can run as an ordinary user: the
+        // directories and the files, which a writer replaces only for a user who may write them.
         ::chmod(dir_.path().c_str(), 0777);
         ::chmod((dir_ / "DATA").c_str(), 0777);
+        for (const auto& e : fs::recursive_directory_iterator(dir_.path()))
+            if (e.is_regular_file()) ::chmod(e.path().c_str(), 0666);
         os::console::SetOutputForTesting(&console_);
     }
     ~Stall() {
@@ -155,10 +158,14 @@ struct Operation {
     std::optional<Outcome> unreadable = std::nullopt;  // where a plain file the user may not read differs
     // A record the operation writes before it reads the file, kept as with a missing file.
     const char* writtenBefore = nullptr;
+    // Where an empty file differs: a settings file that has lost its lines is damaged, refused
+    // and left as it is.
+    std::optional<Outcome> empty = std::nullopt;
 };
 
 Outcome Expected(const Operation& op, Kind kind) {
     if (kind == Kind::Unreadable && op.unreadable) return *op.unreadable;
+    if (kind == Kind::Empty && op.empty) return *op.empty;
     return CannotBeOpened(kind) ? op.cannotOpen : op.readable;
 }
 
@@ -208,10 +215,12 @@ const Operation kOperations[] = {
     // A settings file that is there but may not be read is never replaced by the defaults.
     {"StartReadsTheConfiguration", "KESBO.CFG", 0, Start,
      "ends: MAJOR ERROR: Cannot create KESBO.CFG either!\r\n", "starts",
-     "ends: MAJOR ERROR: Cannot read KESBO.CFG, it is left as it is!\r\n"},
+     "ends: MAJOR ERROR: Cannot read KESBO.CFG, it is left as it is!\r\n", nullptr,
+     "ends: MAJOR ERROR: KESBO.CFG is damaged, it is left as it is!\r\n"},
     {"StartReadsThePrinterSettings", "PRINTER.CFG", 1, Start,
      "ends: Cannot create file PRINER.CFG either!\r\n", "starts",
-     "ends: MAJOR ERROR: Cannot read PRINTER.CFG, it is left as it is!\r\n"},
+     "ends: MAJOR ERROR: Cannot read PRINTER.CFG, it is left as it is!\r\n", nullptr,
+     "ends: MAJOR ERROR: PRINTER.CFG is damaged, it is left as it is!\r\n"},
     // An accounts file that is there is left alone at start, whatever it is.
     {"StartLooksForTheAccounts", "ACCOUNTS.KES", 1, Start, "starts", "starts"},
     // The item is there (the list shows it on sale): it is not called one that does not exist.
@@ -247,7 +256,7 @@ TEST_P(OddFiles, AnswerAtOnceAndChangeNothingThatCouldNotBeRead) {
     }
 
     EXPECT_EQ(outcome, Expected(op, kind)) << stall.console_;
-    if (CannotBeOpened(kind)) {
+    if (CannotBeOpened(kind) || (kind == Kind::Empty && op.empty)) {
         auto after = stall.Snapshot();
         if (op.writtenBefore) after[op.writtenBefore] = before.at(op.writtenBefore);
         EXPECT_EQ(after, before);

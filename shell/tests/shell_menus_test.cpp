@@ -29,6 +29,7 @@ const Entry kEntries[] = {
     {"\x13", "~D~os Shell", "Alt-S", 0x1F00, 107},
     {"\x13", "~P~rint Questionaire", "Alt-Space", 0x0200, 110},
     {"\x13", "~C~hange Colours", "", 0, 115},
+    {"\x13", "Ca~n~cel Printing", "", 0, 302},
     {"~I~tems", "~N~ew Item", "Alt-F1", 0x6800, 100},
     {"~I~tems", "Item ~S~old", "Alt-F2", 0x6900, 101},
     {"~I~tems", "Item ~R~eclaimed", "Alt-F3", 0x6A00, 102},

@@ -1,6 +1,7 @@
-// The command lines of the console programs: each answers --help and --version and stops at
+// The command lines of the programs: each answers --help (and /?) and --version and stops at
 // once; wiper and the installer, which read nothing else, refuse any other argument before
-// they touch a file. The installer finds the packaged disk beside itself, and only there.
+// they touch a file, and the main program answers before it reads or makes one. The installer
+// finds the packaged disk beside itself, and only there.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,7 @@ struct Program {
 };
 
 const std::vector<Program> kPrograms = {
+    {"kesbo", KESBO_PROGRAM_KESBO},
     {"ledgr", KESBO_PROGRAM_LEDGR},
     {"wiper", KESBO_PROGRAM_WIPER},
     {"kesbo-install", KESBO_PROGRAM_KESBO_INSTALL},
@@ -32,17 +34,54 @@ int RunIn(const std::string& directory, const std::string& program, const std::s
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
-TEST(CommandLineE2E, EveryProgramAnswersHelpAndVersion) {
+// The version, then the copyright and the licence, as every program writes them.
+std::string VersionText(const std::string& program) {
+    return program + " (KESBO) " KESBO_VERSION
+                     "\r\nCopyright (c) 2026 The KESBO authors\r\n"
+                     "MIT License: free to use, copy, change and pass on; no warranty.\r\n"
+                     "Full terms: LICENSE.TXT (Windows), /usr/share/doc/kesbo/copyright (Debian).\r\n";
+}
+
+// Every directory entry below `dir`, relative to it, sorted.
+std::vector<std::string> EntriesBelow(const std::string& dir) {
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        left.push_back(fs::relative(entry.path(), dir).string());
+    std::sort(left.begin(), left.end());
+    return left;
+}
+
+// Each program answers in an empty directory and leaves it empty: the main program, which
+// otherwise makes its three settings files first, too.
+TEST(CommandLineE2E, EveryProgramAnswersHelpAndVersionAndMakesNothing) {
     for (const Program& program : kPrograms) {
         SCOPED_TRACE(program.name);
+        e2e::TempDir dir;
         std::string out;
-        EXPECT_EQ(e2e::RunProgram({program.path, "--version"}, &out), 0);
-        EXPECT_EQ(out, program.name + " (KESBO) " KESBO_VERSION "\r\n");
-        for (const char* help : {"--help", "-h"}) {
-            EXPECT_EQ(e2e::RunProgram({program.path, help}, &out), 0) << help;
-            EXPECT_TRUE(StartsWith(out, "Usage: " + program.name)) << help << ": " << out;
+        EXPECT_EQ(RunIn(dir.path(), program.path, "--version", &out), 0);
+        EXPECT_EQ(out, VersionText(program.name));
+        for (const char* help : {"--help", "-h", "'/?'"}) {
+            EXPECT_EQ(RunIn(dir.path(), program.path, help, &out), 0) << help;
+            const std::string usage = "Usage: " + program.name;
+            EXPECT_TRUE(StartsWith(out, usage + " ") || StartsWith(out, usage + "\r\n"))
+                << help << ": " << out;
         }
+        EXPECT_TRUE(EntriesBelow(dir.path()).empty()) << "written in the directory it was asked in";
     }
+}
+
+// The main program reads no command line: a question anywhere on it is answered, anything
+// else is passed over as before (kesbo --help x still answers, and makes nothing).
+TEST(CommandLineE2E, TheMainProgramAnswersAQuestionWhereverItStands) {
+    e2e::TempDir dir;
+    std::string out;
+    EXPECT_EQ(RunIn(dir.path(), KESBO_PROGRAM_KESBO, "KESBO.CFG --version --help", &out), 0);
+    EXPECT_EQ(out, VersionText("kesbo"));
+    EXPECT_EQ(RunIn(dir.path(), KESBO_PROGRAM_KESBO, "now --help", &out), 0);
+    EXPECT_TRUE(StartsWith(out, "Usage: kesbo\r\n")) << out;
+    EXPECT_NE(out.find("KESBO_PRINTER"), std::string::npos) << out;
+    EXPECT_NE(out.find("DOCS/HANDBOOK.TXT"), std::string::npos) << out;
+    EXPECT_TRUE(EntriesBelow(dir.path()).empty());
 }
 
 // A wipe never starts from a mistaken command line: a rally's files stay exactly where they
@@ -74,11 +113,8 @@ TEST(CommandLineE2E, WiperAndTheInstallerRefuseOtherArgumentsAndTouchNothing) {
         EXPECT_EQ(RunIn(dir.path(), c.path, c.args, &out), 1);
         EXPECT_TRUE(StartsWith(out, c.label + ": unknown argument " + c.named + ".\r\nUsage: ")) << out;
 
-        std::vector<std::string> left;
-        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
-            left.push_back(fs::relative(entry.path(), dir.path()).string());
-        std::sort(left.begin(), left.end());
-        EXPECT_EQ(left, (std::vector<std::string>{"ACCOUNTS.KES", "DATA", "DATA/ITEM1.INF", "KESBO.CFG"}));
+        EXPECT_EQ(EntriesBelow(dir.path()),
+                  (std::vector<std::string>{"ACCOUNTS.KES", "DATA", "DATA/ITEM1.INF", "KESBO.CFG"}));
         EXPECT_EQ(e2e::ReadFileBytes(dir.file("ACCOUNTS.KES")), " 5.0000000000E+00\r\n 2.0000000000E+00\r\n");
     }
 }

@@ -1,11 +1,13 @@
 // The programs as installed, away from the build tree: the main program starts from there to
-// its About box, the installer sets a stall up from the packaged disk with no drive named, and
-// every program reports the build's version.
+// its About box, the installer sets a stall up from the packaged disk with no drive named, as
+// an ordinary user (uid 65534) from a disk owned by root, and every program reports the build's
+// version.
 //
 // KESBO_INSTALLED_ROOT names a root holding an unpacked package (usr/bin/kesbo ...); unset, the
 // build tree is installed with `cmake --install` below a temporary root first, which tries the
 // install rules themselves.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +39,16 @@ std::vector<std::string> Split(const std::string& list) {
     return items;
 }
 
+// Runs `command` as the unprivileged user 65534, as a user of the package runs it.
+std::string AsOrdinaryUser(const std::string& command) {
+    return "exec setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+}
+
+uid_t OwnerOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+}
+
 std::set<std::string> Entries(const std::string& dir) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
@@ -51,6 +63,8 @@ protected:
             return;
         }
         scratch_ = std::make_unique<e2e::TempDir>("kesbo-installed");
+        // An ordinary user must reach the programs, as under /usr.
+        ::chmod(scratch_->path().c_str(), 0755);
         prefix_ = scratch_->file("usr");
         std::string out;
         installed_ =
@@ -74,6 +88,15 @@ protected:
     static inline int installed_ = 0;
     static inline std::string installLog_;
     e2e::TempDir work_{"kesbo-installed-run"};
+
+    // A directory below the run's own that the ordinary user owns and may write.
+    std::string UsersDirectory(const std::string& name) {
+        ::chmod(work_.path().c_str(), 0755);
+        const std::string dir = work_.file(name);
+        fs::create_directories(dir);
+        EXPECT_EQ(::chown(dir.c_str(), 65534, 65534), 0) << dir;
+        return dir;
+    }
 };
 
 TEST_F(InstalledE2E, TheTreeHoldsTheProgramsTheDiskAndTheManualPages) {
@@ -95,18 +118,43 @@ TEST_F(InstalledE2E, TheTreeHoldsTheProgramsTheDiskAndTheManualPages) {
     }
     for (const std::string archive : {"HANDBK.EXE", "SAMPLS.EXE"})
         EXPECT_TRUE(IsExecutableFile(dist + "/" + archive));
+    // "Type KESBO to begin." works: the command KESBO is the main program.
+    EXPECT_TRUE(fs::is_symlink(Program("KESBO")));
+    EXPECT_TRUE(fs::equivalent(Program("KESBO"), Program("kesbo")));
     // The stall's own texts beside the disk, in its own format.
     EXPECT_EQ(Bytes(In(KESBO_INSTALL_DATA "/FEEDBACK.FRM")), Bytes(dist + "/FEEDBACK.FRM"));
     const std::string handbook = Bytes(In(KESBO_INSTALL_DATA "/HANDBOOK.TXT"));
     EXPECT_NE(handbook.find("OPERATOR'S HANDBOOK\r\n"), std::string::npos);
 }
 
-TEST_F(InstalledE2E, EveryProgramReportsTheVersionOfTheBuild) {
-    for (const std::string name : {"kesbo-install", "ledgr", "wiper"}) {
+TEST_F(InstalledE2E, EveryProgramReportsTheVersionOfTheBuildAndItsLicence) {
+    for (const std::string name : {"kesbo", "kesbo-install", "ledgr", "wiper"}) {
         std::string out;
         EXPECT_EQ(e2e::RunProgram({Program(name), "--version"}, &out), 0) << name;
-        EXPECT_EQ(out, name + " (KESBO) " KESBO_VERSION "\r\n");
+        EXPECT_EQ(out.substr(0, out.find("\r\n") + 2), name + " (KESBO) " KESBO_VERSION "\r\n");
+        EXPECT_NE(out.find("Copyright (c) 2026 The KESBO authors\r\nMIT License"), std::string::npos) << out;
     }
+}
+
+// Asked how to use it in an empty directory, the main program answers and makes nothing there;
+// the handbook it names is the installed one.
+TEST_F(InstalledE2E, TheMainProgramAnswersHelpInAnEmptyDirectoryAndLeavesItEmpty) {
+    const std::string empty = UsersDirectory("empty");
+    e2e::TmuxSession tmux;
+    ASSERT_TRUE(tmux.start(AsOrdinaryUser("'" + Program("kesbo") + "' --help"), empty));
+    int status = -1;
+    ASSERT_TRUE(tmux.waitForExit(&status));
+    EXPECT_EQ(status, 0);
+    const std::string screen = tmux.screen();
+    EXPECT_EQ(screen.rfind("Usage: kesbo\n", 0), 0u) << screen;
+    const std::string handbook = fs::path(In(KESBO_INSTALL_DOC "/handbook.txt")).lexically_normal().string();
+    EXPECT_TRUE(fs::is_regular_file(handbook));
+    std::string joined;  // the screen without its line breaks, for a path that wrapped
+    for (char c : screen) {
+        if (c != '\n') joined += c;
+    }
+    EXPECT_NE(joined.find(handbook), std::string::npos) << screen;
+    EXPECT_TRUE(fs::is_empty(empty));
 }
 
 TEST_F(InstalledE2E, TheMainProgramStartsInAnEmptyDirectoryToItsAboutBox) {
@@ -126,16 +174,19 @@ TEST_F(InstalledE2E, TheMainProgramStartsInAnEmptyDirectoryToItsAboutBox) {
     EXPECT_EQ(status, 0);
 }
 
+// As a user of the package: an ordinary user, the disk owned by root and read-only to him.
 TEST_F(InstalledE2E, TheInstallerSetsAStallUpFromThePackagedDiskWithNoDriveNamed) {
-    const std::string drive = work_.file("c");
+    const std::string drive = UsersDirectory("c");
     const std::string stall = drive + "/KESBO";
-    fs::create_directories(drive);
-    fs::create_directories(work_.file("elsewhere"));
+    const std::string elsewhere = UsersDirectory("elsewhere");
     const std::string dist = In(KESBO_INSTALL_DIST);
     const std::set<std::string> disk = Entries(dist);
+    for (const std::string& name : disk) EXPECT_EQ(OwnerOf(dist + "/" + name), 0u) << name;
+    EXPECT_EQ(OwnerOf(dist), 0u);
 
     e2e::TmuxSession tmux;
-    ASSERT_TRUE(tmux.start(Program("kesbo-install"), work_.file("elsewhere"), {{"KESBO_DRIVE_C", drive}}));
+    ASSERT_TRUE(tmux.start(AsOrdinaryUser("'" + Program("kesbo-install") + "'"), elsewhere,
+                           {{"KESBO_DRIVE_C", drive}}));
     // Each prompt and its answer; the drive is one key, without Enter.
     struct Answer {
         std::string prompt;
@@ -165,7 +216,23 @@ TEST_F(InstalledE2E, TheInstallerSetsAStallUpFromThePackagedDiskWithNoDriveNamed
     int status = -1;
     ASSERT_TRUE(tmux.waitForExit(&status));
     EXPECT_EQ(status, 0);
+    // The shell is still where it was: the line before says where to go.
+    EXPECT_NE(tmux.screen().find("First change to the installation directory:\n  cd '" + stall +
+                                 "'\nType KESBO to begin."),
+              std::string::npos)
+        << tmux.screen();
 
+    // The six files of the disk, byte for byte, each where it belongs.
+    for (const auto& [source, target] :
+         std::vector<std::pair<std::string, std::string>>{{"KESBO.EXE", "KESBO.EXE"},
+                                                          {"HANDBK.EXE", "DOCS/HANDBK.EXE"},
+                                                          {"WIPER.EXE", "WIPER.EXE"},
+                                                          {"SAMPLS.EXE", "DATA/SAMPLS.EXE"},
+                                                          {"LEDGR.EXE", "LEDGR.EXE"},
+                                                          {"FEEDBACK.FRM", "DATA/FEEDBACK.FRM"}}) {
+        EXPECT_EQ(Bytes(stall + "/" + target), Bytes(dist + "/" + source)) << target;
+        EXPECT_EQ(OwnerOf(stall + "/" + target), 65534u) << target;
+    }
     // The programs are copies of the installed ones, the texts those shipped beside the disk.
     EXPECT_EQ(Bytes(stall + "/KESBO.EXE"), Bytes(Program("kesbo")));
     EXPECT_TRUE(IsExecutableFile(stall + "/KESBO.EXE"));
@@ -179,27 +246,30 @@ TEST_F(InstalledE2E, TheInstallerSetsAStallUpFromThePackagedDiskWithNoDriveNamed
     EXPECT_EQ(config[0], "G. Organiser");
     EXPECT_EQ(config[2], "C:\\KESBO\\DATA");
     EXPECT_EQ(Entries(dist), disk) << "the disk was written to";
-    EXPECT_TRUE(fs::is_empty(work_.file("elsewhere"))) << "the installer wrote where it was started";
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "the installer wrote where it was started";
 }
 
 // A drive the operator names is the disk, even where a packaged one lies beside the installer:
-// an empty directory as drive A has nothing to copy.
+// an empty directory as drive A has nothing to copy, and the installation fails with a
+// non-zero exit code after saying which file and why.
 TEST_F(InstalledE2E, ADriveTheOperatorNamesIsTakenBeforeThePackagedDisk) {
-    fs::create_directories(work_.file("c"));
-    fs::create_directories(work_.file("empty"));
+    const std::string drive = UsersDirectory("c");
+    const std::string empty = UsersDirectory("empty");
     e2e::TmuxSession tmux;
-    ASSERT_TRUE(tmux.start(Program("kesbo-install"), work_.path(),
-                           {{"KESBO_DRIVE_A", work_.file("empty")}, {"KESBO_DRIVE_C", work_.file("c")}}));
+    ASSERT_TRUE(tmux.start(AsOrdinaryUser("'" + Program("kesbo-install") + "'"), work_.path(),
+                           {{"KESBO_DRIVE_A", empty}, {"KESBO_DRIVE_C", drive}}));
     ASSERT_TRUE(tmux.waitForText("DIRECTORY TO INSTALL TO (e.g. C:\\KESBO):"));
     ASSERT_TRUE(tmux.sendText("C:\\KESBO"));
     ASSERT_TRUE(tmux.sendKeys("Enter"));
     ASSERT_TRUE(tmux.waitForText("SOURCE DRIVE (A/B):"));
     ASSERT_TRUE(tmux.sendText("a"));
-    ASSERT_TRUE(tmux.waitForText("Copying KESBO.EXE\nERROR Try install again!", 30s));
+    ASSERT_TRUE(tmux.waitForText(
+        "Copying KESBO.EXE\nERROR Try install again!\nCannot read A:\\KESBO.EXE: No such file or directory.",
+        30s));
     int status = -1;
     ASSERT_TRUE(tmux.waitForExit(&status));
-    EXPECT_EQ(status, 0);
-    EXPECT_FALSE(fs::exists(work_.file("c/KESBO/KESBO.EXE")));
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(fs::exists(drive + "/KESBO/KESBO.EXE"));
 }
 
 }  // namespace

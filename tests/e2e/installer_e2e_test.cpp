@@ -252,7 +252,13 @@ TEST_F(InstallerE2E, AFileMissingFromTheDiskEndsTheInstallation) {
     ASSERT_TRUE(tmux_->waitForText("Copying FEEDBACK.FRM\nERROR Try install again!", 30s));
     int status = -1;
     ASSERT_TRUE(tmux_->waitForExit(&status));
-    EXPECT_EQ(status, 0);
+    // A failed installation says which file and why, and its exit code says it failed.
+    EXPECT_NE(History().find("ERROR Try install again!\nCannot read A:\\FEEDBACK.FRM: No such file or "
+                             "directory.\n  A:\\FEEDBACK.FRM is " +
+                             floppy + "/FEEDBACK.FRM"),
+              std::string::npos)
+        << History();
+    EXPECT_EQ(status, 1);
     EXPECT_FALSE(fs::exists(Installed() + "/KESBO.CFG"));
     EXPECT_TRUE(fs::exists(Installed() + "/DATA/SAMPLS.EXE")) << "what was copied stays";
 }

@@ -2,7 +2,8 @@
 // test's own (private configuration, socket, spool and logs, never the machine's) with a queue
 // that writes PDF to a file through the generic PDF driver. The program prints a ticket and a
 // receipt through `|lp -d kesbo` in UTF-8; each becomes a job of its own that completes, one
-// page per form feed.
+// page per form feed. What lp says goes to PRINTER.LOG; a queue it cannot find is named in the
+// reminder.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -140,6 +141,45 @@ TEST(PrinterCupsE2E, ATicketAndAReceiptEachPrintAsAJobOfOnePage) {
 
     ASSERT_TRUE(run.Exit());
     EXPECT_EQ(cups.CompletedJobs(), 2u);
+    // lp's word on each job went to the log, none of it over the screen.
+    EXPECT_EQ(shell_e2e::CountOf(run.File("PRINTER.LOG"), "request id is kesbo-"), 2u) << run.File("PRINTER.LOG");
+    EXPECT_EQ(run.tmux.screen().find("request id"), std::string::npos) << run.tmux.screen();
+}
+
+// The last line of a text, without its line end.
+std::string LastLine(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text.substr(text.rfind('\n') + 1);
+}
+
+// lp naming a queue the cupsd does not have: it refuses every job. Its error goes to the log,
+// never over the screen, and the reminder says it; the operator still quits at once.
+TEST(PrinterCupsE2E, AQueueThatDoesNotExistIsNamedInTheReminderAndNeverDrawnOverTheScreen) {
+    PrivateCups cups;
+    ASSERT_TRUE(cups.Start());
+    shell_e2e::PreparedRun run;
+    ASSERT_TRUE(run.tmux.start("exec '" KESBO_BINARY "'", run.dir.path(),
+                               {{"KESBO_PRINTER", "|lp -d nosuchqueue"}, {"CUPS_SERVER", cups.Socket()}}));
+    ASSERT_TRUE(shell_e2e::CloseAbout(run.tmux));
+    run.Open("M-F1", " Item [1] ");
+    run.PressEnterUntilGone(" Item [1] ");
+    ASSERT_TRUE(run.tmux.waitForText("Printer not ready!!", 20s));
+    ASSERT_TRUE(WaitUntil([&] { return run.File("PRINTER.LOG").find("lp:") != std::string::npos; }));
+    const std::string error = LastLine(run.File("PRINTER.LOG"));
+    ASSERT_EQ(error.rfind("lp:", 0), 0u) << run.File("PRINTER.LOG");
+    const std::string screen = run.tmux.screen();
+    EXPECT_NE(screen.find(error), std::string::npos) << "the reminder names lp's error:\n" << screen;
+    EXPECT_EQ(shell_e2e::CountOf(screen, "lp:"), 1u) << screen;
+    ASSERT_TRUE(run.tmux.sendKeys("Enter"));
+    ASSERT_TRUE(run.tmux.waitForTextGone("Printer not ready!!"));
+    EXPECT_EQ(run.tmux.screen().find("lp:"), std::string::npos) << run.tmux.screen();
+    EXPECT_EQ(run.tmux.screen().find("request id"), std::string::npos) << run.tmux.screen();
+    ASSERT_TRUE(run.tmux.sendKeys("M-x"));
+    ASSERT_TRUE(run.tmux.waitForText("still to print. Exit anyway?"));
+    ASSERT_TRUE(run.tmux.sendKeys("y"));
+    int status = -1;
+    ASSERT_TRUE(run.tmux.waitForExit(&status));
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace

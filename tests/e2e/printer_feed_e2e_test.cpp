@@ -2,7 +2,8 @@
 // brings (a print command that ends early, one that never reads, a FIFO nobody reads yet, a
 // reader that takes one line per 10 ms). While the job or the fault lasts the program answers
 // its keys (a dialog opens on Alt-F1) and Alt-X ends it with 0; once the target takes lines
-// again every queued line arrives, once and in order.
+// again every queued line arrives, once and in order. A printer file renamed away goes on in a
+// new file of its name; one under /dev/shm is a file like any other.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -14,119 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/shell_e2e_support.h"
-#include "tests/support/tmux_session.h"
-
-extern char** environ;
+#include "tests/e2e/printer_e2e_support.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using shell_e2e::CrLfLines;
+using printer_e2e::Copies;
+using printer_e2e::FaultRun;
 using shell_e2e::WaitUntil;
-
-constexpr int kFormLines = 5;
-
-std::vector<std::string> Copies(int copies, int formLines = kFormLines) {
-    std::vector<std::string> lines;
-    for (int c = 0; c < copies; ++c) {
-        for (int n = 1; n <= formLines; ++n)
-            lines.push_back("Question " + std::to_string(n) + " of the form");
-        lines.push_back("");
-        lines.push_back("\x0C");
-    }
-    return lines;
-}
-
-// Printing on, with a form feed after each document; a questionnaire of five lines, so a copy
-// prints seven (the form, an empty line, the form feed).
-class FaultRun : public shell_e2e::PreparedRun {
-public:
-    explicit FaultRun(int formLines = kFormLines) {
-        std::string form;
-        for (const std::string& line : Copies(1, formLines)) {
-            if (line.empty()) break;
-            form += line + "\r\n";
-        }
-        e2e::WriteBytes(dir.file("FEEDBACK.FRM"), form);
-    }
-    ~FaultRun() {
-        if (reader_ > 0) {
-            ::kill(reader_, SIGTERM);
-            ::waitpid(reader_, nullptr, 0);
-        }
-        // A command that never reads outlives the program; it goes with the test.
-        if (const int sleeper = std::atoi(File("sleeper").c_str()); sleeper > 0) ::kill(sleeper, SIGTERM);
-    }
-
-    ::testing::AssertionResult StartWith(const std::string& printer) {
-        if (auto started = tmux.start("exec '" KESBO_BINARY "'", dir.path(), {{"KESBO_PRINTER", printer}});
-            !started)
-            return started;
-        return shell_e2e::CloseAbout(tmux);
-    }
-
-    // A print command run from a script in the directory.
-    std::string Command(const std::string& script) {
-        e2e::WriteBytes(dir.file("printer.sh"), "cd '" + dir.path() + "'\n" + script);
-        return "|sh '" + dir.file("printer.sh") + "'";
-    }
-
-    void QueueCopies(int copies) {
-        Open("M-Space", " Questionaire Print ");
-        ASSERT_TRUE(tmux.sendText(std::to_string(copies)));
-        PressEnterUntilGone(" Questionaire Print ");
-    }
-
-    // Alt-F1 opens the intake dialog, and Esc closes it again with nothing registered. A
-    // "Printer not ready!!" box in the way is closed first, in the same breath.
-    ::testing::AssertionResult NewItemOpensAndCloses() {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            const bool reminder = tmux.screen().find("Printer not ready!!") != std::string::npos;
-            if (reminder) {
-                tmux.sendKeys(std::vector<std::string>{"Enter", "M-F1"});
-            } else {
-                tmux.sendKeys("M-F1");
-            }
-            if (!tmux.waitForText(" Item [1] ", 2s)) continue;
-            if (auto esc = tmux.sendKeys("Escape"); !esc) return esc;
-            return tmux.waitForTextGone(" Item [1] ");
-        }
-        return ::testing::AssertionFailure() << "no intake dialog on Alt-F1:\n" << tmux.screen();
-    }
-
-    // Closes the "Printer not ready!!" box until it stays away (the printer works again).
-    ::testing::AssertionResult CloseReminders() {
-        for (int i = 0; i < 20; ++i) {
-            if (!tmux.waitForText("Printer not ready!!", 400ms)) return ::testing::AssertionSuccess();
-            if (auto enter = tmux.sendKeys("Enter"); !enter) return enter;
-            tmux.waitForTextGone("Printer not ready!!", 2s);
-        }
-        return ::testing::AssertionFailure() << "the printer stays not ready:\n" << tmux.screen();
-    }
-
-    std::vector<std::string> Out() const { return CrLfLines(File("out")); }
-    bool OutHolds(std::size_t lines, std::chrono::milliseconds deadline = 30s) const {
-        return WaitUntil([&] { return Out().size() >= lines; }, deadline);
-    }
-
-    // Starts `cat` reading the FIFO into the file out, as a printer spooler coming up would.
-    void StartFifoReader() {
-        const std::string script = "exec cat '" + dir.file("lpt1") + "' >> '" + dir.file("out") + "'";
-        const char* argv[] = {"sh", "-c", script.c_str(), nullptr};
-        ASSERT_EQ(
-            ::posix_spawn(&reader_, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
-    }
-    int WaitForFifoReader() {
-        int status = -1;
-        ::waitpid(reader_, &status, 0);
-        reader_ = -1;
-        return status;
-    }
-
-private:
-    pid_t reader_ = -1;
-};
 
 // Whole lines of the job only, and no more than it holds.
 ::testing::AssertionResult OnlyWholeLines(const std::vector<std::string>& printed, int copies) {
@@ -282,6 +178,50 @@ TEST(PrinterFaultsE2E, ASlowReaderIsFedWhileTheKeysAreAnswered) {
     EXPECT_EQ(run.tmux.screen().find("Printer not ready!!"), std::string::npos);
     ASSERT_TRUE(run.Exit());
     EXPECT_EQ(run.Out(), job);
+}
+
+// The printer file is renamed away while a long job prints to it (an operator moving the day's
+// printout aside): the rest of the job arrives in a new file of the old name, and the two hold
+// the job once and in order.
+TEST(PrinterFileE2E, RenamedAwayMidJobTheRestGoesToANewFileOfThatName) {
+    constexpr int kLongForm = 46;
+    FaultRun run(kLongForm);
+    ASSERT_TRUE(run.StartWith(run.Printer()));
+    constexpr int kCopies = 5000;
+    const std::vector<std::string> job = Copies(kCopies, kLongForm);
+    run.QueueCopies(kCopies);
+    ASSERT_TRUE(WaitUntil([&] { return run.Printed().size() > 1000; }));
+    const std::string moved = run.dir.file("lpt1.old");
+    std::filesystem::rename(run.Printer(), moved);
+    auto both = [&] {
+        std::vector<std::string> lines = shell_e2e::CrLfLines(e2e::ReadFileBytes(moved).value_or(""));
+        const std::vector<std::string> rest = run.Printed();
+        lines.insert(lines.end(), rest.begin(), rest.end());
+        return lines;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return both().size() >= job.size(); }, 60s)) << both().size() << " lines";
+    ASSERT_TRUE(run.Exit());
+    EXPECT_FALSE(run.Printed().empty()) << "nothing went to the new file";
+    EXPECT_TRUE(both() == job) << both().size() << " lines of " << job.size();
+}
+
+// A printer file under /dev/shm (a RAM disk) is a file, not a device: created when missing,
+// then appended to, never written over from its start.
+TEST(PrinterFileE2E, AFileUnderDevShmIsAppendedTo) {
+    if (!std::filesystem::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm here";
+    const std::string path = "/dev/shm/kesbo-e2e-" + std::to_string(::getpid()) + "-printer.txt";
+    std::filesystem::remove(path);
+    auto lines = [&] { return shell_e2e::CrLfLines(e2e::ReadFileBytes(path).value_or("")); };
+    // One copy in the first run, two in the second: three in the file.
+    for (const int total : {1, 3}) {
+        FaultRun run;
+        ASSERT_TRUE(run.StartWith(path));
+        run.QueueCopies(total == 1 ? 1 : 2);
+        ASSERT_TRUE(WaitUntil([&] { return lines().size() >= Copies(total).size(); })) << lines().size();
+        ASSERT_TRUE(run.Exit());
+    }
+    EXPECT_EQ(shell_e2e::CrLfLines(e2e::ReadFileBytes(path).value_or("")), Copies(3));
+    std::filesystem::remove(path);
 }
 
 }  // namespace

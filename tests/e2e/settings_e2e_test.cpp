@@ -1,6 +1,6 @@
 // Changing the settings and printing the questionnaire in the real program, in a terminal: a new
 // file path takes the next registration, a margin of three shows on the next ticket, and two
-// copies of the questionnaire reach the printer.
+// copies of the questionnaire reach the printer; an older password form is stored anew.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -92,6 +92,46 @@ TEST(SettingsE2E, TwoCopiesOfTheQuestionnaireReachThePrinter) {
     ASSERT_TRUE(run.PrintedAtLeast(expected.size())) << run.File("lpt1.txt") << run.tmux.screen();
     EXPECT_EQ(run.Printed(), expected);
     ASSERT_TRUE(run.Exit());
+}
+
+}  // namespace
+
+namespace {
+
+// A stored form of an older file with a count of 999 (the right digest for that count, made
+// with Python's hashlib): the password works as it is, and once it has been typed right the
+// form is made anew at today's count, written at the next save; the same password still works
+// after a restart.
+TEST(SettingsE2E, APasswordFormWithALowCountWorksAndIsStoredAnewAtTodaysCount) {
+    SettingsRun run;
+    const std::string weak =
+        "PBKDF2-SHA256:999:000102030405060708090a0b0c0d0e0f:"
+        "7771522b71aa37a97aad7d4a4558526fe2d6c3fc95d18ab81e3b1497ffc83305";
+    e2e::WriteBytes(run.dir.file("KESBO.CFG"),
+                    "G3ABC\r\nDayton\r\nC:\r\n" + weak + "\r\n0\r\n10\r\n0.5\r\n10\r\n");
+    ASSERT_TRUE(run.StartPastAbout());
+    run.Open("M-z", " Reset Accounts ");
+    run.NextField("TOPSAIL");
+    ASSERT_TRUE(run.tmux.sendKeys("Enter"));
+    ASSERT_TRUE(run.tmux.waitForText("Accounts File Reset!")) << run.tmux.screen();
+    run.PressEnterUntilGone("Accounts File Reset!");
+    ASSERT_TRUE(run.Exit());
+    const auto config = CrLfLines(run.File("KESBO.CFG"));
+    ASSERT_EQ(config.size(), 8u);
+    EXPECT_EQ(config[3].rfind("PBKDF2-SHA256:100000:", 0), 0u) << config[3];
+
+    e2e::TmuxSession again;
+    ASSERT_TRUE(again.start("exec '" KESBO_BINARY "'", run.dir.path(), {{"KESBO_PRINTER", run.Printer()}}));
+    ASSERT_TRUE(shell_e2e::CloseAbout(again));
+    ASSERT_TRUE(again.sendKeys("M-z"));
+    ASSERT_TRUE(again.waitForText(" Reset Accounts "));
+    ASSERT_TRUE(again.sendKeys("Tab"));
+    ASSERT_TRUE(again.sendText("TOPSAIL"));
+    ASSERT_TRUE(again.sendKeys("Enter"));
+    ASSERT_TRUE(again.waitForText("Accounts File Reset!")) << again.screen();
+    ASSERT_TRUE(again.sendKeys("Enter"));
+    ASSERT_TRUE(again.waitForTextGone("Accounts File Reset!"));
+    ASSERT_TRUE(shell_e2e::ExitWithZero(again));
 }
 
 }  // namespace

@@ -94,9 +94,9 @@ TEST_F(ShellCommandsE2E, CancelLeavesEveryColourAsItWas) {
 }
 
 // Printing on, a ticket waiting and a printer target that cannot be opened yet: the message
-// comes back each time it is closed, and once the target is there the ticket prints, each line
-// once.
-TEST_F(ShellCommandsE2E, PrinterNotReadyComesBackUntilThePrinterIsReadyThenTheTicketPrints) {
+// comes up, and once closed it stays away while the menu bar tells the state (the operator can
+// work on); once the target is there the ticket prints, each line once, and the notice goes.
+TEST_F(ShellCommandsE2E, PrinterNotReadyIsToldOnceThenTheMenuBarTellsItUntilTheTicketPrints) {
     KesboRun run(std::map<std::string, std::string>{{"KESBO_PRINTER", "spool/lpt1.txt"}});
     // Printing on (line 5 "0"), no form feed, and an old file's password in the clear.
     e2e::WriteBytes(run.dir.file("KESBO.CFG"),
@@ -111,18 +111,18 @@ TEST_F(ShellCommandsE2E, PrinterNotReadyComesBackUntilThePrinterIsReadyThenTheTi
     ASSERT_TRUE(run.tmux.sendKeys("Enter"));
     ASSERT_TRUE(run.tmux.waitForText("Printer not ready!!"));
 
-    // Closed, it comes back: drawn anew on the terminal.
-    const std::size_t drawn = CountOf(run.Output(), "Printer not ready!!");
+    // Closed, it stays away; the menu bar says what waits.
     ASSERT_TRUE(run.tmux.sendKeys("Enter"));
-    EXPECT_TRUE(WaitUntil([&] { return CountOf(run.Output(), "Printer not ready!!") > drawn; }));
-    ASSERT_TRUE(run.tmux.waitForText("Printer not ready!!"));
+    ASSERT_TRUE(run.tmux.waitForTextGone("Printer not ready!!"));
+    ASSERT_TRUE(run.tmux.waitForText("Printer not ready: 24 lines waiting"));
+    const std::size_t drawn = CountOf(run.Output(), "Printer not ready!!");
     EXPECT_FALSE(run.File("spool/lpt1.txt").has_value());
 
-    // The printer is switched on; the box is closed once more and the ticket goes out.
+    // The printer is switched on: the ticket goes out, and the notice with it.
     std::filesystem::create_directory(run.dir.file("spool"));
-    ASSERT_TRUE(run.tmux.sendKeys("Enter"));
     ASSERT_TRUE(WaitUntil([&] { return CrLfLines(run.File("spool/lpt1.txt").value_or("")).size() >= 24; }));
-    ASSERT_TRUE(run.tmux.waitForTextGone("Printer not ready!!"));
+    ASSERT_TRUE(run.tmux.waitForTextGone("Printer not ready"));
+    EXPECT_EQ(CountOf(run.Output(), "Printer not ready!!"), drawn);
     // The ticket has 24 lines without a form feed: a line printed twice would make more.
     const std::vector<std::string> printed = CrLfLines(run.File("spool/lpt1.txt").value_or(""));
     EXPECT_EQ(printed.size(), 24u);

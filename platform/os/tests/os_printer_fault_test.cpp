@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/os/printer.h"
@@ -25,7 +27,7 @@ using testutil::TempDir;
 constexpr std::uint8_t kReady = 0x90;
 constexpr std::uint8_t kBusy = 0x10;
 constexpr std::uint8_t kOffLine = 0x00;
-constexpr os::PrinterOptions kNeverStalls{os::PrinterCharset::Cp437, 1 << 30};
+const os::PrinterOptions kNeverStalls{os::PrinterCharset::Cp437, 1 << 30};
 
 // Line n of a job, long enough that a pipe fills after some hundred lines.
 std::string Line(int n) {
@@ -212,6 +214,103 @@ std::string CommandThatEndsUntil(const TempDir& dir) {
     return "|if [ -e '" + dir / "ok" + "' ]; then exec cat >> '" + dir / "out" + "'; fi";
 }
 
+// A reader that stops reading holds lines in its FIFO: they count as still to print, and when
+// the printing is cancelled they are forgotten: a reader that comes after never gets them.
+TEST(PrinterFifo, TheLinesItsReaderHasNotReadAreCountedAndForgottenOnCancel) {
+    Fifo fifo;
+    fifo.OpenReader();
+    os::Printer printer(fifo.Path(), os::PrinterOptions{os::PrinterCharset::Cp437, 200});
+    Feeder feed(printer, 20);
+    ASSERT_TRUE(feed.TurnUntil([&] { return feed.AllTaken(); }));
+    // It has taken none of them.
+    ASSERT_TRUE(testutil::WaitUntil([&] { return printer.StatusByte() == kOffLine; }));
+    EXPECT_EQ(printer.HeldLines(), 20u);
+    EXPECT_EQ(printer.DropHeld(), 20u);
+    EXPECT_EQ(printer.HeldLines(), 0u);
+    fifo.CloseReader();
+    ASSERT_TRUE(testutil::WaitUntil([&] {
+        printer.WriteLine(Line(99));
+        return printer.StatusByte() == kOffLine && !printer.Holding();
+    }));
+    fifo.OpenReader();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return printer.StatusByte() == kReady; }));
+    EXPECT_TRUE(printer.WriteLine(Line(99)));
+    EXPECT_EQ(fifo.Read(), Job(99, 99));
+}
+
+// A reader that takes 48 bytes every 50 ms (a slow serial printer) from a full FIFO never
+// frees a whole page of the pipe within the stall time, yet it takes bytes all along: busy,
+// never off line, and the job arrives whole.
+TEST(PrinterFifo, AReaderThatTakesBytesSlowlyIsBusyNeverOffLine) {
+    Fifo fifo;
+    fifo.OpenReader();
+    os::Printer printer(fifo.Path(), os::PrinterOptions{os::PrinterCharset::Cp437, 300});
+    Feeder feed(printer, 2000);
+    ASSERT_TRUE(feed.TurnUntil([&] { return feed.Refused() > 0; }));  // the pipe is full
+    std::string received;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    auto nextRead = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < end) {
+        if (std::chrono::steady_clock::now() >= nextRead) {
+            received += fifo.Read(48);
+            nextRead += std::chrono::milliseconds(50);
+        }
+        feed.Turn();
+    }
+    EXPECT_EQ(feed.OffLineTurns(), 0);
+    ASSERT_TRUE(feed.TurnUntil([&] {
+        received += fifo.Read();
+        return feed.AllTaken();
+    }));
+    received += fifo.Read();
+    EXPECT_TRUE(IsTheJob(received, 2000));
+}
+
+// A command that reads nothing yet (a spooler that hangs) while its input holds the whole job:
+// off line once the stall time has passed, and ready again, with every line, once it reads.
+TEST(PrinterCommand, ThatReadsNothingIsOffLineAfterTheStallTimeUntilItReads) {
+    TempDir dir;
+    const std::string command =
+        "|while [ ! -e '" + dir / "go" + "' ]; do sleep 0.02; done; exec cat > '" + dir / "out" + "'";
+    {
+        os::Printer printer(command, os::PrinterOptions{os::PrinterCharset::Cp437, 300});
+        Feeder feed(printer, 3);
+        ASSERT_TRUE(feed.TurnUntil([&] { return feed.AllTaken(); }));
+        printer.EndJob();
+        EXPECT_NE(printer.StatusByte(), kOffLine);
+        ASSERT_TRUE(testutil::WaitUntil([&] { return printer.StatusByte() == kOffLine; }));
+        EXPECT_EQ(printer.HeldLines(), 3u);
+        testutil::WriteBytes(dir / "go", "");
+        ASSERT_TRUE(
+            testutil::WaitUntil([&] { return printer.StatusByte() != kOffLine && !printer.Holding(); }));
+    }
+    EXPECT_EQ(ReadBytes(dir / "out"), Job(1, 3));
+}
+
+// Whatever a command writes goes to the log, never to the terminal; the last line of its error
+// output is kept for the operator while it fails, and forgotten once a target takes bytes.
+TEST(PrinterCommand, ItsOutputGoesToTheLogAndItsLastErrorIsKeptWhileItFails) {
+    TempDir dir;
+    const std::string command = "|if [ -e '" + dir / "ok" + "' ]; then exec cat >> '" + dir / "out" +
+                                "'; fi; echo request id is none; echo 'lp: first error' >&2; "
+                                "echo 'lp: The printer or class does not exist.' >&2; exit 1";
+    os::PrinterOptions options{os::PrinterCharset::Cp437, 1 << 30};
+    options.logFile = dir / "PRINTER.LOG";
+    {
+        os::Printer printer(command, options);
+        Feeder feed(printer, 20);
+        ASSERT_TRUE(feed.TurnUntil([&] { return !printer.LastError().empty() && feed.OffLineTurns() > 0; }));
+        EXPECT_EQ(printer.LastError(), "lp: The printer or class does not exist.");
+        testutil::WriteBytes(dir / "ok", "");
+        ASSERT_TRUE(feed.TurnUntil([&] { return feed.AllTaken() && !printer.Holding(); }));
+        EXPECT_EQ(printer.LastError(), "");
+    }
+    EXPECT_TRUE(IsTheJob(ReadBytes(dir / "out"), 20));
+    const std::string log = ReadBytes(dir / "PRINTER.LOG");
+    EXPECT_NE(log.find("request id is none\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("lp: The printer or class does not exist.\n"), std::string::npos) << log;
+}
+
 TEST(PrinterCommand, ThatEndsIsStartedAgainAndLosesNoLine) {
     TempDir dir;
     constexpr int kLines = 40;
@@ -282,6 +381,32 @@ TEST(PrinterCommand, TheNextJobWaitsUntilTheLastOnesCommandHasEnded) {
     EXPECT_EQ(ReadBytes(dir / "out"), "ticket\r\nend of job\nreceipt\r\nend of job\n");
 }
 
+// A spooler that takes its time over each job it has read whole (lp handing it on) is busy
+// meanwhile, however much longer than the stall time; off line only past the job's end time.
+TEST(PrinterCommand, ASlowJobEndIsBusyUntilTheJobEndTime) {
+    TempDir dir;
+    for (const int jobEndMs : {1 << 30, 300}) {
+        SCOPED_TRACE(jobEndMs);
+        os::PrinterOptions options{os::PrinterCharset::Cp437, 100};
+        options.jobEndMs = jobEndMs;
+        os::Printer printer("|{ cat; sleep 1; } >> '" + dir / "out" + "'", options);
+        ASSERT_EQ(printer.StatusByte(), kReady);
+        EXPECT_TRUE(printer.WriteLine("ticket"));
+        printer.EndJob();
+        ASSERT_TRUE(testutil::WaitUntil([&] { return printer.StatusByte() == kReady && !printer.Holding(); }));
+        // The command has the whole job and now finishes it, for a second.
+        bool offLine = false;
+        ASSERT_TRUE(testutil::WaitUntil(
+            [&] {
+                const std::uint8_t status = printer.StatusByte();
+                offLine = offLine || status == kOffLine;
+                return status == kReady;
+            },
+            std::chrono::seconds(5), std::chrono::milliseconds(10)));
+        EXPECT_EQ(offLine, jobEndMs < 1000);
+    }
+}
+
 // A CUPS text queue starts a page for whatever follows a form feed: in UTF-8 a job ends on its
 // form feed, and the line end of a form feed inside a job goes on before the next line.
 TEST(PrinterCommand, InUtf8AJobEndsOnItsFormFeed) {
@@ -311,6 +436,18 @@ TEST(PrinterCommand, ThatClosesItsInputIsNeverFatal) {
     Feeder feed(printer, 100000);
     ASSERT_TRUE(feed.TurnUntil([&] { return feed.OffLineTurns() >= 2; }));
     EXPECT_LT(feed.Taken(), 100000);
+}
+
+// The end of the program waits for a command to finish its job, but not without end for one that
+// never reads its input (a spooler that hangs): Exit still ends the program.
+TEST(PrinterCommand, ThatNeverReadsDoesNotHoldTheEndOfTheProgram) {
+    const auto start = std::chrono::steady_clock::now();
+    {
+        os::Printer printer("|exec sleep 20");
+        ASSERT_EQ(printer.StatusByte(), kReady);
+        EXPECT_TRUE(printer.WriteLine(Line(1)));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST(PrinterCommand, GetsNoDefaultPassword) {
@@ -361,6 +498,85 @@ TEST(PrinterFile, AFullDiskCutsNoLineAndRepeatsNone) {
     std::filesystem::remove(disk / "filler");
     ASSERT_TRUE(feed.TurnUntil([&] { return feed.AllTaken() && printer.StatusByte() == kReady; }));
     EXPECT_TRUE(IsTheJob(ReadBytes(disk / "lpt1.txt"), 300));
+}
+
+}  // namespace
+
+namespace {
+
+// The ways a file goes from under its name while it is printed to: each time, the lines after
+// it go to a file of that name again.
+struct Replacement {
+    const char* name;
+    std::function<void(const std::string& path)> replace;
+    const char* leftUnderTheName;  // what the name holds before the later lines
+};
+
+class PrinterFileGone : public ::testing::TestWithParam<Replacement> {};
+
+TEST_P(PrinterFileGone, TheLaterLinesGoToTheFileOfThatNameAgain) {
+    TempDir dir;
+    const std::string path = dir / "printer.txt";
+    os::Printer printer(path);
+    Feeder first(printer, 10);
+    ASSERT_TRUE(first.TurnUntil([&] { return first.AllTaken(); }));
+    GetParam().replace(path);
+    for (int n = 11; n <= 20; ++n) {
+        ASSERT_EQ(printer.StatusByte(), kReady);
+        ASSERT_TRUE(printer.WriteLine(Line(n)));
+    }
+    EXPECT_EQ(ReadBytes(path), GetParam().leftUnderTheName + Job(11, 20));
+    if (std::filesystem::exists(dir / "printer.old")) {
+        EXPECT_EQ(ReadBytes(dir / "printer.old"), Job(1, 10));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PrinterFileGone,
+    ::testing::Values(Replacement{"RenamedAway",
+                                  [](const std::string& path) {
+                                      std::filesystem::rename(
+                                          path, std::filesystem::path(path).replace_filename("printer.old"));
+                                  },
+                                  ""},
+                      Replacement{"Removed", [](const std::string& path) { std::filesystem::remove(path); },
+                                  ""},
+                      // An editor's save: the new text in a file of its own, renamed over the old one.
+                      Replacement{"SavedOverByAnEditor",
+                                  [](const std::string& path) {
+                                      testutil::WriteBytes(path + ".tmp", "edited\r\n");
+                                      std::filesystem::rename(path + ".tmp", path);
+                                  },
+                                  "edited\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Only a character device is a device. A file under /dev/shm is a file like any other: appended
+// to, and created when missing; a missing name elsewhere under /dev/ is a printer not plugged
+// in: off line, and no file is made in its place.
+TEST(PrinterPath, AFileUnderDevShmIsAppendedToAndCreated) {
+    if (!std::filesystem::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm here";
+    const std::string path = "/dev/shm/kesbo-printer-test-" + std::to_string(::getpid()) + ".txt";
+    std::filesystem::remove(path);
+    {
+        os::Printer printer(path);
+        ASSERT_EQ(printer.StatusByte(), kReady);
+        EXPECT_TRUE(printer.WriteLine(Line(1)));
+    }
+    {
+        os::Printer printer(path);
+        ASSERT_EQ(printer.StatusByte(), kReady);
+        EXPECT_TRUE(printer.WriteLine(Line(2)));
+    }
+    EXPECT_EQ(ReadBytes(path), Job(1, 2));
+    std::filesystem::remove(path);
+}
+
+TEST(PrinterPath, AMissingNameUnderDevIsOffLineAndNeverMade) {
+    const std::string path = "/dev/kesbo-no-such-printer-" + std::to_string(::getpid());
+    os::Printer printer(path);
+    EXPECT_EQ(printer.StatusByte(), kOffLine);
+    EXPECT_FALSE(printer.WriteLine(Line(1)));
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

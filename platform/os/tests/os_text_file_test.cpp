@@ -484,3 +484,169 @@ TEST(ParseWholeNumber, Table) {
 }
 
 }  // namespace
+
+namespace {
+
+bool IsLink(const std::string& path) {
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(path));
+}
+
+// Writers follow links: the file a link ends at is replaced, written beside it, and the link
+// stays a link. Links in the stall point into another directory, by an absolute or a relative
+// path, directly or through a second link.
+TEST_F(TextFileTest, AWriterReplacesTheFileALinkEndsAtAndKeepsTheLink) {
+    testutil::TempDir elsewhere("kesbo-link-target");
+    std::filesystem::create_directory(elsewhere / "deep");
+    WriteBytes(elsewhere / "deep/real.cfg", "old\r\n");
+    ::chmod((elsewhere / "deep/real.cfg").c_str(), 0640);
+    struct LinkCase {
+        const char* name;
+        std::string to;
+    };
+    const std::string relative = std::filesystem::relative(elsewhere / "deep/real.cfg", dir.path()).string();
+    std::filesystem::create_symlink(elsewhere / "deep/real.cfg", elsewhere / "hop.cfg");
+    for (const LinkCase& c :
+         {LinkCase{"ABSOLUTE.CFG", elsewhere / "deep/real.cfg"}, LinkCase{"RELATIVE.CFG", relative},
+          LinkCase{"CHAIN.CFG", elsewhere / "hop.cfg"}}) {
+        std::filesystem::create_symlink(c.to, dir / c.name);
+        os::ForgetDirectoryCache();
+        os::TextFile file;
+        ASSERT_TRUE(file.OpenWrite(dir.path() + "\\" + c.name)) << c.name;
+        file.WriteLine(std::string("new by ") + c.name);
+        file.Close();
+        EXPECT_TRUE(IsLink(dir / c.name)) << c.name;
+        EXPECT_EQ(std::filesystem::read_symlink(dir / c.name).string(), c.to) << c.name;
+        EXPECT_EQ(ReadBytes(elsewhere / "deep/real.cfg"), std::string("new by ") + c.name + "\r\n");
+        EXPECT_TRUE(IsLink(elsewhere / "hop.cfg"));
+        struct stat info {};
+        ASSERT_EQ(::stat((elsewhere / "deep/real.cfg").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0640u) << c.name;
+        EXPECT_EQ(HiddenEntries(elsewhere / "deep"), Lines{}) << c.name;
+        EXPECT_EQ(HiddenEntries(dir.path()), Lines{}) << c.name;
+    }
+}
+
+// A link that leads nowhere is no file to replace: the writer refuses it, and neither the link
+// nor anything beside it or its missing target changes.
+TEST_F(TextFileTest, ALinkThatLeadsNowhereIsRefused) {
+    testutil::TempDir elsewhere("kesbo-link-target");
+    std::filesystem::create_symlink(elsewhere / "gone.cfg", dir / "DANGLING.CFG");
+    std::filesystem::create_symlink(elsewhere / "missing-dir/x.cfg", dir / "NODIR.CFG");
+    std::filesystem::create_symlink(dir / "LOOP2.CFG", dir / "LOOP1.CFG");
+    std::filesystem::create_symlink(dir / "LOOP1.CFG", dir / "LOOP2.CFG");
+    const Lines before = testutil::Entries(dir.path());
+    for (const char* name : {"DANGLING.CFG", "NODIR.CFG", "LOOP1.CFG"}) {
+        os::TextFile file;
+        EXPECT_FALSE(file.OpenWrite(dir / name)) << name;
+        EXPECT_FALSE(file.IsOpen()) << name;
+        EXPECT_TRUE(os::LinkLeadsNowhere(dir / name)) << name;
+    }
+    EXPECT_EQ(testutil::Entries(dir.path()), before);
+    EXPECT_EQ(testutil::Entries(elsewhere.path()), Lines{});
+    WriteBytes(dir / "PLAIN.CFG", "x\r\n");
+    std::filesystem::create_symlink(dir / "PLAIN.CFG", dir / "GOOD.CFG");
+    for (const char* name : {"PLAIN.CFG", "GOOD.CFG", "NEW.CFG"})
+        EXPECT_FALSE(os::LinkLeadsNowhere(dir / name)) << name;
+}
+
+// A stale hidden file lies beside the file that was being replaced, which for a link is beside
+// its target: the next writer through the link finds and removes it.
+TEST_F(TextFileTest, TheNextWriterThroughALinkRemovesAStaleFileBesideItsTarget) {
+    testutil::TempDir elsewhere("kesbo-link-target");
+    WriteBytes(elsewhere / "ACCOUNTS.KES", "old\r\n");
+    std::filesystem::create_symlink(elsewhere / "ACCOUNTS.KES", dir / "ACCOUNTS.KES");
+    {
+        WriterProcess writer(dir / "ACCOUNTS.KES");
+        ASSERT_EQ(HiddenEntries(elsewhere.path()).size(), 1u) << "written beside the target";
+        EXPECT_EQ(HiddenEntries(dir.path()), Lines{});
+        writer.Kill();
+    }
+    WriteOne(dir / "ACCOUNTS.KES", "new");
+    EXPECT_EQ(testutil::Entries(elsewhere.path()), Lines{"ACCOUNTS.KES"});
+    EXPECT_EQ(ReadBytes(elsewhere / "ACCOUNTS.KES"), "new\r\n");
+    EXPECT_TRUE(IsLink(dir / "ACCOUNTS.KES"));
+}
+
+// An existing file is replaced only for a user who may write it, as a file emptied in place
+// would be: the rename alone would need only the directory. Checked as "nobody" in a directory
+// everyone may write, so that only the file's own permission refuses.
+TEST_F(TextFileTest, AFileTheUserMayNotWriteIsNeverReplaced) {
+    ::chmod(dir.path().c_str(), 0777);
+    struct Case {
+        const char* name;
+        unsigned mode;
+        bool nobodyOwns;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"ROOTS.CFG", 0644, false, false},    // another user's, not writable by others
+        {"READONLY.CFG", 0444, true, false},  // the user's own, marked read-only
+        {"NONE.CFG", 0000, true, false},     {"OWNWRITE.CFG", 0644, true, true},
+        {"EVERYONE.CFG", 0666, false, true},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(dir / c.name, "old\r\n");
+        ::chmod((dir / c.name).c_str(), c.mode);
+        if (c.nobodyOwns) {
+            ASSERT_TRUE(testutil::GiveToNobody(dir / c.name));
+        }
+    }
+    std::filesystem::create_symlink(dir / "ROOTS.CFG", dir / "TOROOTS.CFG");
+    {
+        testutil::ScopedUnprivileged user;
+        for (const Case& c : cases) {
+            os::TextFile file;
+            EXPECT_EQ(file.OpenWrite(dir / c.name), c.replaced) << c.name;
+            if (file.IsOpen()) {
+                file.WriteLine("new");
+                file.Close();
+            }
+        }
+        os::TextFile file;
+        EXPECT_FALSE(file.OpenWrite(dir / "TOROOTS.CFG")) << "nor through a link";
+    }
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReadBytes(dir / c.name), c.replaced ? "new\r\n" : "old\r\n") << c.name;
+    }
+    EXPECT_EQ(HiddenEntries(dir.path()), Lines{});
+}
+
+// A file with no write bit at all is read-only for every user, root included, as the read-only
+// attribute is on DOS and Windows.
+TEST_F(TextFileTest, AFileMarkedReadOnlyIsNotReplacedEvenByRoot) {
+    WriteBytes(dir / "KESBO.CFG", "old\r\n");
+    ::chmod((dir / "KESBO.CFG").c_str(), 0444);
+    os::TextFile file;
+    EXPECT_FALSE(file.OpenWrite(dir / "KESBO.CFG"));
+    EXPECT_EQ(ReadBytes(dir / "KESBO.CFG"), "old\r\n");
+    ::chmod((dir / "KESBO.CFG").c_str(), 0200);
+    EXPECT_TRUE(file.OpenWrite(dir / "KESBO.CFG")) << "a write bit for anyone: the system decides";
+    file.Abandon();
+}
+
+TEST_F(TextFileTest, LastLineEndedTellsACutLastLine) {
+    WriteBytes(dir / "IN.TXT", "one\r\ntwo\nthree\rfour");
+    os::TextFile file;
+    ASSERT_TRUE(file.OpenRead(dir / "IN.TXT"));
+    std::string line;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(file.ReadLine(line));
+        EXPECT_TRUE(file.LastLineEnded()) << line;
+    }
+    ASSERT_TRUE(file.ReadLine(line));
+    EXPECT_EQ(line, "four");
+    EXPECT_FALSE(file.LastLineEnded());
+    file.Close();
+    WriteBytes(dir / "IN.TXT", "one\x1A\r\n");
+    ASSERT_TRUE(file.OpenRead(dir / "IN.TXT"));
+    ASSERT_TRUE(file.ReadLine(line));
+    EXPECT_FALSE(file.LastLineEnded()) << "a Ctrl+Z ends the file";
+    file.Close();
+    WriteBytes(dir / "IN.TXT", "one\r");
+    ASSERT_TRUE(file.OpenRead(dir / "IN.TXT"));
+    ASSERT_TRUE(file.ReadLine(line));
+    EXPECT_EQ(line, "one");
+    EXPECT_FALSE(file.LastLineEnded()) << "a CR LF cut in two";
+}
+
+}  // namespace

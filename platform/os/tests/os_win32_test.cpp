@@ -42,8 +42,36 @@ TEST(Win32HostPath, DrivesAreRealUnlessMapped) {
         {"Q:\\ITEM1.INF", "D:/stall/ITEM1.INF"},
         {"q:ITEM1.INF", "D:/stall/ITEM1.INF"},
         {"DATA\\ITEM1.INF", "DATA/ITEM1.INF"},
+        // A file directly in a drive's root is in the drive's current directory; directories
+        // there, and everything below them, stay where they are.
+        {"C:\\ITEM1.INF", "C:ITEM1.INF"},
+        {"c:\\KESBO.LCK", "c:KESBO.LCK"},
+        {"\\ITEM1.INF", "ITEM1.INF"},
+        {"C:\\KESBO", "C:/KESBO"},
+        {"C:\\", "C:/"},
+        {"C:\\KESBO\\DATA\\ITEM1.INF", "C:/KESBO/DATA/ITEM1.INF"},
+        {"Q:\\ITEM1.INF", "D:/stall/ITEM1.INF"},
     };
     for (const auto& c : cases) EXPECT_EQ(os::HostPath(c.dos), c.host) << c.dos;
+}
+
+// The item file directory "C:" of a fresh configuration, joined with a file name, names a file
+// of the folder the program runs in (on drive C, as this test's folder is under wine), never
+// one in the root of drive C.
+TEST(Win32HostPath, TheItemDirectoryCIsTheCurrentFolderOfDriveC) {
+    ScopedEnv unmapped("KESBO_DRIVE_C", nullptr);
+    TempDir dir;
+    ASSERT_TRUE(dir.path().size() > 2 && (dir.path()[0] | 0x20) == 'c' && dir.path()[1] == ':') << dir.path();
+    testutil::ScopedChdir here(dir.path());
+    const std::string name = "KT" + std::to_string(::GetCurrentProcessId() % 100000) + ".INF";
+    os::TextFile file;
+    ASSERT_TRUE(file.OpenWrite("C:\\" + name));
+    file.WriteLine("an item");
+    file.Close();
+    EXPECT_EQ(testutil::ReadBytes(dir / name), "an item\r\n");
+    EXPECT_FALSE(std::filesystem::exists("C:/" + name)) << "written in the root of drive C";
+    EXPECT_TRUE(os::EntryExists("C:\\" + name));
+    std::filesystem::remove("C:/" + name);
 }
 
 TEST(Win32HostPath, NamesMatchWithoutRegardToCaseAndWildcardsAreTheSystems) {
@@ -106,6 +134,59 @@ TEST(Win32Files, AWriterReplacesTheTargetWholeAndLeavesNoTemporary) {
     os::TextFile blocked;
     EXPECT_FALSE(blocked.OpenWrite("X:\\ADIR"));
     EXPECT_FALSE(blocked.OpenRead("X:\\ADIR"));
+}
+
+// A file marked read-only is not replaced, though the move over it would need only the folder:
+// the writer refuses it as the old writer, which emptied the file in place, could not open it.
+TEST(Win32Files, AFileMarkedReadOnlyIsNeverReplaced) {
+    TempDir dir;
+    ScopedEnv drive("KESBO_DRIVE_X", dir.path().c_str());
+    WriteBytes(dir / "ACCOUNTS.KES", "old\r\n");
+    const std::wstring wide = std::filesystem::path(dir / "ACCOUNTS.KES").wstring();
+    ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+    os::TextFile file;
+    EXPECT_FALSE(file.OpenWrite("X:\\ACCOUNTS.KES"));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(ReadBytes(dir / "ACCOUNTS.KES"), "old\r\n");
+    EXPECT_EQ(testutil::Entries(dir.path()), std::vector<std::string>{"ACCOUNTS.KES"});
+    ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL));
+    ASSERT_TRUE(file.OpenWrite("X:\\ACCOUNTS.KES"));
+    file.WriteLine("new");
+    file.Close();
+    EXPECT_EQ(ReadBytes(dir / "ACCOUNTS.KES"), "new\r\n");
+}
+
+// A symbolic link is followed: the file it ends at is replaced, written beside it, and the link
+// stays. A link that leads nowhere is refused. Windows makes such links for an ordinary user
+// only in developer mode; where no link can be made the case says so and is skipped.
+TEST(Win32Files, AWriterReplacesTheFileALinkEndsAtAndKeepsTheLink) {
+    TempDir dir;
+    TempDir elsewhere("kesbo-link-target");
+    ScopedEnv drive("KESBO_DRIVE_X", dir.path().c_str());
+    WriteBytes(elsewhere / "kesbo.cfg", "old\r\n");
+    const std::wstring link = std::filesystem::path(dir / "KESBO.CFG").wstring();
+    const std::wstring target = std::filesystem::path(elsewhere / "kesbo.cfg").wstring();
+    constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    // wine answers true but makes nothing: its links are the Unix file system's, made from
+    // Linux in os_wine_text_file_links.
+    if ((!::CreateSymbolicLinkW(link.c_str(), target.c_str(), kUnprivileged) &&
+         !::CreateSymbolicLinkW(link.c_str(), target.c_str(), 0)) ||
+        ::GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        GTEST_SKIP() << "this host makes no symbolic links";
+    }
+    ASSERT_TRUE(::GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    os::TextFile file;
+    ASSERT_TRUE(file.OpenWrite("X:\\KESBO.CFG"));
+    file.WriteLine("new");
+    file.Close();
+    EXPECT_TRUE(::GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) << "still a link";
+    EXPECT_EQ(ReadBytes(elsewhere / "kesbo.cfg"), "new\r\n");
+    EXPECT_EQ(testutil::Entries(elsewhere.path()), std::vector<std::string>{"kesbo.cfg"});
+
+    ASSERT_TRUE(::DeleteFileW(target.c_str()));
+    EXPECT_TRUE(os::LinkLeadsNowhere("X:\\KESBO.CFG"));
+    EXPECT_FALSE(file.OpenWrite("X:\\KESBO.CFG"));
+    EXPECT_EQ(testutil::Entries(elsewhere.path()), std::vector<std::string>{});
 }
 
 std::string SystemProgram(const char* name) {

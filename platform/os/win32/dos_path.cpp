@@ -62,6 +62,15 @@ bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) 
     return text.size() == prefix.size() || text[prefix.size()] == '/';
 }
 
+// "X:\\NAME.EXT": a file directly in the root of a drive. KESBO names no such file but by
+// joining a bare drive, the item file directory "C:" of a new configuration, with "\\ITEM1.INF".
+bool IsFileInDriveRoot(const std::string& rest) {
+    if (rest.size() < 2 || rest[0] != '/') return false;
+    const std::string name = rest.substr(1);
+    return name.find('/') == std::string::npos && name.find('.') != std::string::npos && name != "." &&
+           name != "..";
+}
+
 }  // namespace
 
 void SetStartDirectory(std::string hostDir) {
@@ -76,7 +85,8 @@ void ForgetDirectoryCache() {}
 
 // A drive is the real one unless KESBO_DRIVE_X maps it, or a start directory was set (tests):
 // then that directory stands for every drive not mapped, as on Linux, and "\DATA" is in it too.
-// A path that already names the start directory or a place in it is taken as it stands.
+// A path that already names the start directory or a place in it is taken as it stands. On a
+// real drive a file directly in its root is a file of the drive's current directory (below).
 std::string HostPath(std::string_view dosPath) {
     const std::string text = ToHostCharacters(dosPath);
     const auto& start = StartDirectory();
@@ -85,6 +95,8 @@ std::string HostPath(std::string_view dosPath) {
                           ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
     if (!hasDrive) {
         if (!text.empty() && text[0] == '/' && start) return Joined(*start, text);
+        // An empty item file directory and a file name: the current directory, as for "C:".
+        if (IsFileInDriveRoot(text)) return text.substr(1);
         return text.empty() ? std::string(".") : text;
     }
     const std::string rest = text.substr(2);
@@ -95,6 +107,10 @@ std::string HostPath(std::string_view dosPath) {
         return Joined(*mapped, rest);
     }
     if (start) return Joined(*start, rest);
+    // The item file directory "C:" means the current directory of drive C, as on DOS, not the
+    // root that "C:" + "\\ITEM1.INF" would name on Windows: a fresh configuration started in a
+    // folder keeps its files in that folder. "C:ITEM1.INF" is Windows' own form of that.
+    if (IsFileInDriveRoot(rest)) return text.substr(0, 2) + rest.substr(1);
     return text;
 }
 

@@ -12,7 +12,8 @@
 // without sharing so a busy port shows as off line rather than as a wait. A write that fails
 // (the port gone, a full disk, the spooler refusing the job) closes the target: it reads as off
 // line at the next status query, which opens it again; a failure is never fatal. Nothing is
-// held back: a line is taken whole or not at all.
+// held back: a line is taken whole or not at all. A plain file is held open without delete
+// sharing, so it cannot be removed or replaced under the program, as it can on Linux.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -228,7 +229,11 @@ bool Printer::WriteLine(std::string_view bytes) {
 
 void Printer::EndJob() { host_->EndJob(); }
 
-// Every line is handed on whole when it is taken, so nothing waits inside.
+// Every line is handed on whole when it is taken, so nothing waits inside, and there is no
+// command whose errors could be told.
 bool Printer::Holding() const { return false; }
+std::string Printer::LastError() const { return {}; }
+std::size_t Printer::HeldLines() const { return 0; }
+std::size_t Printer::DropHeld() { return 0; }
 
 }  // namespace os

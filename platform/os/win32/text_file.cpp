@@ -1,15 +1,16 @@
 // Opening and committing text files on Windows. A writer fills a hidden temporary file beside
-// the target; Close() flushes it to the disk (FlushFileBuffers) and moves it over the target
-// with MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH), so a crash or a full
-// disk leaves the old file whole. A writer killed half way may leave its hidden file, named with
-// its process number and host; the next writer of that directory on this host removes it once
-// that process is gone. Readers open only plain files. The C runtime's descriptors carry the file in between,
-// so the buffered reading and writing are those of every host (text_file_buffer.cpp).
+// the target (beside the file a link ends at, for a link); Close() flushes it to the disk (FlushFileBuffers)
+// and moves it over the target with MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH), so a
+// crash or a full disk leaves the old file whole. A writer killed half way may leave its hidden file, named
+// with its process number and host; the next writer of that directory on this host removes it once that
+// process is gone. Readers open only plain files. The C runtime's descriptors carry the file in between, so
+// the buffered reading and writing are those of every host (text_file_buffer.cpp).
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -144,12 +145,60 @@ void RemoveStaleTemporaries(const std::string& dir) {
     for (const auto& path : stale) ::DeleteFileW(win32::Wide(path).c_str());
 }
 
-bool IsDirectory(const std::string& path) {
+// The path of the file a link (a symbolic link or junction, a reparse point) ends at, as the
+// system resolves it; nullopt when it ends at nothing.
+std::optional<std::string> FinalPathOf(const std::string& path) {
+    const HANDLE file =
+        ::CreateFileW(win32::Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::wstring name(MAX_PATH, L'\0');
+    DWORD length = ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
+                                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length >= name.size()) {
+        name.resize(length + 1);
+        length = ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    }
+    ::CloseHandle(file);
+    if (length == 0 || length >= name.size()) return std::nullopt;
+    name.resize(length);
+    std::string text = win32::Narrow(name);
+    // "\\?\C:\DIR\FILE" or "\\?\UNC\SERVER\SHARE\FILE", written with the forward slashes
+    // of every host path here.
+    if (text.rfind("\\\\?\\UNC\\", 0) == 0) {
+        text = "\\\\" + text.substr(8);
+    } else if (text.rfind("\\\\?\\", 0) == 0) {
+        text = text.substr(4);
+    }
+    for (char& c : text) {
+        if (c == '\\') c = '/';
+    }
+    return text;
+}
+
+// The file a writer replaces: the name itself, or for a link the file it ends at, as the
+// system resolves the name (a symbolic link or junction; under wine also a link of the Unix
+// file system, which shows as a plain file). Replacing the link by a plain file would leave the
+// file it points at stale; so the new file is written beside that file and moved over it, and
+// the link stays. nullopt for a link that leads nowhere: a fresh file in the link's place would
+// be a file nobody meant.
+std::optional<std::string> FileToReplace(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesW(win32::Wide(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return path;  // a new file
+    if (auto final = FinalPathOf(path)) return final;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return std::nullopt;
+    return path;  // there, but the system names it no other way
 }
 
 }  // namespace
+
+bool LinkLeadsNowhere(std::string_view dosName) {
+    const std::string path = HostPath(dosName);
+    const DWORD attributes = ::GetFileAttributesW(win32::Wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+           !FinalPathOf(path);
+}
 
 bool TextFile::OpenRead(std::string_view dosName) {
     if (IsOpen()) Close();
@@ -181,8 +230,16 @@ bool TextFile::OpenRead(std::string_view dosName) {
 
 bool TextFile::OpenWrite(std::string_view dosName) {
     if (IsOpen()) Close();
-    const std::string target = HostPath(dosName);
-    if (IsDirectory(target)) return false;  // a directory stands where the file should be
+    const auto found = FileToReplace(HostPath(dosName));
+    if (!found) return false;
+    const std::string& target = *found;
+    // A directory stands where the file should be, or the file is marked read-only: the old
+    // writer, which emptied the file in place, could not open it either.
+    const DWORD attributes = ::GetFileAttributesW(win32::Wide(target).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
+        return false;
+    }
     const std::string dir = DirectoryOf(target);
     RemoveStaleTemporaries(dir);
     std::string temp;
