@@ -165,11 +165,15 @@ TEST_P(AccountsTotals, StayNumbersThatReadBack) {
     const TotalCase& c = GetParam();
     Put(c.before);
     EXPECT_EQ(AddCharge(c.charge), c.charged);
-    if (c.charged != AccountsResult::Ok) EXPECT_EQ(Bytes(), c.before);
+    if (c.charged != AccountsResult::Ok) {
+        EXPECT_EQ(Bytes(), c.before);
+    }
     const std::string afterCharge = Bytes();
     EXPECT_EQ(CheckSaleCommission(c.salePrice, 10, 10), c.sold);
     EXPECT_EQ(AddSaleCommission(c.salePrice, 10, 10), c.sold);
-    if (c.sold != AccountsResult::Ok) EXPECT_EQ(Bytes(), afterCharge);
+    if (c.sold != AccountsResult::Ok) {
+        EXPECT_EQ(Bytes(), afterCharge);
+    }
     const auto texts = ReadAccountsTexts();
     ASSERT_TRUE(texts);
     for (const std::string& line : {texts->commissions, texts->charges}) {

@@ -414,11 +414,15 @@ TEST_P(LedgerSameFileTest, IsRefusedAndNothingIsWritten) {
     std::vector<std::string> args{c.asCsv ? "--csv" : "--out", name};
     std::string error;
     const auto options = companions::ParseLedgerArguments(args, &error);
-    if (options) EXPECT_EQ(RunLedger(*options), companions::kLedgerFailed) << screen_;
+    if (options) {
+        EXPECT_EQ(RunLedger(*options), companions::kLedgerFailed) << screen_;
+    }
     const std::string said = error + screen_;
     EXPECT_NE(said.find("no file of the register"), std::string::npos) << said;
     EXPECT_EQ(ReadBytes(root_ / c.file), before);
-    if (c.spelling == Spelling::SymLink) EXPECT_TRUE(fs::is_symlink(root_ / "LINK.TXT"));
+    if (c.spelling == Spelling::SymLink) {
+        EXPECT_TRUE(fs::is_symlink(root_ / "LINK.TXT"));
+    }
     EXPECT_FALSE(fs::exists(root_ / "LEDGER.TXT"));
 }
 
@@ -470,7 +474,9 @@ TEST_F(LedgerTest, TheReportItsCopyAndTheAccountsReadAreDifferentFiles) {
         screen_.clear();
         std::string error;
         const auto options = companions::ParseLedgerArguments(args, &error);
-        if (options) EXPECT_EQ(RunLedger(*options), companions::kLedgerFailed) << args[1] << " " << args[3];
+        if (options) {
+            EXPECT_EQ(RunLedger(*options), companions::kLedgerFailed) << args[1] << " " << args[3];
+        }
         EXPECT_FALSE(error.empty() && screen_.find("nothing is written") == std::string::npos)
             << args[1] << " " << args[3] << ": " << screen_;
         EXPECT_EQ(ReadBytes(root_ / "X.TXT"), "an old report\r\n");

@@ -301,7 +301,9 @@ TEST_F(WiperTest, ALedgerThatIsNoPlainFileOrIsEmptyIsNoLedger) {
         if (name == "Directory") fs::create_directory(root_ / "LEDGER.TXT");
         if (name == "Empty") WriteBytes(root_ / "LEDGER.TXT", "");
 #ifndef _WIN32
-        if (name == "Fifo") ASSERT_EQ(::mkfifo((root_ / "LEDGER.TXT").c_str(), 0644), 0);
+        if (name == "Fifo") {
+            ASSERT_EQ(::mkfifo((root_ / "LEDGER.TXT").c_str(), 0644), 0);
+        }
 #endif
         screen_.clear();
         EXPECT_EQ(Wipe("SECRET\nno\n"), companions::kWipeNothingChanged) << c.name;
