@@ -72,6 +72,7 @@ AccountsResult LockAccounts(os::FileLock& lock) {
         case os::LockGate::Go: return AccountsResult::Ok;
         case os::LockGate::Busy: return AccountsResult::Busy;
         case os::LockGate::NoLocks: return AccountsResult::NoLocks;
+        case os::LockGate::Refused: return AccountsResult::Refused;
     }
     return AccountsResult::Busy;
 }
@@ -123,6 +124,7 @@ std::string AccountsLockMessage(AccountsResult result) {
     switch (result) {
         case AccountsResult::Busy: return "ACCOUNTS.KES is in use at another till: please try again";
         case AccountsResult::NoLocks: return "Cannot lock ACCOUNTS.KES: this disk keeps no locks";
+        case AccountsResult::Refused: return CutText("Cannot lock the accounts: " + os::LastLockRefusal());
         default: return {};
     }
 }

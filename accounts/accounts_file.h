@@ -15,13 +15,15 @@ enum class AccountsResult {
     CannotCreate,  // the file could not be created for writing; it keeps its old content
     Busy,          // another till held the lock for the whole wait; nothing changed
     NoLocks,       // the file system keeps no locks, so the file is not changed blindly
+    Refused,       // the lock file beside it (a Windows till's ACCOUNTS.KES.LCK) cannot be a
+                   // lock: nothing changed
     // A total the change needs is not a number (a damaged or hand-edited file): the file is
     // left as it is, for the operator to compare with the ledger before anything is added.
     CommissionsUnreadable,  // line 1
     ChargesUnreadable,      // line 2
     TooLarge,               // the new total would not be a finite amount that reads back: nothing written
 };
-// The operator's words for Busy and NoLocks (empty for the others).
+// The operator's words for Busy, NoLocks and Refused (empty for the others).
 std::string AccountsLockMessage(AccountsResult result);
 // The operator's words for a total that cannot be read, naming the file and its line (empty
 // for the other results).

@@ -6,3 +6,7 @@ if(TARGET kesbo)
   target_compile_definitions(printer_feed_bench PRIVATE KESBO_BINARY="$<TARGET_FILE:kesbo>")
   add_dependencies(printer_feed_bench kesbo)
 endif()
+# A document to the bytes of each kind of printer (bench/README.md, "Printer kinds").
+kesbo_add_benchmark(printer_document_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/printer_document_bench.cpp
+  LIBS kesbo_items kesbo_printing)
+target_include_directories(printer_document_bench PRIVATE ${PROJECT_SOURCE_DIR})

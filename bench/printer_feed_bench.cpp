@@ -84,9 +84,9 @@ bool Queue5000Copies(tvbench::PtyProgram& program) {
 }
 
 // The intake dialog, with the owner's name line focused (Tab), where letters go in.
-bool OpenIntake(tvbench::PtyProgram& program) {
+bool OpenIntake(tvbench::PtyProgram& program, const std::string& title = "Item [1]") {
     program.type(kAltF1);
-    if (!program.readUntil("Item [1]", 5s)) return false;
+    if (!program.readUntil(title, 5s)) return false;
     program.readUntilQuiet(50ms);
     program.type("\t");
     program.readUntilQuiet(50ms);
@@ -195,6 +195,54 @@ void BM_KeyToScreenWhileASlowPrinterPrints(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_KeyToScreenWhileASlowPrinterPrints)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Tickets on a 58 mm ESC/POS roll, two barcode images each, through a pipe that a slow printer
+// reads 512 bytes per 10 ms: the queue holds image slices of up to 1 KiB that wait
+// for room, and keys must still be answered at once.
+void BM_KeyToScreenWhileEscPosImagesFeedASlowPipe(benchmark::State& state) {
+    constexpr int kTickets = 30;
+    for (auto _ : state) {
+        Stall stall;
+        // The pipe keeps its usual 64 KiB: it fills within a ticket or two and stays full.
+        stall.Write("slow.py",
+                    "import sys, time\n"
+                    "out = open(sys.argv[1], 'ab', buffering=0)\n"
+                    "while True:\n"
+                    "    data = sys.stdin.buffer.read1(512)\n"
+                    "    if not data: break\n"
+                    "    out.write(data)\n"
+                    "    time.sleep(0.01)\n");
+        ::setenv("KESBO_PRINTER_KIND", "escpos58", 1);
+        tvbench::PtyProgram program;
+        const bool started = StartProgram(
+            program, stall, "|python3 '" + stall.File("slow.py") + "' '" + stall.File("lpt1.txt") + "'");
+        ::unsetenv("KESBO_PRINTER_KIND");
+        if (!started) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        // Each New Item taken with its fields empty queues a ticket.
+        for (int n = 1; n <= kTickets; ++n) {
+            program.type(kAltF1);
+            if (!program.readUntil("Item [" + std::to_string(n) + "]", 5s)) {
+                state.SkipWithError(("no intake dialog for ticket " + std::to_string(n)).c_str());
+                return;
+            }
+            program.readUntilQuiet(20ms);
+            program.type("\r");
+            program.readUntilQuiet(20ms);
+        }
+        if (!OpenIntake(program, "Item [" + std::to_string(kTickets + 1) + "]")) {
+            state.SkipWithError("no intake dialog while printing");
+            return;
+        }
+        const std::vector<double> keys = KeyLatencies(
+            program, [] { return true; }, 300);
+        Report(state, "escpos_slow_pipe", keys);
+        state.counters["escpos_bytes_printed"] = static_cast<double>(stall.Printed());
+    }
+}
+BENCHMARK(BM_KeyToScreenWhileEscPosImagesFeedASlowPipe)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

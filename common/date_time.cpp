@@ -45,6 +45,12 @@ os::Printer& ThePrinter() {
     return *printer;
 }
 
+os::Printer& UseThePrinter(const std::string& target, os::PrinterOptions options) {
+    delete PrinterSlot();
+    PrinterSlot() = new os::Printer(target, options);
+    return *PrinterSlot();
+}
+
 void ForgetThePrinter() {
     delete PrinterSlot();
     PrinterSlot() = nullptr;

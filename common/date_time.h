@@ -12,6 +12,8 @@ int PrinterStatusFromByte(std::uint8_t status);
 int PrinterStatus();
 // The program's printer, built from KESBO_PRINTER on first use.
 os::Printer& ThePrinter();
+// Makes the printer of the run the one at `target` (empty: the host's first parallel printer).
+os::Printer& UseThePrinter(const std::string& target, os::PrinterOptions options);
 // Closes the program's printer; the next use builds it again from KESBO_PRINTER (tests).
 void ForgetThePrinter();
 

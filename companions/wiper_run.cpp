@@ -11,6 +11,7 @@
 #include "companions/record_names.h"
 #include "companions/wiper.h"
 #include "items/item_files.h"
+#include "items/till_presence.h"
 #include "platform/os/console.h"
 #include "platform/os/dos_path.h"
 #include "settings/config.h"
@@ -245,6 +246,15 @@ int RunWiper(const os::LocalTime& now) {
     const auto files = ListRecordFiles(config.FilePath);
     if (!files) {
         Say("The item file directory " + config.FilePath + " does not exist.");
+        return kWipeNothingChanged;
+    }
+    // Held to the end: no till may run, or begin an operation, while the register is cleared.
+    os::FileLock tillsOut;
+    os::FileLock operations;
+    if (const std::string refused = LockOutMessage(LockOutTheTills(config.FilePath, tillsOut, operations));
+        !refused.empty()) {
+        Say(refused + ".");
+        Say("Nothing changed.");
         return kWipeNothingChanged;
     }
     if (const auto journal = FindUnfinishedWipe(config.FilePath)) return CarryOn(config, *journal);

@@ -17,10 +17,12 @@ std::string_view Prefix(ItemFileKind kind) {
 }
 
 // A character that would lead the name into another directory or device, or is no part of a
-// name at all.
-bool LeavesTheDirectory(char c) {
+// name at all. "*" and "?" are patterns on DOS, which match names but never are one: a name
+// holding them would find files of other numbers (ITEM1*.INF finds ITEM12.INF) and make a file
+// no DOS program could open.
+bool NamesNoFile(char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return c == '\\' || c == '/' || c == ':' || byte < 32 || byte == 127;
+    return c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || byte < 32 || byte == 127;
 }
 
 void SkipLine(os::TextFile& file) {
@@ -47,7 +49,7 @@ std::string Heading(std::string_view lead, std::string_view text) {
 std::optional<std::string> ItemFileName(std::string_view filePath, ItemFileKind kind,
                                         std::string_view number) {
     for (char c : number) {
-        if (LeavesTheDirectory(c)) return std::nullopt;
+        if (NamesNoFile(c)) return std::nullopt;
     }
     std::string name(filePath);
     name += Prefix(kind);

@@ -49,6 +49,7 @@ enum class ItemFileKind { Item, Sold, Reclaim };
 // FilePath + "\ITEM" n ".INF", "\SOLD" n ".INF" or "\REC" n ".INF", with the number text as it
 // stands. nullopt when the number holds "\", "/", ":" or a control character: a typed number
 // must never name a file outside the item file directory, so such a number names no file at all.
+// Nor does one holding "*" or "?", which DOS takes as a pattern, never as a name.
 std::optional<std::string> ItemFileName(std::string_view filePath, ItemFileKind kind,
                                         std::string_view number);
 

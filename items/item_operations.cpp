@@ -10,6 +10,7 @@
 #include "accounts/amounts.h"
 #include "common/date_time.h"
 #include "common/file_helpers.h"
+#include "items/till_presence.h"
 #include "platform/os/dos_path.h"
 #include "platform/os/fatal.h"
 #include "platform/os/file_lock.h"
@@ -38,6 +39,7 @@ RegisterResult FromAccounts(AccountsResult result) {
         case AccountsResult::CannotCreate: return RegisterResult::CannotCreateAccounts;
         case AccountsResult::Busy: return RegisterResult::AccountsBusy;
         case AccountsResult::NoLocks: return RegisterResult::AccountsNoLocks;
+        case AccountsResult::Refused: return RegisterResult::AccountsRefused;
         case AccountsResult::CommissionsUnreadable: return RegisterResult::CommissionsUnreadable;
         case AccountsResult::ChargesUnreadable: return RegisterResult::ChargesUnreadable;
         case AccountsResult::TooLarge: return RegisterResult::ChargeTooLarge;
@@ -52,6 +54,7 @@ SaleResult SaleFromAccounts(AccountsResult result) {
         case AccountsResult::CannotCreate: return SaleResult::CannotCreateAccounts;
         case AccountsResult::Busy: return SaleResult::AccountsBusy;
         case AccountsResult::NoLocks: return SaleResult::AccountsNoLocks;
+        case AccountsResult::Refused: return SaleResult::AccountsRefused;
         // Line 2 is copied through as it stands, so only line 1 can stop a sale.
         case AccountsResult::CommissionsUnreadable:
         case AccountsResult::ChargesUnreadable: return SaleResult::CommissionsUnreadable;
@@ -74,9 +77,16 @@ SaleResult AddCommissionOf(const TConfig& config, const SaleRecord& sale) {
                                               ParseAmount(config.ChargeBreak)));
 }
 
-std::string TillLockMessage(bool busy) {
-    return busy ? "The item files are in use at another till: please try again"
-                : "Cannot lock the item files: this disk keeps no locks";
+enum class TillLock { Busy, NoLocks, Refused };
+
+// A refusal names the lock file and why it is no lock.
+std::string TillLockMessage(TillLock why) {
+    switch (why) {
+        case TillLock::Busy: return "The item files are in use at another till: please try again";
+        case TillLock::NoLocks: return "Cannot lock the item files: this disk keeps no locks";
+        case TillLock::Refused: break;
+    }
+    return CutText("Cannot lock the item files: " + os::LastLockRefusal());
 }
 
 }  // namespace
@@ -105,8 +115,10 @@ bool GivesNumberBack(RegisterResult result) {
         case RegisterResult::CannotCreateAccounts:
         case RegisterResult::ItemFilesBusy:
         case RegisterResult::ItemFilesNoLocks:
+        case RegisterResult::ItemFilesRefused:
         case RegisterResult::AccountsBusy:
         case RegisterResult::AccountsNoLocks:
+        case RegisterResult::AccountsRefused:
         case RegisterResult::CommissionsUnreadable:
         case RegisterResult::ChargesUnreadable:
         case RegisterResult::ChargeTooLarge: return true;
@@ -124,11 +136,15 @@ std::string RegisterMessage(RegisterResult result, std::string_view number) {
             return "DISK ERROR: Cannot create file ITEM" + std::string(number) + ".INF";
         case RegisterResult::CannotFindAccounts: return "Cannot Find ACCOUNTS.KES";
         case RegisterResult::CannotCreateAccounts: return "Cannot create ACCOUNTS.KES";
-        case RegisterResult::TooHigh: return TooHighMessage();
-        case RegisterResult::ItemFilesBusy: return TillLockMessage(true);
-        case RegisterResult::ItemFilesNoLocks: return TillLockMessage(false);
+        case RegisterResult::TooHigh:
+            return TooHighMessage() + "\r\x03The last number, " + std::to_string(kHighestItemNumber) +
+                   ", was taken at another till";
+        case RegisterResult::ItemFilesBusy: return TillLockMessage(TillLock::Busy);
+        case RegisterResult::ItemFilesNoLocks: return TillLockMessage(TillLock::NoLocks);
+        case RegisterResult::ItemFilesRefused: return TillLockMessage(TillLock::Refused);
         case RegisterResult::AccountsBusy: return AccountsLockMessage(AccountsResult::Busy);
         case RegisterResult::AccountsNoLocks: return AccountsLockMessage(AccountsResult::NoLocks);
+        case RegisterResult::AccountsRefused: return AccountsLockMessage(AccountsResult::Refused);
         case RegisterResult::CommissionsUnreadable:
             return AccountsUnreadableMessage(AccountsResult::CommissionsUnreadable);
         case RegisterResult::ChargesUnreadable:
@@ -142,42 +158,50 @@ std::string TicketDateLine() {
     return Join(Join("Date:", LongDateText(TodayDayNumber(), true, true)), " Time:" + TimeText());
 }
 
-std::vector<std::string> ItemTicketLines(std::string_view number, const ItemRecord& record,
-                                         const TConfig& config, const TPrinterConfig& printer,
-                                         const std::function<std::string()>& dateLine) {
+PrintDocument ItemTicketDocument(std::string_view number, const ItemRecord& record, const TConfig& config,
+                                 const std::function<std::string()>& dateLine) {
     const auto date = [&] { return dateLine ? CutText(dateLine()) : TicketDateLine(); };
     const std::string rally = Join("Bring and Buy at ", config.RallyName);
     const std::string organiser = Join("Organised by ", config.OrganiserName);
     const std::string itemNumber = Join("Item Number :", number);
-    std::vector<std::string> lines;
+    PrintDocument ticket;
     // The owner's half, kept by the stall.
-    lines.push_back(rally);
-    lines.push_back(date());
-    lines.push_back(organiser);
-    lines.push_back(itemNumber);
-    lines.emplace_back();
-    lines.emplace_back("Owner Data");
-    lines.push_back(Join("Name:", record.OwnerName));
-    lines.push_back(Join("Address:", record.OwnerAddress));
-    lines.push_back(Join("Tel. No. ", record.OwnerTel));
-    lines.push_back(Join("Callsign:", record.OwnerCallsign));
-    lines.emplace_back();
-    lines.push_back(RepeatText("-", 80));
-    lines.emplace_back();
+    ticket.Line(rally);
+    ticket.Line(date());
+    ticket.Line(organiser);
+    ticket.Line(itemNumber);
+    // Both halves carry the number in bars, for the scanner at the till.
+    ticket.Barcode(number);
+    ticket.Line("");
+    ticket.Line("Owner Data");
+    ticket.Line(Join("Name:", record.OwnerName));
+    ticket.Line(Join("Address:", record.OwnerAddress));
+    ticket.Line(Join("Tel. No. ", record.OwnerTel));
+    ticket.Line(Join("Callsign:", record.OwnerCallsign));
+    ticket.Line("");
+    ticket.Tear();
+    ticket.Line("");
     // The equipment's half, which goes with the item.
-    lines.push_back(rally);
-    lines.push_back(date());
-    lines.push_back(organiser);
-    lines.push_back(itemNumber);
-    lines.emplace_back();
-    lines.emplace_back("Equipment Data");
-    lines.emplace_back("Description:");
-    lines.push_back(CutText(record.Description));
-    lines.push_back(Join("Price: \x9C", record.AskingPrice));
-    lines.emplace_back();
-    lines.emplace_back();
-    if (printer.FormFeed == 0) lines.emplace_back("\x0C");
-    return lines;
+    ticket.Line(rally);
+    ticket.Line(date());
+    ticket.Line(organiser);
+    ticket.Line(itemNumber);
+    ticket.Barcode(number);
+    ticket.Line("");
+    ticket.Line("Equipment Data");
+    ticket.Line("Description:");
+    ticket.Line(CutText(record.Description));
+    ticket.Line(Join("Price: \x9C", record.AskingPrice));
+    ticket.Line("");
+    ticket.Line("");
+    ticket.End();
+    return ticket;
+}
+
+std::vector<std::string> ItemTicketLines(std::string_view number, const ItemRecord& record,
+                                         const TConfig& config, const TPrinterConfig& printer,
+                                         const std::function<std::string()>& dateLine) {
+    return TextPrinterLines(ItemTicketDocument(number, record, config, dateLine), printer.FormFeed == 0);
 }
 
 SaleResult RecordSale(const TConfig& config, const SaleRecord& sale) {
@@ -202,10 +226,12 @@ std::string SaleMessage(SaleResult result, std::string_view number) {
         case SaleResult::CannotCreateAccounts: return "Cannot create ACCOUNTS.KES";
         case SaleResult::SoldElsewhere:
             return CutText("Item " + std::string(number) + " was sold at another till!");
-        case SaleResult::ItemFilesBusy: return TillLockMessage(true);
-        case SaleResult::ItemFilesNoLocks: return TillLockMessage(false);
+        case SaleResult::ItemFilesBusy: return TillLockMessage(TillLock::Busy);
+        case SaleResult::ItemFilesNoLocks: return TillLockMessage(TillLock::NoLocks);
+        case SaleResult::ItemFilesRefused: return TillLockMessage(TillLock::Refused);
         case SaleResult::AccountsBusy: return AccountsLockMessage(AccountsResult::Busy);
         case SaleResult::AccountsNoLocks: return AccountsLockMessage(AccountsResult::NoLocks);
+        case SaleResult::AccountsRefused: return AccountsLockMessage(AccountsResult::Refused);
         case SaleResult::CommissionsUnreadable:
             return AccountsUnreadableMessage(AccountsResult::CommissionsUnreadable);
         case SaleResult::PriceTooLarge: return std::string(kPriceTooLarge);
@@ -237,8 +263,9 @@ std::string ReclaimMessage(ReclaimResult result, std::string_view number) {
         case ReclaimResult::CannotCreate: return "Cannot create reclaimed file!";
         case ReclaimResult::ReclaimedElsewhere:
             return CutText("Item " + std::string(number) + " was reclaimed at another till!");
-        case ReclaimResult::ItemFilesBusy: return TillLockMessage(true);
-        case ReclaimResult::ItemFilesNoLocks: return TillLockMessage(false);
+        case ReclaimResult::ItemFilesBusy: return TillLockMessage(TillLock::Busy);
+        case ReclaimResult::ItemFilesNoLocks: return TillLockMessage(TillLock::NoLocks);
+        case ReclaimResult::ItemFilesRefused: return TillLockMessage(TillLock::Refused);
     }
     return {};
 }
@@ -332,8 +359,10 @@ bool UnseenFile(std::string_view filePath, std::string_view fileName) {
     return known == seen.files.end() || !(known->second == *identity);
 }
 
-// The lock of the item directory for one operation.
+// The lock of the item directory for one operation. The till's presence there is taken again
+// first when it was not to be had before (or the directory changed).
 os::LockGate LockNumbers(os::FileLock& lock, std::string_view filePath) {
+    HoldTillPresence(filePath);
     return os::GateOf(lock.Acquire(InDirectory(filePath, kItemLockName)));
 }
 
@@ -396,6 +425,7 @@ TillRegistration RegisterAtTill(const TConfig& config, std::int16_t wanted, cons
     switch (LockNumbers(lock, config.FilePath)) {
         case os::LockGate::Busy: return {RegisterResult::ItemFilesBusy, wanted};
         case os::LockGate::NoLocks: return {RegisterResult::ItemFilesNoLocks, wanted};
+        case os::LockGate::Refused: return {RegisterResult::ItemFilesRefused, wanted};
         case os::LockGate::Go: break;
     }
     const std::string staging = InDirectory(config.FilePath, StagingName());
@@ -447,6 +477,7 @@ SaleResult SellAtTill(const TConfig& config, const SaleRecord& sale) {
     switch (LockNumbers(lock, config.FilePath)) {
         case os::LockGate::Busy: return SaleResult::ItemFilesBusy;
         case os::LockGate::NoLocks: return SaleResult::ItemFilesNoLocks;
+        case os::LockGate::Refused: return SaleResult::ItemFilesRefused;
         case os::LockGate::Go: break;
     }
     if (!ItemFileExists(config.FilePath, sale.ItemNumber)) return SaleResult::NoItem;
@@ -468,6 +499,7 @@ ReclaimResult ReclaimAtTill(const TConfig& config, std::string_view number) {
     switch (LockNumbers(lock, config.FilePath)) {
         case os::LockGate::Busy: return ReclaimResult::ItemFilesBusy;
         case os::LockGate::NoLocks: return ReclaimResult::ItemFilesNoLocks;
+        case os::LockGate::Refused: return ReclaimResult::ItemFilesRefused;
         case os::LockGate::Go: break;
     }
     if (MadeAtAnotherTill(config.FilePath, ItemFileKind::Reclaim, number))

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/print_document.h"
 #include "items/item_files.h"
 #include "settings/config.h"
 
@@ -25,11 +26,14 @@ enum class RegisterResult : std::uint8_t {
     CannotFindAccounts,    // nothing written; the number is given back
     CannotCreateAccounts,  // nothing written (ACCOUNTS.KES keeps its old content); number given back
     // Only at a till (RegisterAtTill):
-    TooHigh,           // every number up to the highest was taken at other tills: nothing written
+    TooHigh,           // every number up to the highest was taken at other tills: nothing written;
+                       // the message says so below TooHighMessage's two lines
     ItemFilesBusy,     // another till held the item files' lock too long: nothing written, number given back
     ItemFilesNoLocks,  // the item directory keeps no locks: nothing written, number given back
+    ItemFilesRefused,  // KESBO.LCK cannot be a lock (os::LastLockRefusal): the same
     AccountsBusy,      // the same for ACCOUNTS.KES: nothing written, number given back
     AccountsNoLocks,
+    AccountsRefused,
     // A total of ACCOUNTS.KES is not a number: nothing written, number given back.
     CommissionsUnreadable,
     ChargesUnreadable,
@@ -46,8 +50,13 @@ bool GivesNumberBack(RegisterResult result);
 // The message for a failure (empty for Registered).
 std::string RegisterMessage(RegisterResult result, std::string_view number);
 
-// The two-part item ticket: 24 lines, and a 25th holding a form feed when FormFeed is 0.
-// `dateLine` is asked for each time the date line is printed, so it carries the time of that line.
+// The two-part item ticket: the owner's half and the item's half, each with the number in
+// bars, parted by a tear. `dateLine` is asked for each time the date line is printed, so it
+// carries the time of that line.
+PrintDocument ItemTicketDocument(std::string_view number, const ItemRecord& record, const TConfig& config,
+                                 const std::function<std::string()>& dateLine = {});
+// The ticket as a text printer prints it: 24 lines, and a 25th holding a form feed when
+// FormFeed is 0.
 std::vector<std::string> ItemTicketLines(std::string_view number, const ItemRecord& record,
                                          const TConfig& config, const TPrinterConfig& printer,
                                          const std::function<std::string()>& dateLine = {});
@@ -99,8 +108,10 @@ enum class SaleResult : std::uint8_t {
     SoldElsewhere,     // another till sold it meanwhile: its SoldFile stays, nothing written
     ItemFilesBusy,     // nothing written
     ItemFilesNoLocks,  // nothing written
+    ItemFilesRefused,  // nothing written
     AccountsBusy,      // the SoldFile stays; no commission recorded
     AccountsNoLocks,   // the same
+    AccountsRefused,   // the same
     // Met after the SoldFile was written, when a check before it (CheckSale) passed: the
     // SoldFile stays; no commission recorded.
     CommissionsUnreadable,
@@ -130,6 +141,7 @@ enum class ReclaimResult : std::uint8_t {
     ReclaimedElsewhere,  // another till reclaimed it meanwhile: its ReclaimFile stays
     ItemFilesBusy,
     ItemFilesNoLocks,
+    ItemFilesRefused,
 };
 // Writes "Reclaimed at " + the time of day as the ReclaimFile of the typed number, whatever its
 // status (registered or not, sold or not); an earlier ReclaimFile is replaced.

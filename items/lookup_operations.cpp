@@ -93,22 +93,26 @@ std::string CommissionText(const SaleFigures& figures) {
     return Join(std::string("Commission: ") + kPound, figures.commission);
 }
 
+PrintDocument ReceiptDocument(const SaleRecord& sale, const TConfig& config) {
+    const SaleFigures figures = FiguresOfSale(sale.BuyingPrice, config);
+    PrintDocument receipt;
+    receipt.Line(CutText(config.RallyName));
+    receipt.Line("Bring and Buy");
+    receipt.Line(Join("Organised by ", config.OrganiserName));
+    receipt.Rule();
+    receipt.Line("");
+    receipt.Line(Join(" Item Number ", sale.ItemNumber));
+    receipt.Line(Join(std::string(" Sold for ") + kPound, sale.BuyingPrice));
+    receipt.Line(Join(" To ", sale.BuyerName));
+    receipt.Line(Join(std::string(" Customer Balance = ") + kPound, figures.balance));
+    receipt.Line(Join(std::string(" Commission = ") + kPound, figures.commission));
+    receipt.Line("");
+    receipt.Line("");
+    receipt.End();
+    return receipt;
+}
+
 std::vector<std::string> ReceiptLines(const SaleRecord& sale, const TConfig& config,
                                       const TPrinterConfig& printer) {
-    const SaleFigures figures = FiguresOfSale(sale.BuyingPrice, config);
-    std::vector<std::string> lines;
-    lines.push_back(CutText(config.RallyName));
-    lines.emplace_back("Bring and Buy");
-    lines.push_back(Join("Organised by ", config.OrganiserName));
-    lines.push_back(RepeatText("-", 80));
-    lines.emplace_back();
-    lines.push_back(Join(" Item Number ", sale.ItemNumber));
-    lines.push_back(Join(std::string(" Sold for ") + kPound, sale.BuyingPrice));
-    lines.push_back(Join(" To ", sale.BuyerName));
-    lines.push_back(Join(std::string(" Customer Balance = ") + kPound, figures.balance));
-    lines.push_back(Join(std::string(" Commission = ") + kPound, figures.commission));
-    lines.emplace_back();
-    lines.emplace_back();
-    if (printer.FormFeed == 0) lines.emplace_back("\x0C");
-    return lines;
+    return TextPrinterLines(ReceiptDocument(sale, config), printer.FormFeed == 0);
 }

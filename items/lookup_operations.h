@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/print_document.h"
 #include "items/item_files.h"
 #include "settings/config.h"
 
@@ -60,6 +61,9 @@ std::string NoCommissionNote(std::string_view buyingPrice, const TConfig& config
 std::string BalanceText(const SaleFigures& figures);
 std::string CommissionText(const SaleFigures& figures);
 
-// The owner's receipt: 12 lines, and a 13th holding a form feed when FormFeed is 0.
+// The owner's receipt, under a rule.
+PrintDocument ReceiptDocument(const SaleRecord& sale, const TConfig& config);
+// The receipt as a text printer prints it: 12 lines, and a 13th holding a form feed when
+// FormFeed is 0.
 std::vector<std::string> ReceiptLines(const SaleRecord& sale, const TConfig& config,
                                       const TPrinterConfig& printer);

@@ -37,13 +37,18 @@ FeedResult PrintNextLine(PrintQueue& queue, const TConfig& config, const TPrinte
     if (!TakesLines(printer)) return FeedResult::NotReady;
     if (!lineWaiting) return printer.Holding() ? FeedResult::Busy : FeedResult::Printed;
     const auto margin = static_cast<std::int16_t>(MarginOf(printerConfig.Margin));
-    if (!printer.TakeLine(CutText(RepeatText(" ", margin) + queue.NextLine(), PrintQueue::kLineLength))) {
+    const bool taken =
+        queue.NextIsBytes()
+            ? printer.TakeBytes(queue.NextLine())
+            : printer.TakeLine(CutText(RepeatText(" ", margin) + queue.NextLine(), PrintQueue::kLineLength));
+    if (!taken) {
         // The line stays at the head of the queue. Asked again, a printer that failed on it
         // reads as not ready; one that only has no room yet reads as busy.
         return TakesLines(printer) ? FeedResult::Busy : FeedResult::NotReady;
     }
+    const bool endsJob = queue.NextEndsJob();
     queue.DropNextLine();
-    if (!queue.Waiting()) printer.EndJob();
+    if (endsJob || !queue.Waiting()) printer.EndJob();
     return FeedResult::Printed;
 }
 

@@ -1,6 +1,6 @@
-// The idle printer feed: at most one queued line per idle turn goes to the printer, with the
-// left margin in front. A line leaves the queue only once the printer has taken it; a printer
-// that could not take it now keeps the line at the head of the queue for a later turn.
+// The idle printer feed: at most one queued line per idle turn goes to the printer, a text line
+// with the left margin in front, bytes as they are. A line leaves the queue only once the printer has taken
+// it; a printer that could not take it now keeps the line at the head of the queue for a later turn.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -24,6 +24,12 @@ public:
     }
     // The bytes and CR LF, taken whole.
     virtual void WriteLine(std::string_view) {}
+    // The same for bytes that go out exactly as they are, with nothing added.
+    virtual bool TakeBytes(std::string_view bytes) {
+        WriteBytes(bytes);
+        return true;
+    }
+    virtual void WriteBytes(std::string_view) {}
     // True while the printer holds part of what it took; each status query sends more of it.
     virtual bool Holding() { return false; }
     // The queue has run dry: the end of a job (a spooler prints what it has been given).
@@ -35,6 +41,7 @@ public:
     explicit OsLinePrinter(os::Printer& printer) : printer_(printer) {}
     std::uint8_t StatusByte() override { return printer_.StatusByte(); }
     bool TakeLine(std::string_view bytes) override { return printer_.WriteLine(bytes); }
+    bool TakeBytes(std::string_view bytes) override { return printer_.WriteBytes(bytes); }
     bool Holding() override { return printer_.Holding(); }
     void EndJob() override { printer_.EndJob(); }
 

@@ -12,23 +12,35 @@ std::size_t PrintQueue::StoredCount() const {
     return static_cast<std::size_t>(count);
 }
 
-void PrintQueue::Store(std::string_view text) {
+void PrintQueue::Store(std::string_view text, Form form) {
     ++writeIndex_;
-    slots_[static_cast<std::size_t>(writeIndex_ - 1)].assign(text.substr(0, kLineLength));
+    slots_[static_cast<std::size_t>(writeIndex_ - 1)].assign(text);
+    forms_[static_cast<std::size_t>(writeIndex_ - 1)] = form;
     if (writeIndex_ == kSlots) {
         wrapped_ = true;
         writeIndex_ = 0;
     }
 }
 
-void PrintQueue::QueueLine(std::string_view text) {
-    text = text.substr(0, kLineLength);
+void PrintQueue::QueueLine(std::string_view text) { Add(text.substr(0, kLineLength), kText); }
+
+void PrintQueue::QueueBytes(std::string_view bytes, bool endsJob) {
+    Add(bytes, endsJob ? kBytesEndingJob : kBytes);
+}
+
+void PrintQueue::Add(std::string_view text, Form form) {
     // Writing into a full store would overwrite the oldest line still waiting.
     if (!overflow_.empty() || StoredCount() == static_cast<std::size_t>(kSlots)) {
-        overflow_.emplace_back(text);
+        overflow_.push_back({std::string(text), form});
         return;
     }
-    Store(text);
+    Store(text, form);
+}
+
+bool PrintQueue::NextIsBytes() const { return forms_[static_cast<std::size_t>(readIndex_)] != kText; }
+
+bool PrintQueue::NextEndsJob() const {
+    return forms_[static_cast<std::size_t>(readIndex_)] == kBytesEndingJob;
 }
 
 bool PrintQueue::Waiting() const { return readIndex_ < writeIndex_ || wrapped_; }
@@ -48,7 +60,7 @@ void PrintQueue::DropNextLine() {
         wrapped_ = false;
     }
     if (!overflow_.empty()) {
-        Store(overflow_.front());
+        Store(overflow_.front().text, overflow_.front().form);
         overflow_.pop_front();
     }
 }

@@ -5,11 +5,15 @@
 #include <string>
 
 #include "settings/config.h"
+#include "settings/printer_connection.h"
+#include "settings/shared_settings.h"
 
 struct TSettings {
     TConfig config;
     TPrinterConfig printer;
+    TPrinterConnection connection;    // PRINTCON.CFG, with the environment's overrides
     std::int16_t lastItemNumber = 0;  // highest item number in use; never saved
+    TSettingsOnDisk onDisk;           // what this till last read or wrote of the two files
 };
 
 // The settings a new "KESBO.CFG" starts with, held in memory (the organiser's name is

@@ -23,7 +23,7 @@ void PrintItemTicket(const TSettings& settings, PrintQueue& queue, std::string_v
 // Looking items up and the password (lookup_commands.cpp).
 void EditOrCheckItem(TCommandHost& host, TRallyState& state);
 void ShowSale(TCommandHost& host, TRallyState& state, std::string_view itemNumber);
-void ChangePassword(TCommandHost& host, TConfig& config);
+void ChangePassword(TCommandHost& host, TSettings& settings);
 
 // The accounts (list_commands.cpp).
 void ShowAccounts(TCommandHost& host);
@@ -32,6 +32,9 @@ void ResetAccounts(TCommandHost& host, TConfig& config);
 // Settings and the questionnaire (settings_commands.cpp).
 void Configure(TCommandHost& host, TSettings& settings);
 void PrinterSetup(TCommandHost& host, TSettings& settings);
+// PRINTCON.CFG, as the file holds it: kept for the next start (the run keeps the printer its
+// queue was laid out for).
+void PrinterConnection(TCommandHost& host, TSettings& settings);
 void PrintQuestionnaire(TCommandHost& host, const TSettings& settings, PrintQueue& queue);
 
 }  // namespace commands

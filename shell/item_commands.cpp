@@ -5,6 +5,7 @@
 
 #include "items/dialogs/intake_dialogs.h"
 #include "items/item_operations.h"
+#include "printing/printer_profile.h"
 #include "shell/commands.h"
 #include "shell/rally_app.h"
 
@@ -62,9 +63,8 @@ void TRallyApp::PrintItemTicket(std::string_view itemNumber, const ItemRecord& r
 
 void commands::PrintItemTicket(const TSettings& settings, PrintQueue& queue, std::string_view itemNumber,
                                const ItemRecord& record) {
-    for (const std::string& line : ItemTicketLines(itemNumber, record, settings.config, settings.printer)) {
-        queue.QueueLine(line);
-    }
+    QueueDocument(queue, ItemTicketDocument(itemNumber, record, settings.config), settings.printer,
+                  settings.connection);
 }
 
 void commands::SellItem(TCommandHost& host, TRallyState& state) {

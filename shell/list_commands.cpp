@@ -47,7 +47,7 @@ void ResetAccounts(TCommandHost& host, TConfig& config) {
         return;
     }
     const AccountsResult reset = ResetAccountsTotals();
-    if (reset == AccountsResult::Busy || reset == AccountsResult::NoLocks) {
+    if (!AccountsLockMessage(reset).empty()) {
         host.ShowMessage(AccountsLockMessage(reset));
         return;
     }

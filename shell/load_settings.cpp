@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "accounts/accounts_file.h"
 #include "common/file_helpers.h"
@@ -90,6 +91,19 @@ bool RefuseHalfWipedRegister(const TConfig& config) {
     return true;
 }
 
+// PRINTCON.CFG and the environment's overrides. A line that cannot be used is named on the
+// console, long enough to be read, and the rest is used: printing never stops for it.
+void LoadPrinterConnection(TPrinterConnection& connection, const DelayFunction& delay) {
+    std::vector<std::string> problems;
+    connection = {};
+    ReadPrinterConnection(connection, problems);
+    ApplyPrinterEnvironment(connection, problems);
+    if (problems.empty()) return;
+    os::console::ClearScreen();
+    for (const std::string& problem : problems) Say(problem);
+    delay(3000);
+}
+
 // A missing accounts file starts at zero; one that is there is left alone, readable or not.
 bool EnsureAccountsFile(const DelayFunction& delay) {
     if (FileExists(kAccountsFileName)) return true;
@@ -112,6 +126,7 @@ bool LoadSettings(TSettings& settings, PrintQueue& queue, const DelayFunction& d
     if (!LoadConfig(settings.config, pause)) return false;
     if (RefuseHalfWipedRegister(settings.config)) return false;
     if (!LoadPrinterConfig(settings.printer)) return false;
+    LoadPrinterConnection(settings.connection, pause);
     if (!EnsureAccountsFile(pause)) return false;
     queue.Clear();
     settings.lastItemNumber = 0;
@@ -120,6 +135,7 @@ bool LoadSettings(TSettings& settings, PrintQueue& queue, const DelayFunction& d
     Say("Checking ITEM DataBase, Please Wait.");
     os::console::GotoXY(1, 2);
     ScanItemFiles(settings);
+    NoteSettingsOnDisk(settings);  // what another till started here changes later is taken up
     pause(500);
     os::console::ClearScreen();
     // The screen is clear before the full-screen interface takes over, not at the first DOS

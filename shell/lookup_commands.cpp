@@ -9,8 +9,10 @@
 #include "items/lookup_operations.h"
 #include "platform/os/text_file.h"
 #include "platform/tv/password_line.h"
+#include "printing/printer_profile.h"
 #include "settings/dialogs/password_dialog.h"
 #include "settings/password.h"
+#include "settings/shared_settings.h"
 #include "shell/commands.h"
 
 namespace commands {
@@ -79,14 +81,15 @@ void ShowSale(TCommandHost& host, TRallyState& state, std::string_view itemNumbe
     const bool receipt = host.RunDialog(*dialog) == tv::cmYes;
     dialog.reset();
     if (!receipt) return;
-    for (const std::string& line : ReceiptLines(state.saleRecord, config, state.settings.printer))
-        state.printQueue.QueueLine(line);
+    QueueDocument(state.printQueue, ReceiptDocument(state.saleRecord, config), state.settings.printer,
+                  state.settings.connection);
 }
 
-void ChangePassword(TCommandHost& host, TConfig& config) {
+void ChangePassword(TCommandHost& host, TSettings& settings) {
     auto dialog = std::make_unique<TPasswordDialog>();
     if (host.RunDialog(*dialog) == tv::cmCancel) return;
-    const bool oldRight = CheckPassword(config, dialog->oldPassword());
+    // Checked against the password in force now, another till's latest change included.
+    const bool oldRight = CheckPassword(settings.config, dialog->oldPassword());
     const std::string newStored = oldRight ? StorePassword(dialog->newPassword()) : std::string();
     dialog.reset();
 
@@ -94,9 +97,9 @@ void ChangePassword(TCommandHost& host, TConfig& config) {
         host.ShowMessage("Incorrect Password");
         return;
     }
-    // In force at once, for the rest of the run, whether or not the file can be written.
-    config.Password = newStored;
-    if (!SaveConfig(config)) {
+    // In force at once, for the rest of the run, whether or not the file can be written; the
+    // other tills take it up before their next operation.
+    if (!SaveConfigChange(settings, [&](TConfig& config) { config.Password = newStored; })) {
         host.ShowMessage("Cannot create password file");
         host.RefuseWithTones(1);  // once the box has gone
     }

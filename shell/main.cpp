@@ -10,6 +10,7 @@
 #include "common/command_line.h"
 #include "common/date_time.h"
 #include "items/item_operations.h"
+#include "items/till_presence.h"
 #include "platform/os/cp437.h"
 #include "platform/os/program.h"
 #include "platform/tv/event.h"
@@ -63,13 +64,17 @@ int main(int argc, char** argv) {
     if (const auto answered = AnswerQuestionsOnly({argv + 1, argv + argc}, "kesbo", KESBO_VERSION, Usage()))
         return *answered;
     os::ForbidCoreDumps();  // a typed password may be in memory at any moment
-    // The printer is taken first so that a target given by KESBO_PRINTER is fixed for the run.
-    os::Printer& printer = ThePrinter();
     TRallyState& state = RunState();
     if (!LoadSettings(state.settings, state.printQueue)) return 0;
+    // The printer of PRINTCON.CFG (or of KESBO_PRINTER and KESBO_PRINTER_CHARSET), fixed for the
+    // run: what the queue holds was laid out for it.
+    const TPrinterConnection& connection = state.settings.connection;
+    os::Printer& printer = UseThePrinter(connection.target, os::PrinterOptions{connection.charset});
     // What the item directory holds now is this till's to reuse; what appears later is
     // another till's (several tills may share the directory).
     NoteRecordsAtStart(state.settings.config.FilePath, state.settings.lastItemNumber);
+    // WIPER must not clear the register under a running till.
+    HoldTillPresence(state.settings.config.FilePath);
 
     std::string error;
     std::unique_ptr<tv::TScreenBackend> screen = tv::openHostScreen(&error);

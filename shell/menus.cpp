@@ -51,6 +51,7 @@ TMenuItem ConfigureMenu() {
                                   TMenuItem::item("~K~ESBO", cmConfigure, tv::kbAltF, "Alt-F"),
                                   TMenuItem::item("~P~assword", cmPassword, tv::kbAltP, "Alt-P"),
                                   TMenuItem::item("P~r~inter", cmPrinter, tv::kbAltR, "Alt-R"),
+                                  TMenuItem::item("Printer ~C~onnection", cmPrinterConnection),
                               });
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "common/file_helpers.h"
+#include "items/till_presence.h"
 #include "platform/os/console.h"
 #include "platform/os/tone.h"
 #include "platform/tv/button.h"
@@ -16,6 +17,7 @@
 #include "platform/tv/static_text.h"
 #include "platform/tv/status_line.h"
 #include "printing/print_feed.h"
+#include "settings/shared_settings.h"
 #include "shell/commands.h"
 #include "shell/load_settings.h"
 
@@ -97,6 +99,8 @@ void TRallyApp::SellScannedItem(tv::TEvent& event) {
 
 // The command table. A number it does not hold is left as the framework left it.
 bool TRallyApp::RunCommand(std::uint16_t command) {
+    // Tills started in one directory share the settings: each command works with the latest.
+    RefreshSettings(state_.settings);
     switch (command) {
         case tv::cmTile: TileWindows(); break;
         case tv::cmCascade: CascadeWindows(); break;
@@ -118,6 +122,7 @@ bool TRallyApp::RunCommand(std::uint16_t command) {
         case cmListItems: OpenItemListWindow(); break;
         case cmQuestionnaire: PrintQuestionnaire(); break;
         case cmPrinter: PrinterSetup(); break;
+        case cmPrinterConnection: PrinterConnection(); break;
         case cmResetAccounts: ResetAccounts(); break;
         case cmSeeAccounts: ShowAccounts(); break;
         case cmPrinterNotReady: PrinterNotReady(); break;
@@ -128,11 +133,14 @@ bool TRallyApp::RunCommand(std::uint16_t command) {
         case cmCancelPrinting: CancelPrinting(); break;
         default: return false;
     }
+    // The till's place on the register follows a new item file path at once.
+    HoldTillPresence(state_.settings.config.FilePath);
     return true;
 }
 
 void TRallyApp::idle() {
     TApplication::idle();
+    RefreshSettings(state_.settings);  // the feed uses UsePrinter and the margin of the moment
     FeedPrinter();
     if (lowMemory()) outOfMemory();
     // A dialog that was open under the report dropped the quit; post it again, once per wait
@@ -222,8 +230,10 @@ void TRallyApp::outOfMemory() {
     putEvent(tv::TEvent::command(tv::cmQuit));
 }
 
+// Only what this till changed goes into the file: a setting another till changed since is
+// kept as that till wrote it.
 void TRallyApp::SaveAndExit() {
-    if (!SaveConfig(state_.settings.config)) ShowMessage("Cannot Create KESBO.CFG");
+    if (!SaveConfigChange(state_.settings)) ShowMessage("Cannot Create KESBO.CFG");
     ClearWholeScreen();
     if (exit_) {
         exit_(0);
@@ -281,11 +291,12 @@ void TRallyApp::SellItem() { commands::SellItem(*this, state_); }
 void TRallyApp::ReclaimItem() { commands::ReclaimItem(*this, state_.settings.config); }
 void TRallyApp::EditOrCheckItem() { commands::EditOrCheckItem(*this, state_); }
 void TRallyApp::ShowSale(std::string_view itemNumber) { commands::ShowSale(*this, state_, itemNumber); }
-void TRallyApp::ChangePassword() { commands::ChangePassword(*this, state_.settings.config); }
+void TRallyApp::ChangePassword() { commands::ChangePassword(*this, state_.settings); }
 void TRallyApp::ShowAccounts() { commands::ShowAccounts(*this); }
 void TRallyApp::ResetAccounts() { commands::ResetAccounts(*this, state_.settings.config); }
 void TRallyApp::Configure() { commands::Configure(*this, state_.settings); }
 void TRallyApp::PrinterSetup() { commands::PrinterSetup(*this, state_.settings); }
+void TRallyApp::PrinterConnection() { commands::PrinterConnection(*this, state_.settings); }
 void TRallyApp::PrintQuestionnaire() {
     commands::PrintQuestionnaire(*this, state_.settings, state_.printQueue);
 }

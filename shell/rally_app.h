@@ -41,6 +41,7 @@ enum : std::uint16_t {
     cmSeeAccounts = 113,
     cmPrinterNotReady = 114,
     cmColours = 115,
+    cmPrinterConnection = 116,
     cmExit = 301,
     cmCancelPrinting = 302,
 };
@@ -113,6 +114,7 @@ public:
     // Settings and the questionnaire (settings_commands.cpp).
     void Configure();
     void PrinterSetup();
+    void PrinterConnection();
     void PrintQuestionnaire();
 
 protected:

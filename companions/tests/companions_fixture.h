@@ -128,7 +128,7 @@ protected:
     }
 
     // The end of an event: record files of every kind, a reclaim under an odd typed number, the
-    // questionnaire, the samples and other files that stay.
+    // questionnaire, the samples, the tills' lock file and other files that stay.
     void WriteEvent() {
         WriteConfig();
         WriteAccounts(" 1.7350000000E+01", " 4.5000000000E+00");
@@ -145,6 +145,7 @@ protected:
         fs::create_directories(Data() / "SAMPLES");
         WriteBytes(Data() / "SAMPLES" / "ITEM1.INF", DosText({"a sample"}));
         WriteBytes(root_ / "PRINTER.CFG", DosText({"0", "0"}));
+        WriteBytes(Data() / "KESBO.LCK", "");  // the tills' lock file, left as they leave it
     }
 
     testutil::TempDir dir_{"kesbo-companions"};

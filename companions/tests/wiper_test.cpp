@@ -10,6 +10,10 @@
 #include "companions/record_names.h"
 #include "companions/tests/companions_fixture.h"
 #include "companions/wiper.h"
+#include "items/till_presence.h"
+#ifndef _WIN32
+#include "platform/os/tests/other_process.h"
+#endif
 #include "platform/os/tests/dos_lines.h"
 #include "printing/print_queue.h"
 #include "settings/password.h"
@@ -29,7 +33,8 @@ protected:
             const std::string prefix = "DATA/";
             if (name.rfind(prefix, 0) != 0 || name.find('/', prefix.size()) != std::string::npos) continue;
             const std::string file = name.substr(prefix.size());
-            if (!file.empty() && file != "FEEDBACK.FRM" && file != "NOTES.TXT") records[file] = bytes;
+            if (!file.empty() && file != "FEEDBACK.FRM" && file != "NOTES.TXT" && file != "KESBO.LCK")
+                records[file] = bytes;
         }
         return records;
     }
@@ -57,6 +62,47 @@ TEST_F(WiperTest, AWrongPasswordChangesNothing) {
         << screen_;
     EXPECT_EQ(screen_.find("secret"), std::string::npos) << "the typed password is never shown";
     EXPECT_EQ(screen_.find("Type WIPE"), std::string::npos);
+}
+
+#ifndef _WIN32
+// A till still running on the register (a real other process holding its place in KESBO.LCK)
+// keeps WIPER out before the password; once the till has ended the wipe goes ahead.
+TEST_F(WiperTest, ATillStillRunningKeepsTheWipeOut) {
+    WriteEvent();
+    const auto before = Snapshot(root_);
+    auto till = std::make_unique<testutil::OtherProcess>([](const auto& report) {
+        HoldTillPresence("C:\\DATA");
+        report("running");
+        testutil::StayUntilKilled();
+    });
+    ASSERT_EQ(till->NextLine(), "running");
+    EXPECT_EQ(Wipe("SECRET\nWIPE\n"), companions::kWipeNothingChanged);
+    EXPECT_EQ(Snapshot(root_), before);
+    EXPECT_NE(screen_.find("A till is still running on this register.\r\nNothing changed.\r\n"),
+              std::string::npos)
+        << screen_;
+    EXPECT_EQ(screen_.find("Password:"), std::string::npos);
+
+    till.reset();  // the till ends
+    screen_.clear();
+    EXPECT_EQ(Wipe("SECRET\nWIPE\n"), companions::kWipeDone) << screen_;
+}
+#endif
+
+// A lock file that cannot be one (a directory in its place) stops the wiper before the
+// password, as it stops every till operation.
+TEST_F(WiperTest, ALockFileThatIsNoLockKeepsTheWipeOut) {
+    WriteEvent();
+    fs::remove(Data() / "KESBO.LCK");
+    fs::create_directory(Data() / "KESBO.LCK");
+    const auto before = Snapshot(root_);
+    EXPECT_EQ(Wipe("SECRET\nWIPE\n"), companions::kWipeNothingChanged);
+    EXPECT_EQ(Snapshot(root_), before);
+    EXPECT_NE(screen_.find(
+                  "Cannot lock the item files: C:\\DATA\\KESBO.LCK is a directory.\r\nNothing changed.\r\n"),
+              std::string::npos)
+        << screen_;
+    EXPECT_EQ(screen_.find("Password:"), std::string::npos);
 }
 
 TEST_F(WiperTest, AnythingButTheWordChangesNothing) {

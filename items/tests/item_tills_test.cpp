@@ -135,15 +135,39 @@ TEST_F(Tills, AnItemFileTheStartUpScanDidNotSeeIsAnotherTills) {
     EXPECT_EQ(NextNumberForTill(config_.FilePath, 5), 6);
 }
 
+// Another till (a process of its own) takes the last numbers while this till's dialog is open:
+// the loser is told why its number is too high.
 TEST_F(Tills, NoNumberIsLeftBelowTheHighest) {
+    NoteRecordsAtStart(config_.FilePath, 497);
+    OtherProcess other([config = config_](const auto& report) {
+        NoteRecordsAtStart(config.FilePath, 497);
+        for (std::int16_t n : {498, 499}) {
+            const TillRegistration done = RegisterAtTill(config, n, Owner("first"));
+            report(done.result == RegisterResult::Registered ? std::to_string(done.number) : "failed");
+        }
+    });
+    EXPECT_EQ(other.NextLine(), "498");
+    EXPECT_EQ(other.NextLine(), "499");
+    const std::string charged = Accounts();
+    const TillRegistration done = RegisterAtTill(config_, 498, Owner("late"));
+    EXPECT_EQ(done.result, RegisterResult::TooHigh);
+    EXPECT_EQ(done.number, 500);
+    EXPECT_FALSE(GivesNumberBack(done.result));
+    EXPECT_EQ(
+        RegisterMessage(done.result, "500"),
+        "\r\x03This item is invalid!\r\x03Item number too high!\r\x03The last number, 499, was taken at "
+        "another till");
+    EXPECT_EQ(OwnerIn("ITEM499.INF"), "first");
+    EXPECT_EQ(Accounts(), charged);
+    EXPECT_FALSE(std::filesystem::exists(Data("ITEM500.INF")));
+}
+
+TEST_F(Tills, NoNumberIsLeftBelowTheHighestOfFilesMadeElsewhere) {
     NoteRecordsAtStart(config_.FilePath, 497);
     WriteBytes(Data("ITEM498.INF"), kForeign);
     WriteBytes(Data("ITEM499.INF"), kForeign);
     const TillRegistration done = RegisterAtTill(config_, 498, Owner("late"));
     EXPECT_EQ(done.result, RegisterResult::TooHigh);
-    EXPECT_EQ(done.number, 500);
-    EXPECT_FALSE(GivesNumberBack(done.result));
-    EXPECT_EQ(RegisterMessage(done.result, "500"), TooHighMessage());
     EXPECT_EQ(Accounts(), "0\r\n0\r\n");
     EXPECT_FALSE(std::filesystem::exists(Data("ITEM500.INF")));
 }

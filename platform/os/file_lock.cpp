@@ -51,18 +51,61 @@ bool StillTheFileAt(int fd, const std::string& path) {
            held.st_ino == named.st_ino;
 }
 
+// Why a lock file could not be opened: a refusal when something is in its place that must
+// not be used, else CannotOpen (the directory is gone or may not be written).
+LockResult WhyNoLockFile(const std::string& path, int error) {
+    struct stat info {};
+    const bool there = ::lstat(path.c_str(), &info) == 0;
+    if (there && S_ISLNK(info.st_mode)) return RefuseLock("is a link");
+    if (there && S_ISDIR(info.st_mode)) return RefuseLock("is a directory");
+    if (there && !S_ISREG(info.st_mode)) return RefuseLock("is not a plain file");
+    if (there && (error == EACCES || error == EPERM)) return RefuseLock("is read-only to this user");
+    return LockResult::CannotOpen;
+}
+
+// Opens the lock file without following a link: one that is there as it is, a missing one made
+// here. Negative when it cannot be, and `failed` says why.
+int OpenLockFile(const std::string& path, LockResult& failed) {
+    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    for (;;) {
+        int fd = ::open(path.c_str(), kFlags);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+            if (fd < 0 && errno == EEXIST) continue;  // another till made it meanwhile
+            // Every till must be able to open the lock file for writing, whichever user made
+            // it (a write lock needs a file open for writing): its maker widens it past its
+            // umask, once. A file found there is never changed, whoever it belongs to.
+            if (fd >= 0) ::fchmod(fd, 0666);
+        }
+        if (fd < 0) {
+            failed = WhyNoLockFile(path, errno);
+            return -1;
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) return fd;
+        ::close(fd);
+        failed = RefuseLock("is not a plain file");
+        return -1;
+    }
+}
+
+// Opens a data file to lock it, through a link as every reader of it does. One that cannot be
+// opened for writing leaves its change to meet that file's own failure: its writer never
+// replaces a file this till may not write.
+int OpenDataFile(const std::string& path, LockResult& failed) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) failed = LockResult::CannotOpen;
+    return fd;
+}
+
 // Opens `path` and locks `range` of it, trying again until `deadline`; on Locked, `held` is its descriptor.
-LockResult LockOpened(const std::string& path, LockTarget target, const Range& range,
+LockResult LockOpened(const std::string& path, bool lockFile, const Range& range,
                       std::chrono::steady_clock::time_point deadline, int& held) {
-    const int flags = O_RDWR | O_CLOEXEC | (target == LockTarget::LockFile ? O_CREAT : 0);
     int command = kSetLock;
     for (;;) {
-        const int fd = ::open(path.c_str(), flags, 0666);
-        if (fd < 0) return LockResult::CannotOpen;
-        // Every till must be able to open the lock file for writing, whichever user made it
-        // (a write lock needs a file open for writing); only its maker may widen it, others
-        // find it widened.
-        if (target == LockTarget::LockFile) ::fchmod(fd, 0666);
+        LockResult failed = LockResult::CannotOpen;
+        const int fd = lockFile ? OpenLockFile(path, failed) : OpenDataFile(path, failed);
+        if (fd < 0) return failed;
         int error = TryLock(fd, command, range);
         if (error == EINVAL && command != F_SETLK) {
             command = F_SETLK;  // a kernel or file system without open-file locks
@@ -82,6 +125,17 @@ LockResult LockOpened(const std::string& path, LockTarget target, const Range& r
     }
 }
 
+// What a lock file is locked at for each kind of lock.
+Range RangeOf(LockTarget target) {
+    switch (target) {
+        case LockTarget::RunningTill: return {F_RDLCK, kTillsRunningByte, 1};
+        case LockTarget::NoTillRunning: return {F_WRLCK, kTillsRunningByte, 1};
+        case LockTarget::LockFile:
+        case LockTarget::TheFileItself: break;
+    }
+    return {F_WRLCK, 0, kTillsRunningByte};
+}
+
 }  // namespace
 
 FileLock::~FileLock() { Release(); }
@@ -98,16 +152,18 @@ LockResult FileLock::Acquire(std::string_view dosPath, std::chrono::milliseconds
     Release();
     const std::string path = HostPath(dosPath);
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    if (target == LockTarget::LockFile) return LockOpened(path, target, Range{}, deadline, handle_);
-    const LockResult itself = LockOpened(path, target, Range{}, deadline, handle_);
+    if (target != LockTarget::TheFileItself)
+        return NamedRefusal(dosPath, LockOpened(path, true, RangeOf(target), deadline, handle_));
+    const LockResult itself = NamedRefusal(dosPath, LockOpened(path, false, Range{}, deadline, handle_));
     if (itself != LockResult::Locked) return itself;
     // Then the Windows tills' lock file beside it, when one has ever worked here: they make it
     // before they look for a Linux till's lock on the data file, so a Linux till that finds no
     // lock file holds the data file before any Windows till looks. The lock on its byte is
     // shared, so Linux tills stay apart only through the data file, as ever.
     const Range windowsByte{F_RDLCK, kBesideByte, 1};
-    const LockResult beside = LockOpened(HostPath(std::string(dosPath) + ".LCK"), LockTarget::TheFileItself,
-                                         windowsByte, deadline, beside_);
+    const std::string besideName = std::string(dosPath) + ".LCK";
+    const LockResult beside =
+        NamedRefusal(besideName, LockOpened(HostPath(besideName), false, windowsByte, deadline, beside_));
     if (beside == LockResult::Locked || beside == LockResult::CannotOpen) return LockResult::Locked;
     Release();
     return beside;

@@ -499,25 +499,36 @@ void Printer::EndJob() {
 }
 
 bool Printer::WriteLine(std::string_view bytes) {
+    std::string line = host_->lineEnd + PrinterLineBytes(bytes, options_.charset);
+    // A spooler's text filter (CUPS) starts a page for anything after a form feed, so a job
+    // that ends in one would end in an empty sheet: a command printing UTF-8 gets the line end
+    // of a form feed only when another line follows in the same job.
+    const bool endsInFormFeed = !bytes.empty() && bytes.back() == '\x0C';
+    const bool holdLineEnd = endsInFormFeed && host_->command && options_.charset == PrinterCharset::Utf8;
+    if (holdLineEnd) line.resize(line.size() - 2);
+    if (!Send(line)) return false;
+    host_->lineEnd = holdLineEnd ? "\r\n" : "";
+    return true;
+}
+
+bool Printer::WriteBytes(std::string_view bytes) {
+    if (!Send(bytes)) return false;
+    host_->lineEnd.clear();
+    return true;
+}
+
+// Hands bytes over whole or not at all: what the target does not take at once is held and goes
+// first at the next write.
+bool Printer::Send(std::string_view bytes) {
     Host& h = *host_;
     h.ReapLeaving();
     if (h.fd < 0 && (!h.leaving.empty() || !h.Open(target_))) return false;
     // What it holds goes first; after a failure one line at a time, until it is read.
     if (!h.rest.empty() || (h.faulted && h.Unread() > 0)) return false;
     h.jobEnding = false;  // more lines: the job goes on
-    std::string line = h.lineEnd + PrinterLineBytes(bytes, options_.charset);
-    // A spooler's text filter (CUPS) starts a page for anything after a form feed, so a job
-    // that ends in one would end in an empty sheet: a command printing UTF-8 gets the line end
-    // of a form feed only when another line follows in the same job.
-    const bool endsInFormFeed = !bytes.empty() && bytes.back() == '\x0C';
-    const bool holdLineEnd = endsInFormFeed && h.command && options_.charset == PrinterCharset::Utf8;
-    if (holdLineEnd) line.resize(line.size() - 2);
     std::size_t done = 0;
-    const Host::Write result = h.Push(line, done);
-    if (done > 0) {
-        h.rest.append(line, done);
-        h.lineEnd = holdLineEnd ? "\r\n" : "";
-    }
+    const Host::Write result = h.Push(bytes, done);
+    if (done > 0) h.rest.append(bytes.substr(done));
     if (result == Host::Write::Failed) h.Fail();
     if (result == Host::Write::WouldBlock && done == 0) h.refused = true;
     return done > 0;

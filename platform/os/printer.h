@@ -80,6 +80,9 @@ public:
     // Offers one line (CR LF is added); true when the printer has taken it, false when it took
     // none of it. Never waits, never fails fatally.
     bool WriteLine(std::string_view bytes);
+    // The same for bytes that go out exactly as they are: no charset, no CR LF (an ESC/POS
+    // printer's commands and images, a PDF document).
+    bool WriteBytes(std::string_view bytes);
 
     // The end of a job (the queue has run dry): a "|command" gets the end of its input once it
     // has read every line, so a spooler such as lp sends the job to the printer; the next line
@@ -107,6 +110,8 @@ public:
 
 private:
     struct Host;
+    bool Send(std::string_view bytes);  // POSIX: WriteLine's and WriteBytes's common part
+
     std::string target_;
     PrinterOptions options_;
     std::unique_ptr<Host> host_;

@@ -8,10 +8,9 @@
 #include "platform/tv/button.h"
 #include "platform/tv/input_line.h"
 #include "platform/tv/label.h"
+#include "printing/printer_profile.h"
 
 namespace {
-
-constexpr std::string_view kFormFeedLine = "\x0C";
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -52,21 +51,24 @@ std::string QuestionnaireFileName(std::string_view filePath) {
     return std::string(filePath) + "\\FEEDBACK.FRM";
 }
 
-bool QueueQuestionnaireCopy(const TConfig& config, const TPrinterConfig& printer, PrintQueue& queue) {
+bool QueueQuestionnaireCopy(const TConfig& config, const TPrinterConfig& printer, PrintQueue& queue,
+                            const TPrinterConnection& connection) {
     os::TextFile file;
     if (!OpenForReading(file, QuestionnaireFileName(config.FilePath))) return false;
+    PrintDocument copy;
     std::string line;
-    while (file.ReadLine(line, PrintQueue::kLineLength)) queue.QueueLine(line);
+    while (file.ReadLine(line, PrintQueue::kLineLength)) copy.Line(line);
     file.Close();
-    queue.QueueLine("");
-    if (printer.FormFeed == 0) queue.QueueLine(kFormFeedLine);
+    copy.Line("");
+    copy.End();
+    QueueDocument(queue, copy, printer, connection);
     return true;
 }
 
 bool QueueQuestionnaireCopies(const TConfig& config, const TPrinterConfig& printer, PrintQueue& queue,
-                              int copies) {
+                              int copies, const TPrinterConnection& connection) {
     for (int copy = 1; copy <= copies; ++copy) {
-        if (!QueueQuestionnaireCopy(config, printer, queue)) return false;
+        if (!QueueQuestionnaireCopy(config, printer, queue, connection)) return false;
     }
     return true;
 }

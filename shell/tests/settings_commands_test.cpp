@@ -467,6 +467,52 @@ TEST_F(SettingsCommands, PrinterEscChangesNothingAndWritesNothing) {
     EXPECT_FALSE(Exists("PRINTER.CFG"));
 }
 
+// ---- Printer Connection ----------------------------------------------------------------------
+
+TEST_F(SettingsCommands, PrinterConnectionShowsWhatTheFileHolds) {
+    f.WriteFile("PRINTCON.CFG", "Target=/dev/usb/lp0\r\nKind=escpos80\r\n");
+    // The run's own, from the environment, is not what the file keeps.
+    f.state.settings.connection.target = "/tmp/for-this-run.prn";
+    f.screen.pushCheck([](tv::THeadlessScreen& s) {
+        EXPECT_TRUE(s.findText(" Printer Connection ")) << s.dump();
+        EXPECT_TRUE(s.findText("/dev/usb/lp0")) << s.dump();
+        EXPECT_TRUE(s.findText("(\x07) ESC/POS 80 mm roll")) << s.dump();
+        EXPECT_TRUE(s.findText("(\x07) Code page 437")) << s.dump();
+        EXPECT_TRUE(s.findText("(\x07) Image (every printer)")) << s.dump();
+    });
+    f.screen.pushKey(tv::kbEsc);
+    f.app().PrinterConnection();
+    ExpectScriptUsedUp();
+}
+
+TEST_F(SettingsCommands, PrinterConnectionIsSavedForTheNextStart) {
+    TypeInto(tv::kbAltT, "|lp -d stall");
+    f.screen.pushKey(tv::kbAltK);
+    f.screen.pushKey(tv::kbDown);  // ESC/POS 58 mm
+    f.screen.pushKey(tv::kbAltH);
+    f.screen.pushKey(tv::kbDown);  // UTF-8
+    f.screen.pushKey(tv::kbAltB);
+    f.screen.pushKey(tv::kbDown);  // the printer's own barcode
+    f.screen.pushKey(tv::kbEnter);
+    f.app().PrinterConnection();
+    ExpectScriptUsedUp();
+    EXPECT_EQ(File("PRINTCON.CFG"),
+              "Target=|lp -d stall\r\nKind=escpos58\r\nCharset=utf-8\r\nBarcode=printer\r\n");
+    // The run keeps the printer its queue was laid out for.
+    EXPECT_EQ(f.state.settings.connection.kind, PrinterKind::Text);
+    EXPECT_EQ(f.state.settings.connection.target, "");
+    // PRINTER.CFG is not touched.
+    EXPECT_FALSE(Exists("PRINTER.CFG"));
+}
+
+TEST_F(SettingsCommands, PrinterConnectionEscWritesNothing) {
+    TypeInto(tv::kbAltT, "/tmp/printer.prn");
+    f.screen.pushKey(tv::kbEsc);
+    f.app().PrinterConnection();
+    ExpectScriptUsedUp();
+    EXPECT_FALSE(Exists("PRINTCON.CFG"));
+}
+
 TEST_F(SettingsCommands, AMarginOfLettersIsSavedAsTypedAndPrintsNoMargin) {
     Config().UsePrinter = 0;
     TypeInto(tv::kbAltM, "abc");

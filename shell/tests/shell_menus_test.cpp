@@ -40,6 +40,7 @@ const Entry kEntries[] = {
     {"~C~onfigure", "~K~ESBO", "Alt-F", 0x2100, 105},
     {"~C~onfigure", "~P~assword", "Alt-P", 0x1900, 106},
     {"~C~onfigure", "P~r~inter", "Alt-R", 0x1300, 111},
+    {"~C~onfigure", "Printer ~C~onnection", "", 0, 116},
     {"~A~ccounts", "~S~ee Accounts", "Alt-S", 0x1F00, 113},
     {"~A~ccounts", "Reset Accounts", "Alt-Z", 0x2C00, 112},
     {"~W~indow", "~N~ext", "", 0, 7},

@@ -144,6 +144,32 @@ TEST(CompanionsE2E, AWipeArchivesTheEventAndTheNextItemIsNumberOne) {
     ASSERT_TRUE(shell_e2e::ExitWithZero(kesbo.tmux));
 }
 
+// A till running on the register (the real program, idle at its menu) keeps the wiper out
+// before the password; once the till has ended, the wiper asks for it.
+TEST(CompanionsE2E, TheWiperKeepsOutWhileATillRunsOnTheRegister) {
+    shell_e2e::KesboRun kesbo;
+    const e2e::TempDir& dir = kesbo.dir;
+    WriteRally(dir);
+    ASSERT_TRUE(kesbo.StartPastAbout());
+    {
+        e2e::TmuxSession tmux;
+        ASSERT_TRUE(tmux.start("exec '" + kWiper + "'", dir.path(), DriveC(dir)));
+        ASSERT_TRUE(tmux.waitForText("A till is still running on this register."));
+        ASSERT_TRUE(EndsWith(tmux, 1));
+        EXPECT_EQ(tmux.screen().find("Password:"), std::string::npos) << tmux.screen();
+    }
+    EXPECT_TRUE(fs::exists(dir.file("DATA/ITEM1.INF")));
+    EXPECT_EQ(e2e::ReadFileBytes(dir.file("ACCOUNTS.KES")), Dos({" 5.0000000000E+00", " 2.0000000000E+00"}));
+
+    ASSERT_TRUE(shell_e2e::ExitWithZero(kesbo.tmux));
+    e2e::TmuxSession tmux;
+    ASSERT_TRUE(tmux.start("exec '" + kWiper + "'", dir.path(), DriveC(dir)));
+    ASSERT_TRUE(tmux.waitForText("Password:"));
+    ASSERT_TRUE(tmux.sendText("Secret"));
+    ASSERT_TRUE(tmux.sendKeys("Enter"));
+    ASSERT_TRUE(EndsWith(tmux, 1));
+}
+
 TEST(CompanionsE2E, AWrongPasswordEndsTheWiperWithNothingMoved) {
     e2e::TempDir dir;
     WriteRally(dir);

@@ -3,7 +3,8 @@
 // that writes PDF to a file through the generic PDF driver. The program prints a ticket and a
 // receipt through `|lp -d kesbo` in UTF-8; each becomes a job of its own that completes, one
 // page per form feed. What lp says goes to PRINTER.LOG; a queue it cannot find is named in the
-// reminder.
+// reminder. With KESBO_PRINTER_KIND=pdf the program sends its own A4 pages: each job's page is
+// rendered again by pdftoppm and scanned above and below its dashed cut line.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tests/e2e/shell_e2e_support.h"
+#include "tests/support/barcode_images.h"
 #include "tests/support/tmux_session.h"
 
 extern char** environ;
@@ -62,7 +64,8 @@ public:
         }
     }
 
-    ::testing::AssertionResult Start() {
+    // `options` go to lpadmin as they are (for example "-o", "PageSize=A4").
+    ::testing::AssertionResult Start(const std::vector<std::string>& options = {}) {
         const std::string conf = dir_.file("etc/cupsd.conf");
         const std::string files = dir_.file("etc/cups-files.conf");
         const char* argv[] = {kCupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(), nullptr};
@@ -73,7 +76,9 @@ public:
         // The clients of this test (lpadmin, lpstat, and the program's lp) talk to this cupsd.
         ::setenv("CUPS_SERVER", Socket().c_str(), 1);
         const std::string device = "file://" + Output();
-        if (e2e::RunProgram({"lpadmin", "-p", "kesbo", "-E", "-v", device, "-P", kGenericPdf}) != 0)
+        std::vector<std::string> lpadmin = {"lpadmin", "-p", "kesbo", "-E", "-v", device, "-P", kGenericPdf};
+        lpadmin.insert(lpadmin.end(), options.begin(), options.end());
+        if (e2e::RunProgram(lpadmin) != 0)
             return ::testing::AssertionFailure() << "lpadmin failed:\n" << Log();
         return ::testing::AssertionSuccess();
     }
@@ -180,6 +185,80 @@ TEST(PrinterCupsE2E, AQueueThatDoesNotExistIsNamedInTheReminderAndNeverDrawnOver
     int status = -1;
     ASSERT_TRUE(run.tmux.waitForExit(&status));
     EXPECT_EQ(status, 0);
+}
+
+// The page of the last job at 300 dpi; the number zbarimg reads above and below the dashed cut
+// line (empty where it reads none), and the text pdftotext finds.
+struct ScannedPage {
+    std::string above, below, text;
+    int pages = 0;
+    std::string size;
+};
+
+ScannedPage Scan(const std::string& pdf, const e2e::TempDir& dir) {
+    ScannedPage scanned;
+    scanned.pages = PdfPages(pdf);
+    std::string info;
+    e2e::RunProgram({"pdfinfo", pdf}, &info);
+    const auto at = info.find("Page size:");
+    if (at != std::string::npos) scanned.size = info.substr(at, info.find('\n', at) - at);
+    e2e::RunProgram({"pdftotext", "-layout", pdf, "-"}, &scanned.text);
+    if (e2e::RunProgram({"pdftoppm", "-r", "300", "-mono", "-singlefile", pdf, dir.file("page")}) != 0)
+        return scanned;
+    const testutil::Bitmap page = testutil::ReadPbm(e2e::ReadFileBytes(dir.file("page.pbm")).value_or(""));
+    const int cut = testutil::DashedRow(page);
+    const std::string top = dir.file("above.pbm"), bottom = dir.file("below.pbm");
+    testutil::WritePbm(top, testutil::Rows(page, 0, std::max(cut - 5, 1)));
+    testutil::WritePbm(bottom, testutil::Rows(page, std::min(cut + 5, page.height - 1), page.height));
+    const auto read = testutil::ZbarRead({top, bottom});
+    if (read.count(top)) scanned.above = read.at(top);
+    if (read.count(bottom)) scanned.below = read.at(bottom);
+    return scanned;
+}
+
+TEST(PrinterCupsE2E, PdfPagesOfTheProgramsOwnScanOnEachHalfOfTheTicket) {
+    PrivateCups cups;
+    // The generic PDF driver defaults to Letter and would shrink an A4 page to fit.
+    ASSERT_TRUE(cups.Start({"-o", "PageSize=A4"}));
+    shell_e2e::PreparedRun run;
+    ASSERT_TRUE(run.tmux.start(
+        "exec '" KESBO_BINARY "'", run.dir.path(),
+        {{"KESBO_PRINTER", "|lp -d kesbo"}, {"KESBO_PRINTER_KIND", "pdf"}, {"CUPS_SERVER", cups.Socket()}}));
+    ASSERT_TRUE(shell_e2e::CloseAbout(run.tmux));
+    e2e::TempDir pages("kesbo-pages");
+
+    run.Open("M-F1", " Item [1] ");
+    for (const char* text : {"J. Smith", "12 High St", "01234", "G4XYZ", "FT-101", "150", "120"})
+        run.NextField(text);
+    run.PressEnterUntilGone(" Item [1] ");
+    ASSERT_TRUE(WaitUntil([&] { return cups.CompletedJobs() == 1 && !cups.JobsWaiting(); }, 30s))
+        << cups.Log();
+    const ScannedPage ticket = Scan(cups.Output(), pages);
+    EXPECT_EQ(ticket.pages, 1);
+    EXPECT_NE(ticket.size.find("(A4)"), std::string::npos) << ticket.size;
+    EXPECT_EQ(ticket.above, "1");
+    EXPECT_EQ(ticket.below, "1");
+    EXPECT_NE(ticket.text.find("Price: \u00A3150"), std::string::npos) << ticket.text;
+    EXPECT_EQ(shell_e2e::CountOf(ticket.text, "Item Number :1"), 2u) << ticket.text;
+
+    run.Open("M-F2", " Sold Item ");
+    for (const char* text : {"1", "A. Buyer", "0700 900", "3 Low Road", "20"}) run.NextField(text);
+    run.PressEnterUntilGone(" Sold Item ");
+    run.Open("M-F5", " Check Item ");
+    run.NextField("1");
+    ASSERT_TRUE(run.tmux.sendKeys("Enter"));
+    ASSERT_TRUE(run.tmux.waitForText("See Sale"));
+    ASSERT_TRUE(run.tmux.sendKeys("Enter"));
+    ASSERT_TRUE(run.tmux.waitForText("Reciept"));
+    run.PressEnterUntilGone("Customer Balance");
+    ASSERT_TRUE(WaitUntil([&] { return cups.CompletedJobs() == 2 && !cups.JobsWaiting(); }, 30s))
+        << cups.Log();
+    const ScannedPage receipt = Scan(cups.Output(), pages);
+    EXPECT_EQ(receipt.pages, 1);
+    EXPECT_NE(receipt.text.find("Sold for \u00A320"), std::string::npos) << receipt.text;
+    EXPECT_NE(receipt.text.find("Customer Balance = \u00A3"), std::string::npos) << receipt.text;
+
+    ASSERT_TRUE(run.Exit());
 }
 
 }  // namespace

@@ -14,3 +14,7 @@ kesbo_add_e2e_test(printer_cups_e2e_test
 kesbo_add_e2e_test(printer_reminder_e2e_test
   SOURCES
     printer_reminder_e2e_test.cpp)
+# Tickets on ESC/POS rolls, read back and scanned (zbar-tools).
+kesbo_add_e2e_test(printer_kinds_e2e_test
+  SOURCES
+    printer_kinds_e2e_test.cpp)

@@ -85,8 +85,9 @@ MADE = rb"Made [A-Z][a-z]+day [A-Z][a-z]+ [0-9]{1,2}, [0-9]{4} at [ 0-9]?[0-9]:[
 
 def write_rally(work):
     os.mkdir(os.path.join(work, "DATA"))
+    # KESBO.LCK: the tills' lock file, left as they leave it.
     files = {"KESBO.CFG": CONFIG, "PRINTER.CFG": dos(["0", "0"]), "ACCOUNTS.KES": OLD_ACCOUNTS,
-             "DATA/FEEDBACK.FRM": QUESTIONNAIRE}
+             "DATA/FEEDBACK.FRM": QUESTIONNAIRE, "DATA/KESBO.LCK": b""}
     files.update({"DATA/" + name: data for name, data in RECORDS.items()})
     for name, data in files.items():
         with open(os.path.join(work, name), "wb") as out:
@@ -186,7 +187,7 @@ def smoke_wiper(wine, ledgr, wiper, work, pane):
     archive = os.path.join(data, archives[0])
     kept = {name: read(os.path.join(archive, name)) for name in os.listdir(archive)}
     assert kept == dict(RECORDS, **{"ACCOUNTS.KES": OLD_ACCOUNTS}), sorted(kept)
-    assert sorted(os.listdir(data)) == sorted(["FEEDBACK.FRM", archives[0]]), os.listdir(data)
+    assert sorted(os.listdir(data)) == sorted(["FEEDBACK.FRM", "KESBO.LCK", archives[0]]), os.listdir(data)
     assert read(os.path.join(data, "FEEDBACK.FRM")) == QUESTIONNAIRE
     assert read(os.path.join(work, "ACCOUNTS.KES")) == b"0\r\n0\r\n"
     assert read(os.path.join(work, "KESBO.CFG")) == CONFIG

@@ -2,7 +2,8 @@
 """A Linux till and a Windows till on one directory exclude each other, as over a share: the
 Linux other_till and the Windows one under wine (whose locks are the Unix file's record locks)
 each take the lock the other holds, on the lock file KESBO.LCK and on ACCOUNTS.KES, and get it
-once the holder has let go or been killed. Every wait is for a line, with a deadline.
+once the holder has let go or been killed; a till running on either host keeps the other
+host's WIPER out. Every wait is for a line, with a deadline.
 Usage: tills_across_hosts_test.py LINUX_TILL WINE WINDOWS_TILL"""
 import os
 import selectors
@@ -85,6 +86,25 @@ def one_case(directory, kind, name, holder_host, ending):
     holder.finish()
 
 
+def running_case(directory, holder_host):
+    """A till running on one host keeps out the other host's WIPER (which wants KESBO.LCK's
+    running byte alone), but not the other host's operations."""
+    other_host = "windows" if holder_host == "linux" else "linux"
+    path = os.path.join(directory, "KESBO.LCK")
+    where = "a till running on %s" % holder_host
+    holder = Till(holder_host, "hold", "running", path_for(holder_host, path))
+    expect(where, holder.next_line(), "locked")
+    for kind, wanted in (("alone", "busy"), ("lock", "locked")):
+        trier = Till(other_host, "try", kind, path_for(other_host, path))
+        expect(where + ": the %s lock on %s" % (kind, other_host), trier.next_line(), wanted)
+        trier.finish()
+    holder.kill()
+    taker = Till(other_host, "hold", "alone", path_for(other_host, path))
+    expect(where + ", once it is gone: the alone lock", taker.next_line(), "locked")
+    taker.finish()
+    holder.finish()
+
+
 def main():
     directory = tempfile.mkdtemp(prefix="kesbo-tills-")
     try:
@@ -94,6 +114,8 @@ def main():
             for holder_host in ("linux", "windows"):
                 for ending in ("releases it", "is killed"):
                     one_case(directory, kind, name, holder_host, ending)
+        for holder_host in ("linux", "windows"):
+            running_case(directory, holder_host)
         with open(os.path.join(directory, "ACCOUNTS.KES"), "rb") as accounts:
             expect("the accounts", accounts.read(), b"0\r\n0\r\n")
     finally:

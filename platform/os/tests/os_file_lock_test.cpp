@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -195,5 +196,87 @@ TEST_F(FileLockTest, ALockFileMadeByOneUserIsLockedByAnother) {
     });
     EXPECT_EQ(other.NextLine(), "locked");
 }
+
+// Every running till shares one byte of KESBO.LCK for its whole run; a program that needs the
+// register alone is refused while any holds it, and the tills' own operations never meet it.
+TEST_F(FileLockTest, RunningTillsShareTheirByteAndKeepOutOnlyTheOneWhoWantsItAlone) {
+    const auto runningTill = [this] {
+        return std::make_unique<OtherProcess>([path = Lock()](const auto& report) {
+            os::FileLock presence;
+            report(presence.Acquire(path, 1s, os::LockTarget::RunningTill) == os::LockResult::Locked
+                       ? "running"
+                       : "failed");
+            testutil::StayUntilKilled();
+        });
+    };
+    auto first = runningTill();
+    ASSERT_EQ(first->NextLine(), "running");
+    auto second = runningTill();
+    ASSERT_EQ(second->NextLine(), "running");
+
+    os::FileLock alone;
+    EXPECT_EQ(alone.Acquire(Lock(), 50ms, os::LockTarget::NoTillRunning), os::LockResult::Busy);
+    // A till's operation goes on beside the running tills.
+    os::FileLock operation;
+    EXPECT_EQ(operation.Acquire(Lock(), 50ms), os::LockResult::Locked);
+    operation.Release();
+
+    first->Kill();
+    EXPECT_EQ(alone.Acquire(Lock(), 50ms, os::LockTarget::NoTillRunning), os::LockResult::Busy);
+    second->Kill();  // the last till gone: the byte is free
+    EXPECT_EQ(alone.Acquire(Lock(), 2s, os::LockTarget::NoTillRunning), os::LockResult::Locked);
+    EXPECT_EQ(runningTill()->NextLine(), "failed") << "no till starts while it is held alone";
+}
+
+struct RefusalCase {
+    const char* name;
+    void (*arrange)(const std::string& lock, const std::string& elsewhere);
+    const char* why;
+};
+
+class LockFileRefusal : public FileLockTest, public testing::WithParamInterface<RefusalCase> {};
+
+// A lock file that is no plain file of the directory is never used, nor followed, nor widened.
+TEST_P(LockFileRefusal, IsRefusedWithWhyAndLeftAsItWas) {
+    const std::string elsewhere = dir_ / "someone-elses.txt";
+    testutil::WriteBytes(elsewhere, "theirs\n");
+    ::chmod(elsewhere.c_str(), 0600);
+    GetParam().arrange(Lock(), elsewhere);
+    for (os::LockTarget target :
+         {os::LockTarget::LockFile, os::LockTarget::RunningTill, os::LockTarget::NoTillRunning}) {
+        os::FileLock lock;
+        EXPECT_EQ(lock.Acquire(Lock(), 20ms, target), os::LockResult::Refused);
+        EXPECT_FALSE(lock.Held());
+        EXPECT_EQ(os::LastLockRefusal(), Lock() + " " + GetParam().why);
+        EXPECT_EQ(os::GateOf(os::LockResult::Refused), os::LockGate::Refused);
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(elsewhere.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(testutil::ReadBytes(elsewhere), "theirs\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LockFileRefusal,
+    testing::Values(RefusalCase{"ADirectory",
+                                [](const std::string& lock, const std::string&) {
+                                    std::filesystem::create_directory(lock);
+                                },
+                                "is a directory"},
+                    RefusalCase{"ADanglingLink",
+                                [](const std::string& lock, const std::string& elsewhere) {
+                                    std::filesystem::create_symlink(elsewhere + ".gone", lock);
+                                },
+                                "is a link"},
+                    RefusalCase{"ALinkToAFile",
+                                [](const std::string& lock, const std::string& elsewhere) {
+                                    std::filesystem::create_symlink(elsewhere, lock);
+                                },
+                                "is a link"},
+                    RefusalCase{
+                        "AFifo",
+                        [](const std::string& lock, const std::string&) { ::mkfifo(lock.c_str(), 0666); },
+                        "is not a plain file"}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -213,6 +213,33 @@ TEST_P(Win32TillsLockTest, TheDataStaysReadableAndReplaceableUnderTheOtherTillsL
 INSTANTIATE_TEST_SUITE_P(Targets, Win32TillsLockTest, testing::ValuesIn(kTargets),
                          [](const auto& info) { return std::string(info.param.kind); });
 
+// A till running on the register shares its byte of KESBO.LCK: WIPER's lock of that byte alone
+// is refused until the till is gone, and the till's operations go on beside it.
+TEST(Win32TillsRunning, ARunningTillKeepsOutOnlyTheLockOfTheRegisterAlone) {
+    TempDir dir;
+    const std::string lock = WindowsPath(dir / "KESBO.LCK");
+    auto till = std::make_unique<OtherTill>(std::vector<std::string>{"hold", "running", lock});
+    ASSERT_EQ(till->NextLine(), "locked");
+    os::FileLock alone;
+    EXPECT_EQ(alone.Acquire(lock, 50ms, os::LockTarget::NoTillRunning), os::LockResult::Busy);
+    os::FileLock operation;
+    EXPECT_EQ(operation.Acquire(lock, 50ms), os::LockResult::Locked);
+    operation.Release();
+    till->Kill();
+    EXPECT_EQ(alone.Acquire(lock, 5s, os::LockTarget::NoTillRunning), os::LockResult::Locked);
+}
+
+// A directory in the lock file's place is no lock: refused, with its name and why.
+TEST(Win32TillsRefusal, ADirectoryInPlaceOfTheLockFileIsRefused) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "KESBO.LCK");
+    const std::string lock = WindowsPath(dir / "KESBO.LCK");
+    os::FileLock held;
+    EXPECT_EQ(held.Acquire(lock, 20ms), os::LockResult::Refused);
+    EXPECT_EQ(os::LastLockRefusal(), lock + " is a directory");
+    EXPECT_FALSE(held.Held());
+}
+
 // Two tills placing new item files at once into one directory, each under the lowest free
 // name: had one ever replaced a file the other placed a moment before, an item would be lost.
 TEST(Win32TillsPlace, ANewFileNeverReplacesOneThatAppearedMeanwhile) {

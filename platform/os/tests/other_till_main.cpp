@@ -3,9 +3,12 @@
 // one line at a time on its standard output. It reads its orders one line at a time on its
 // standard input and ends when that closes; the test may also kill it at any moment.
 //
-//   other_till hold lock|data PATH   takes the lock ("locked", "busy", "cannot-open",
-//                                    "unsupported"); on "release" gives it up ("released")
-//   other_till try lock|data PATH    the same, once and without waiting, then ends
+//   other_till hold KIND PATH        takes the lock ("locked", "busy", "cannot-open",
+//                                    "unsupported", "refused"); on "release" gives it up
+//                                    ("released"). KIND: lock (one operation's, of a lock
+//                                    file), data (of the file itself), running (a running
+//                                    till's share of KESBO.LCK), alone (no till running)
+//   other_till try KIND PATH         the same, once and without waiting, then ends
 //   other_till write PATH            opens a writer of PATH ("writing"), which commits at the end
 //   other_till place DIR WHO COUNT   says "ready", and on "go" places COUNT files reading
 //                                    "WHO i" as ITEMn.INF with the lowest free n ("placed")
@@ -37,12 +40,16 @@ const char* WordOf(os::LockResult result) {
         case os::LockResult::Busy: return "busy";
         case os::LockResult::CannotOpen: return "cannot-open";
         case os::LockResult::Unsupported: return "unsupported";
+        case os::LockResult::Refused: return "refused";
     }
     return "?";
 }
 
 int Lock(bool hold, const std::string& kind, const std::string& path) {
-    const auto target = kind == "data" ? os::LockTarget::TheFileItself : os::LockTarget::LockFile;
+    const auto target = kind == "data"      ? os::LockTarget::TheFileItself
+                        : kind == "running" ? os::LockTarget::RunningTill
+                        : kind == "alone"   ? os::LockTarget::NoTillRunning
+                                            : os::LockTarget::LockFile;
     os::FileLock lock;
     const auto result = lock.Acquire(path, hold ? os::kLockWait : std::chrono::milliseconds(0), target);
     Say(WordOf(result));

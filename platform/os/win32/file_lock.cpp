@@ -28,17 +28,17 @@ int NumberOf(HANDLE handle) { return static_cast<int>(reinterpret_cast<std::intp
 // could not touch a locked byte. So the lock is on one byte far beyond any data (a file never
 // grows that long), which every till asks for and nobody reads; a Linux till's lock on the same
 // file covers it.
-OVERLAPPED BesideByte() {
+OVERLAPPED BesideByte(std::int64_t byte = kBesideByte) {
     OVERLAPPED beyond{};
-    beyond.Offset = static_cast<DWORD>(kBesideByte & 0xFFFFFFFF);
-    beyond.OffsetHigh = static_cast<DWORD>(kBesideByte >> 32);
+    beyond.Offset = static_cast<DWORD>(byte & 0xFFFFFFFF);
+    beyond.OffsetHigh = static_cast<DWORD>(byte >> 32);
     return beyond;
 }
 
 // Tries the lock of that byte once, without waiting, for this till alone or (kind 0) shared
 // with other readers. 0 when held, else the Win32 error.
-DWORD TryLock(HANDLE file, DWORD kind = LOCKFILE_EXCLUSIVE_LOCK) {
-    OVERLAPPED beyond = BesideByte();
+DWORD TryLock(HANDLE file, DWORD kind = LOCKFILE_EXCLUSIVE_LOCK, std::int64_t byte = kBesideByte) {
+    OVERLAPPED beyond = BesideByte(byte);
     if (::LockFileEx(file, kind | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &beyond)) return 0;
     return ::GetLastError();
 }
@@ -70,6 +70,26 @@ bool StillTheFileAt(HANDLE file, std::string_view dosPath) {
            named->file == ((static_cast<std::uint64_t>(held.nFileIndexHigh) << 32) | held.nFileIndexLow);
 }
 
+// Why the lock file could not be opened: a refusal when something is in its place that must not
+// be used, else CannotOpen (the directory is gone or may not be written).
+LockResult WhyNoLockFile(const std::wstring& path, DWORD error) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return LockResult::CannotOpen;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return RefuseLock("is a link");
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return RefuseLock("is a directory");
+    if (error == ERROR_ACCESS_DENIED || (attributes & FILE_ATTRIBUTE_READONLY))
+        return RefuseLock("is read-only to this user");
+    return LockResult::CannotOpen;
+}
+
+// A lock file that is there must be a plain file of the directory, not a link to one elsewhere.
+bool RefusedInPlace(const std::wstring& path, LockResult& refused) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    refused = WhyNoLockFile(path, 0);
+    return refused == LockResult::Refused;
+}
+
 }  // namespace
 
 FileLock::~FileLock() { Release(); }
@@ -82,6 +102,13 @@ void FileLock::Release() {
 
 LockResult FileLock::Acquire(std::string_view dosPath, std::chrono::milliseconds wait, LockTarget target) {
     Release();
+    return NamedRefusal(
+        target == LockTarget::TheFileItself ? std::string(dosPath) + ".LCK" : std::string(dosPath),
+        AcquireHere(dosPath, wait, target));
+}
+
+LockResult FileLock::AcquireHere(std::string_view dosPath, std::chrono::milliseconds wait,
+                                 LockTarget target) {
     // Windows cannot replace a file while any handle has it open, and the data file is
     // replaced while locked: its lock is held on a hidden lock file beside it instead, which
     // every Windows till takes for that file. A Linux till locks the data file, then shares
@@ -96,7 +123,7 @@ LockResult FileLock::Acquire(std::string_view dosPath, std::chrono::milliseconds
             const auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
                                            deadline - std::chrono::steady_clock::now()),
                                        std::chrono::milliseconds(0));
-            const LockResult beside = Acquire(std::string(dosPath) + ".LCK", left, LockTarget::LockFile);
+            const LockResult beside = AcquireHere(std::string(dosPath) + ".LCK", left, LockTarget::LockFile);
             if (beside != LockResult::Locked || !ALinuxTillHolds(dosPath)) return beside;
             Release();
             if (std::chrono::steady_clock::now() >= deadline) return LockResult::Busy;
@@ -105,15 +132,26 @@ LockResult FileLock::Acquire(std::string_view dosPath, std::chrono::milliseconds
     }
     const std::wstring path = win32::Wide(HostPath(dosPath));
     const DWORD disposition = OPEN_ALWAYS;
+    const bool running = target == LockTarget::RunningTill || target == LockTarget::NoTillRunning;
+    const DWORD kind = target == LockTarget::RunningTill ? 0 : LOCKFILE_EXCLUSIVE_LOCK;
+    const std::int64_t byte = running ? kTillsRunningByte : kBesideByte;
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
+        LockResult refused = LockResult::Refused;
+        if (RefusedInPlace(path, refused)) return refused;
         // Shared for every kind of access, so the data file stays readable and replaceable by
-        // the other tills; only the lock keeps them apart.
-        const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          disposition, FILE_ATTRIBUTE_HIDDEN, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return LockResult::CannotOpen;
-        const DWORD error = TryLock(file);
+        // the other tills; only the lock keeps them apart. A link is opened as itself, never
+        // followed.
+        const HANDLE file =
+            ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return WhyNoLockFile(path, ::GetLastError());
+        if (::GetFileType(file) != FILE_TYPE_DISK) {
+            ::CloseHandle(file);
+            return RefuseLock("is not a plain file");
+        }
+        const DWORD error = TryLock(file, kind, byte);
         if (error == 0 && StillTheFileAt(file, dosPath)) {
             handle_ = NumberOf(file);
             return LockResult::Locked;

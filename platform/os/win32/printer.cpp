@@ -227,6 +227,16 @@ bool Printer::WriteLine(std::string_view bytes) {
     return true;
 }
 
+bool Printer::WriteBytes(std::string_view bytes) {
+    Host& h = *host_;
+    if (!h.Open(target_)) return false;
+    if (!h.Put(std::string(bytes))) {
+        h.Close();
+        return false;
+    }
+    return true;
+}
+
 void Printer::EndJob() { host_->EndJob(); }
 
 // Every line is handed on whole when it is taken, so nothing waits inside, and there is no
