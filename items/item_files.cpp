@@ -130,22 +130,18 @@ void WriteReclaimFile(os::TextFile& file, std::string_view timeText) {
     file.WriteLine(Heading("Reclaimed at ", timeText));
 }
 
-namespace {
-
-bool Exists(std::string_view filePath, ItemFileKind kind, std::string_view number) {
+bool RecordFileExists(std::string_view filePath, ItemFileKind kind, std::string_view number) {
     const auto name = ItemFileName(filePath, kind, number);
     return name && FileExists(*name);
 }
 
-}  // namespace
-
 ItemStatus StatusOf(std::string_view filePath, std::string_view number) {
-    if (Exists(filePath, ItemFileKind::Sold, number)) return ItemStatus::Sold;
-    if (Exists(filePath, ItemFileKind::Reclaim, number)) return ItemStatus::Reclaimed;
-    if (Exists(filePath, ItemFileKind::Item, number)) return ItemStatus::OnSale;
+    if (RecordFileExists(filePath, ItemFileKind::Sold, number)) return ItemStatus::Sold;
+    if (RecordFileExists(filePath, ItemFileKind::Reclaim, number)) return ItemStatus::Reclaimed;
+    if (RecordFileExists(filePath, ItemFileKind::Item, number)) return ItemStatus::OnSale;
     return ItemStatus::None;
 }
 
 bool ItemFileExists(std::string_view filePath, std::string_view number) {
-    return Exists(filePath, ItemFileKind::Item, number);
+    return RecordFileExists(filePath, ItemFileKind::Item, number);
 }

@@ -10,6 +10,17 @@
 
 #include "platform/os/text_file.h"
 
+// The item numbers of the register, stated once. Registration gives out none above
+// kHighestItemNumber; the item list shows every number from 0 up to it, one row each; the start
+// looks for the numbers in use from 1 to one past it, so a record file of 500 (which no till gives
+// out) still counts as a number in use.
+inline constexpr std::int16_t kHighestItemNumber = 499;
+inline constexpr int kListedItemCount = kHighestItemNumber + 1;
+inline constexpr int kHighestScanned = kHighestItemNumber + 1;
+
+// The lock file of the item directory, which the tills working on it share.
+inline constexpr std::string_view kItemLockName = "KESBO.LCK";
+
 // Field lengths, the same as the input lines of the dialogs that fill the records.
 inline constexpr std::size_t kOwnerNameLength = 128;
 inline constexpr std::size_t kOwnerAddressLength = 255;
@@ -81,6 +92,10 @@ enum class ItemStatus { None, OnSale, Reclaimed, Sold };
 
 // Sold wins over reclaimed, and either over the item file, which is never removed.
 ItemStatus StatusOf(std::string_view filePath, std::string_view number);
+
+// True when that record file of the typed number is there (any directory entry counts); false
+// for a number that names no file.
+bool RecordFileExists(std::string_view filePath, ItemFileKind kind, std::string_view number);
 
 // True when the item file of the number exists (registered, whatever became of it since).
 bool ItemFileExists(std::string_view filePath, std::string_view number);

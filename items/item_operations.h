@@ -12,9 +12,7 @@
 #include "items/item_files.h"
 #include "settings/config.h"
 
-// Registration gives out no number above this one.
-inline constexpr std::int16_t kHighestItemNumber = 499;
-
+// Registration gives out no number above kHighestItemNumber (items/item_files.h).
 inline bool ItemNumberTooHigh(std::int16_t number) { return number > kHighestItemNumber; }
 // "This item is invalid!" and "Item number too high!", each centred on a line of its own.
 std::string TooHighMessage();
@@ -71,8 +69,8 @@ std::string TicketDateLine();
 // has seen: every record file in the directory when it started, and every one it wrote since,
 // by identity (a file written again is another file). A record file it has not seen was made
 // at another till. Alone, a till has seen everything, so it behaves exactly as it always did:
-// a number set back in Configure is registered again over its old item file.
-inline constexpr std::string_view kItemLockName = "KESBO.LCK";
+// a number set back in Configure is registered again over its old item file. The lock file is
+// kItemLockName (items/item_files.h).
 
 // Records what the item directory holds at start: called once, after the start-up scan, with
 // the LastItemNumber it found. An item file numbered above it appeared after the scan, so it

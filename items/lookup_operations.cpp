@@ -29,11 +29,6 @@ double RoundedToPence(double amount) {
 
 }  // namespace
 
-bool RecordFileExists(std::string_view filePath, ItemFileKind kind, std::string_view number) {
-    const auto name = ItemFileName(filePath, kind, number);
-    return name && FileExists(*name);
-}
-
 RewriteResult RewriteItemFile(const TConfig& config, std::string_view number, const ItemRecord& record,
                               std::string_view timeText) {
     os::TextFile file;

@@ -1,6 +1,7 @@
-// The file and money work of looking an item up: whether its sold and reclaim files are there,
-// the rewrite of its item file after an edit, the sale read back for the sale view, the two
-// figures of a sale (the owner's balance and the stall's commission) and the receipt lines.
+// The file and money work of looking an item up (whether its sold and reclaim files are there
+// is RecordFileExists of items/item_files.h): the rewrite of its item file after an edit, the sale read back
+// for the sale view, the two figures of a sale (the owner's balance and the stall's commission) and the
+// receipt lines.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,10 +11,6 @@
 #include "common/print_document.h"
 #include "items/item_files.h"
 #include "settings/config.h"
-
-// True when that record file of the typed number is there (any directory entry counts); false
-// for a number that names no file.
-bool RecordFileExists(std::string_view filePath, ItemFileKind kind, std::string_view number);
 
 // ---- Edit -----------------------------------------------------------------------------------
 enum class RewriteResult : std::uint8_t {

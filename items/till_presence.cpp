@@ -1,7 +1,7 @@
 #include "items/till_presence.h"
 
 #include "common/file_helpers.h"
-#include "items/item_operations.h"
+#include "items/item_files.h"
 #include "platform/os/dos_path.h"
 
 namespace {

@@ -2,11 +2,21 @@
 // number in use, and the first configuration a new stall starts with.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "platform/os/dos_path.h"
 #include "settings/config.h"
 #include "settings/printer_connection.h"
-#include "settings/shared_settings.h"
+
+// What this till last read from or wrote to the two files, and which version of each it was
+// (settings/shared_settings.h keeps it).
+struct TSettingsOnDisk {
+    std::optional<TConfig> config;  // nullopt: never read (missing, damaged)
+    std::optional<TPrinterConfig> printer;
+    std::optional<os::FileIdentity> configFile;
+    std::optional<os::FileIdentity> printerFile;
+};
 
 struct TSettings {
     TConfig config;

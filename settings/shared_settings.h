@@ -11,23 +11,13 @@
 #include <functional>
 #include <optional>
 
-#include "platform/os/dos_path.h"
 #include "settings/config.h"
-
-struct TSettings;
+#include "settings/settings.h"
 
 // The lock file the tills of one start directory take while one of them writes a settings file:
 // the one the item files are locked with when they are kept in the start directory, as they
 // are by default. The settings files themselves are never held open.
 inline constexpr std::string_view kSettingsLockName = "KESBO.LCK";
-
-// What this till last read from or wrote to the two files, and which version of each it was.
-struct TSettingsOnDisk {
-    std::optional<TConfig> config;  // nullopt: never read (missing, damaged)
-    std::optional<TPrinterConfig> printer;
-    std::optional<os::FileIdentity> configFile;
-    std::optional<os::FileIdentity> printerFile;
-};
 
 // After the start-up loading: the files as they are now are the ones this till has seen.
 void NoteSettingsOnDisk(TSettings& settings);

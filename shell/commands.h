@@ -1,8 +1,9 @@
-// The commands of the menus that need no more of the application than TCommandHost: each runs
-// its dialog, calls the plain function of the subsystem that owns the work, and turns the result
-// into the message. TRallyApp's members of the same names call them.
+// The commands of the menus, over what TCommandHost gives them: each runs its dialog, calls the
+// plain function of the subsystem that owns the work, and turns the result into the message.
+// The rows of shell/command_table.cpp run them; TRallyApp's members of the same names too.
 #pragma once
 #include <string_view>
+#include <vector>
 
 #include "items/item_files.h"
 #include "printing/print_queue.h"
@@ -10,7 +11,16 @@
 #include "shell/command_host.h"
 #include "shell/rally_state.h"
 
+namespace tv {
+struct TColorGroup;
+}  // namespace tv
+
 namespace commands {
+
+// The small commands of the first menu (shell_commands.cpp).
+void ShowAbout(TCommandHost& host);
+void DosShell(TCommandHost& host);
+void ChangeColours(TCommandHost& host);
 
 // Items (item_commands.cpp): taking an item in under the next number, selling it, handing it
 // back; the two-part ticket of `record` under its number.
@@ -25,7 +35,10 @@ void EditOrCheckItem(TCommandHost& host, TRallyState& state);
 void ShowSale(TCommandHost& host, TRallyState& state, std::string_view itemNumber);
 void ChangePassword(TCommandHost& host, TSettings& settings);
 
-// The accounts (list_commands.cpp).
+// The item list windows, the Window menu's arrangements and the accounts (list_commands.cpp).
+void OpenItemListWindow(TCommandHost& host, TRallyState& state);
+void TileWindows(TCommandHost& host);
+void CascadeWindows(TCommandHost& host);
 void ShowAccounts(TCommandHost& host);
 void ResetAccounts(TCommandHost& host, TConfig& config);
 
@@ -38,3 +51,6 @@ void PrinterConnection(TCommandHost& host, TSettings& settings);
 void PrintQuestionnaire(TCommandHost& host, const TSettings& settings, PrintQueue& queue);
 
 }  // namespace commands
+
+// The groups and items of the colour dialog (shell_commands.cpp).
+std::vector<tv::TColorGroup> RallyColourGroups();

@@ -7,7 +7,6 @@
 #include "items/item_operations.h"
 #include "printing/printer_profile.h"
 #include "shell/commands.h"
-#include "shell/rally_app.h"
 
 namespace {
 
@@ -55,10 +54,6 @@ void commands::NewItem(TCommandHost& host, TRallyState& state) {
     }
     PrintItemTicket(state.settings, state.printQueue, registered, record);
     if (done.number != n) host.ShowMessage(MovedNumberMessage(n, done.number));
-}
-
-void TRallyApp::PrintItemTicket(std::string_view itemNumber, const ItemRecord& record) {
-    commands::PrintItemTicket(State().settings, State().printQueue, itemNumber, record);
 }
 
 void commands::PrintItemTicket(const TSettings& settings, PrintQueue& queue, std::string_view itemNumber,

@@ -1,5 +1,5 @@
-// The item list windows and the takings: seeing the accounts and resetting them under the
-// password.
+// The item list windows, their arrangement on the desktop, and the takings: seeing the accounts
+// and resetting them under the password.
 #include <memory>
 #include <string>
 
@@ -10,20 +10,23 @@
 #include "platform/tv/password_line.h"
 #include "settings/password.h"
 #include "shell/commands.h"
-#include "shell/rally_app.h"
-
-void TRallyApp::OpenItemListWindow() {
-    // Numbers are never given out twice in a run, also after windows were closed.
-    std::int16_t& count = State().itemListWindowCount;
-    count = static_cast<std::int16_t>(count + 1);
-    auto window = std::make_unique<TItemListWindow>(ItemListWindowBounds(), std::string(kItemListTitle),
-                                                    count, State().settings.config.FilePath);
-    window->options |= tv::ofTileable;
-    // Every new window opens at the same place, in front, as the active window.
-    deskTop->insert(std::move(window));
-}
 
 namespace commands {
+
+void OpenItemListWindow(TCommandHost& host, TRallyState& state) {
+    // Numbers are never given out twice in a run, also after windows were closed.
+    std::int16_t& count = state.itemListWindowCount;
+    count = static_cast<std::int16_t>(count + 1);
+    auto window = std::make_unique<TItemListWindow>(ItemListWindowBounds(), std::string(kItemListTitle),
+                                                    count, state.settings.config.FilePath);
+    window->options |= tv::ofTileable;
+    // Every new window opens at the same place, in front, as the active window.
+    host.Desktop().insert(std::move(window));
+}
+
+void TileWindows(TCommandHost& host) { host.Desktop().tile(host.Desktop().getExtent()); }
+
+void CascadeWindows(TCommandHost& host) { host.Desktop().cascade(host.Desktop().getExtent()); }
 
 void ShowAccounts(TCommandHost& host) {
     const auto texts = ReadAccountsTexts();

@@ -12,10 +12,9 @@
 #include "platform/os/text_file.h"
 #include "settings/default_password.h"
 #include "settings/password.h"
+#include "settings/shared_settings.h"
 
 namespace {
-
-constexpr int kHighestScanned = 500;
 
 void Say(std::string_view line) { os::console::WriteLine(line); }
 
@@ -149,9 +148,8 @@ void ScanItemFiles(TSettings& settings) {
     const std::string& path = settings.config.FilePath;
     for (int n = 1; n <= kHighestScanned; ++n) {
         const std::string t = std::to_string(n);
-        const auto item = ItemFileName(path, ItemFileKind::Item, t);
-        const auto reclaim = ItemFileName(path, ItemFileKind::Reclaim, t);
-        if (FileExists(*item) || FileExists(*reclaim)) {
+        if (RecordFileExists(path, ItemFileKind::Item, t) ||
+            RecordFileExists(path, ItemFileKind::Reclaim, t)) {
             settings.lastItemNumber = static_cast<std::int16_t>(n);
             os::console::Write(t + "  ");
         }

@@ -1,4 +1,4 @@
-// The application object: the command table, the idle printer feed and memory watch, the end
+// The application object: the command router, the idle printer feed and memory watch, the end
 // of the program, and the services every operation talks to the operator with.
 #include "shell/rally_app.h"
 
@@ -18,7 +18,6 @@
 #include "platform/tv/status_line.h"
 #include "printing/print_feed.h"
 #include "settings/shared_settings.h"
-#include "shell/commands.h"
 #include "shell/load_settings.h"
 
 namespace {
@@ -68,8 +67,13 @@ bool Engaged(tv::TGroup& group) {
 
 }  // namespace
 
-TRallyApp::TRallyApp(tv::TScreenBackend& screen, TRallyState& state, os::Printer& printer)
-    : TApplication(screen), state_(state), printer_(printer), reminderQuietMs_(kReminderQuietMs) {
+TRallyApp::TRallyApp(tv::TScreenBackend& screen, TRallyState& state, os::Printer& printer,
+                     std::span<const TCommandRow> commands)
+    : TApplication(screen),
+      commands_(commands),
+      state_(state),
+      printer_(printer),
+      reminderQuietMs_(kReminderQuietMs) {
     // Build the desktop, status line and menu bar now, so that an operation can run before
     // (or without) the event loop.
     init();
@@ -97,42 +101,14 @@ void TRallyApp::SellScannedItem(tv::TEvent& event) {
     SellItem();
 }
 
-// The command table. A number it does not hold is left as the framework left it.
+// A number no row of the table holds, or one whose row leaves it to the framework, is left as
+// the framework left it.
 bool TRallyApp::RunCommand(std::uint16_t command) {
     // Tills started in one directory share the settings: each command works with the latest.
     RefreshSettings(state_.settings);
-    switch (command) {
-        case tv::cmTile: TileWindows(); break;
-        case tv::cmCascade: CascadeWindows(); break;
-        case cmNewItem: NewItem(); break;
-        case cmItemSold: SellItem(); break;
-        case cmItemReclaimed: ReclaimItem(); break;
-        case cmEditItem:
-            state_.EditMode = true;
-            EditOrCheckItem();
-            break;
-        case cmCheckItem:
-            state_.EditMode = false;
-            EditOrCheckItem();
-            break;
-        case cmConfigure: Configure(); break;
-        case cmPassword: ChangePassword(); break;
-        case cmDosShell: DosShell(); break;
-        case cmAbout: ShowAbout(); break;
-        case cmListItems: OpenItemListWindow(); break;
-        case cmQuestionnaire: PrintQuestionnaire(); break;
-        case cmPrinter: PrinterSetup(); break;
-        case cmPrinterConnection: PrinterConnection(); break;
-        case cmResetAccounts: ResetAccounts(); break;
-        case cmSeeAccounts: ShowAccounts(); break;
-        case cmPrinterNotReady: PrinterNotReady(); break;
-        case cmColours: ChangeColours(); break;
-        case cmExit:
-            if (MayExit()) SaveAndExit();
-            break;
-        case cmCancelPrinting: CancelPrinting(); break;
-        default: return false;
-    }
+    const TCommandRow* row = FindCommand(commands_, command);
+    if (row == nullptr || row->run == nullptr) return false;
+    row->run(*this, state_);
     // The till's place on the register follows a new item file path at once.
     HoldTillPresence(state_.settings.config.FilePath);
     return true;
@@ -285,13 +261,43 @@ void TRallyApp::RefuseWithTones(int tones, std::chrono::milliseconds pause) {
     }
 }
 
-// The operations that stand on TCommandHost alone, with the state each one needs.
+void TRallyApp::AwayFromScreen(const std::function<void()>& away) {
+    suspend();
+    away();
+    resume();
+    redraw();
+}
+
+void TRallyApp::SetColours(const tv::TPalette& palette) {
+    setAppPalette(palette);
+    doneMemory();
+    redraw();
+}
+
+std::unique_ptr<tv::TMenuBar> TRallyApp::initMenuBar(tv::TRect r) {
+    r.b.y = r.a.y + 1;
+    return std::make_unique<TRallyMenuBar>(r, MenuTreeOf(commands_));
+}
+
+std::unique_ptr<tv::TStatusLine> TRallyApp::initStatusLine(tv::TRect r) {
+    r.a.y = r.b.y - 1;
+    return std::make_unique<tv::TStatusLine>(r, StatusItemsOf(commands_));
+}
+
+// The operations, with the state each one needs.
+void TRallyApp::ShowAbout() { commands::ShowAbout(*this); }
+void TRallyApp::DosShell() { commands::DosShell(*this); }
+void TRallyApp::ChangeColours() { commands::ChangeColours(*this); }
 void TRallyApp::NewItem() { commands::NewItem(*this, state_); }
+void TRallyApp::PrintItemTicket(std::string_view itemNumber, const ItemRecord& record) {
+    commands::PrintItemTicket(state_.settings, state_.printQueue, itemNumber, record);
+}
 void TRallyApp::SellItem() { commands::SellItem(*this, state_); }
 void TRallyApp::ReclaimItem() { commands::ReclaimItem(*this, state_.settings.config); }
 void TRallyApp::EditOrCheckItem() { commands::EditOrCheckItem(*this, state_); }
 void TRallyApp::ShowSale(std::string_view itemNumber) { commands::ShowSale(*this, state_, itemNumber); }
 void TRallyApp::ChangePassword() { commands::ChangePassword(*this, state_.settings); }
+void TRallyApp::OpenItemListWindow() { commands::OpenItemListWindow(*this, state_); }
 void TRallyApp::ShowAccounts() { commands::ShowAccounts(*this); }
 void TRallyApp::ResetAccounts() { commands::ResetAccounts(*this, state_.settings.config); }
 void TRallyApp::Configure() { commands::Configure(*this, state_.settings); }
@@ -301,9 +307,8 @@ void TRallyApp::PrintQuestionnaire() {
     commands::PrintQuestionnaire(*this, state_.settings, state_.printQueue);
 }
 
-void TRallyApp::TileWindows() { deskTop->tile(deskTop->getExtent()); }
-
-void TRallyApp::CascadeWindows() { deskTop->cascade(deskTop->getExtent()); }
+void TRallyApp::TileWindows() { commands::TileWindows(*this); }
+void TRallyApp::CascadeWindows() { commands::CascadeWindows(*this); }
 
 void TRallyApp::PrinterNotReady() {
     if (printerNotReadyShown_) return;

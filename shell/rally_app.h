@@ -1,11 +1,13 @@
-// The application object: start, the command table, the idle printer feed, the message box and
-// a member for every command of the menus (most of them call a function of shell/commands.h).
-// Each operation is one straight sequence of steps around one modal dialog; its file and money
-// work is a plain function in the subsystem that owns it.
+// The application object: start, the command router, the idle printer feed, the message box and
+// what commands need of it (TCommandHost). What each command number does is a row of the command
+// table (shell/command_table.h); the members named for commands run the same functions, so a
+// test can start an operation directly. Each operation is one straight sequence of steps around
+// one modal dialog; its file and money work is a plain function in the subsystem that owns it.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,44 +16,24 @@
 #include "platform/tv/menu.h"
 #include "platform/tv/program.h"
 #include "shell/command_host.h"
+#include "shell/command_table.h"
+#include "shell/commands.h"
+#include "shell/menus.h"
 #include "shell/rally_state.h"
 
 namespace tv {
 class TDialog;
-struct TColorGroup;
-struct TMenuItem;
-struct TStatusItem;
 }  // namespace tv
 
-// Command numbers of the menus and the status line.
-enum : std::uint16_t {
-    cmNewItem = 100,
-    cmItemSold = 101,
-    cmItemReclaimed = 102,
-    cmEditItem = 103,
-    cmCheckItem = 104,
-    cmConfigure = 105,
-    cmPassword = 106,
-    cmDosShell = 107,
-    cmAbout = 108,
-    cmListItems = 109,
-    cmQuestionnaire = 110,
-    cmPrinter = 111,
-    cmResetAccounts = 112,
-    cmSeeAccounts = 113,
-    cmPrinterNotReady = 114,
-    cmColours = 115,
-    cmPrinterConnection = 116,
-    cmExit = 301,
-    cmCancelPrinting = 302,
-};
-
-// The application: it routes each command number to its operation. The operations that need no
-// more than TCommandHost are plain functions (shell/commands.h); its members of the same names
-// call them with the state each one needs.
+// The application: it routes each command number to the handler of its row. The operations
+// are plain functions (shell/commands.h); its members of the same names call them with the state
+// each one needs.
 class TRallyApp : public tv::TApplication, public TCommandHost {
 public:
-    TRallyApp(tv::TScreenBackend& screen, TRallyState& state, os::Printer& printer);
+    // `commands` (the program's own table unless a test gives another) must outlive the
+    // application.
+    TRallyApp(tv::TScreenBackend& screen, TRallyState& state, os::Printer& printer,
+              std::span<const TCommandRow> commands = RallyCommands());
     ~TRallyApp() override;
 
     void handleEvent(tv::TEvent& event) override;
@@ -62,7 +44,7 @@ public:
     int keyBurstGapMs() const override { return 30; }
     int idleTimeoutMs() override;
     void outOfMemory() override;
-    virtual void SaveAndExit();
+    void SaveAndExit() override;
 
     TRallyState& State() { return state_; }
     os::Printer& Printer() { return printer_; }
@@ -72,6 +54,10 @@ public:
     void ErrorBeep();
     std::uint16_t RunDialog(tv::TDialog& dialog) override;
     void RefuseWithTones(int tones, std::chrono::milliseconds pause = std::chrono::milliseconds(0)) override;
+    tv::TDeskTop& Desktop() override { return *deskTop; }
+    void AwayFromScreen(const std::function<void()>& away) override;
+    const tv::TPalette& Colours() const override { return appPalette(); }
+    void SetColours(const tv::TPalette& palette) override;
     void SetToneForTesting(std::function<void()> tone) { tone_ = std::move(tone); }
     // What ends the program after SaveAndExit has saved and cleared the screen: by default the
     // terminal is given back and the process exits. Tests put a hook here.
@@ -80,12 +66,13 @@ public:
     // cannot wait the whole time shorten it.
     void SetReminderQuietForTesting(int ms) { reminderQuietMs_ = ms; }
 
-    // Window menu and printer (rally_app.cpp).
+    // Window menu and printer.
     void TileWindows();
     void CascadeWindows();
     void SellScannedItem(tv::TEvent& event);
-    void PrinterNotReady();
-    void CancelPrinting();
+    void PrinterNotReady() override;
+    void CancelPrinting() override;
+    bool MayExit() override;
     // The lines queued or held by the printer that no target has taken yet.
     std::size_t LinesToPrint() const;
 
@@ -126,10 +113,10 @@ private:
     void FeedPrinter();
     void ShowPrinterNotice();
     bool AtDesktop();
-    bool MayExit();
     bool AskYesNo(std::string_view text);
     void ClearWholeScreen();
 
+    std::span<const TCommandRow> commands_;
     TRallyState& state_;
     os::Printer& printer_;
     std::function<void()> tone_;
@@ -145,21 +132,3 @@ private:
     std::int64_t lastNotReadyMs_ = -1;    // the feed last found the printer not ready then
     std::size_t queuedSeen_ = 0;          // lines queued after the last feed
 };
-
-// The menu bar, with a notice at its right end that takes no key (the printer's state).
-class TRallyMenuBar : public tv::TMenuBar {
-public:
-    using tv::TMenuBar::TMenuBar;
-    void draw() override;
-    void SetNotice(std::string text);
-    const std::string& Notice() const { return notice_; }
-
-private:
-    std::string notice_;
-};
-
-// The menu tree and the status line of the program, as the menu bar and status line get them.
-std::vector<tv::TMenuItem> RallyMenuTree();
-std::vector<tv::TStatusItem> RallyStatusItems();
-// The groups and items of the colour dialog.
-std::vector<tv::TColorGroup> RallyColourGroups();

@@ -9,7 +9,7 @@
 #include "platform/tv/colour_dialog.h"
 #include "platform/tv/dialog.h"
 #include "platform/tv/static_text.h"
-#include "shell/rally_app.h"
+#include "shell/commands.h"
 
 namespace {
 
@@ -42,32 +42,29 @@ std::vector<tv::TColorGroup> RallyColourGroups() {
     };
 }
 
-void TRallyApp::ShowAbout() {
+void commands::ShowAbout(TCommandHost& host) {
     tv::TDialog box(tv::TRect(0, 0, 40, 13), "About");
     box.options |= tv::ofCentered;
     box.make<tv::TStaticText>(tv::TRect(1, 1, 39, 9), AboutText());
     box.make<tv::TButton>(tv::TRect(15, 10, 25, 12), "~O~K", tv::cmOK, tv::bfDefault);
-    RunDialog(box);
+    host.RunDialog(box);
 }
 
 // The interface lets go of the terminal while the command interpreter runs; nothing of the
 // program runs meanwhile (the print feed waits), and everything is drawn again afterwards.
-void TRallyApp::DosShell() {
-    suspend();
-    os::console::Write("Type EXIT to return...");
-    os::console::Flush();
-    // Whether it started or how it ended does not matter: the program comes back either way.
-    os::RunCommandInterpreter();
-    resume();
-    redraw();
+void commands::DosShell(TCommandHost& host) {
+    host.AwayFromScreen([] {
+        os::console::Write("Type EXIT to return...");
+        os::console::Flush();
+        // Whether it started or how it ended does not matter: the program comes back either way.
+        os::RunCommandInterpreter();
+    });
 }
 
 // The dialog works on a copy of the colours, so Cancel leaves every one as it was.
-void TRallyApp::ChangeColours() {
+void commands::ChangeColours(TCommandHost& host) {
     tv::TColorDialog dialog("", RallyColourGroups());
-    dialog.setPalette(appPalette());
-    if (RunDialog(dialog) == tv::cmCancel) return;
-    setAppPalette(dialog.palette());
-    doneMemory();
-    redraw();
+    dialog.setPalette(host.Colours());
+    if (host.RunDialog(dialog) == tv::cmCancel) return;
+    host.SetColours(dialog.palette());
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "items/item_files.h"
 #include "platform/tv/scroller.h"
 #include "platform/tv/window.h"
 
@@ -13,9 +14,8 @@ namespace tv {
 class TScrollBar;
 }
 
-// Item numbers 0 to 499 are listed, one per row, row r showing item r.
-inline constexpr int kListedItemCount = 500;
-// The list scrolls over this many columns, though only the rows are used: there is no
+// Item numbers 0 to 499 are listed, one per row, row r showing item r: kListedItemCount rows
+// (items/item_files.h). The list scrolls over this many columns, though only the rows are used: there is no
 // horizontal scroll bar and rows are drawn from their first column.
 inline constexpr int kItemListColumns = 128;
 

@@ -15,10 +15,10 @@ tv::TEvent Command(std::uint16_t number) { return tv::TEvent::command(number); }
 TEST(ShellCommandTable, ACommandItDoesNotHoldPassesUntouched) {
     AppFixture f;
     int info = 0;
-    tv::TEvent event = tv::TEvent::command(199, &info);
+    tv::TEvent event = tv::TEvent::command(kNoCommand, &info);
     f.app().handleEvent(event);
     EXPECT_EQ(event.what, tv::evCommand);
-    EXPECT_EQ(event.message.command, 199);
+    EXPECT_EQ(event.message.command, kNoCommand);
     EXPECT_EQ(event.message.infoPtr, &info);
     // Nothing ran: no dialog asked the script for a key.
     EXPECT_EQ(f.screen.flushCount(), 0);
