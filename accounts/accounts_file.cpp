@@ -2,27 +2,31 @@
 
 #include "accounts/amounts.h"
 #include "common/file_helpers.h"
-#include "platform/os/fatal.h"
 #include "platform/os/file_lock.h"
 #include "platform/os/text_file.h"
 
 namespace {
 
-constexpr int kInvalidNumber = 106;
-
 // What registration and sale read: line 1 by the strict number read, line 2 as text.
 struct Totals {
-    double commissions = 0;
+    std::optional<double> commissions;  // nullopt: line 1 is not a number
     std::string chargesText;
 };
 
-// Line 1 must hold a number: anything else is a damaged file and ends the program.
-double ReadNumberLine(os::TextFile& file) {
+// Line 1 by the strict number read; an empty file gives 0.
+std::optional<double> ReadNumberLine(os::TextFile& file) {
     const auto token = file.ReadToken();
-    if (!token) return 0;
-    const auto value = ParseNumber(*token);
-    if (!value) os::FatalFileError(kInvalidNumber);
-    return *value;
+    if (!token) return 0.0;
+    return ParseNumber(*token);
+}
+
+// Line 2 as the view reads it, except that a text which is not a number is not taken as 0: a
+// registration would write the charge alone over the stall's charges. A missing or blank line
+// is 0, as an empty file is.
+std::optional<double> ChargesOf(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return 0.0;
+    return ParseNumber(text.substr(first));
 }
 
 bool ReadTotals(Totals& totals) {
@@ -32,6 +36,18 @@ bool ReadTotals(Totals& totals) {
     file.ReadLine(totals.chargesText, 255);
     file.Close();
     return true;
+}
+
+// The commissions total after a sale, or the reason there is none to write. Ok with nothing in
+// `total` when the sale takes no commission.
+AccountsResult CommissionsAfterSale(const Totals& totals, double price, double percent, double chargeBreak,
+                                    std::optional<double>& total) {
+    if (!totals.commissions) return AccountsResult::CommissionsUnreadable;
+    if (!TakesCommission(price, chargeBreak)) return AccountsResult::Ok;
+    const double commission = SaleCommission(price, percent);
+    total = *totals.commissions + commission;
+    if (!IsStorableAmount(commission) || !IsStorableAmount(*total)) return AccountsResult::TooLarge;
+    return AccountsResult::Ok;
 }
 
 bool WriteLines(std::string_view line1, std::string_view line2) {
@@ -68,8 +84,12 @@ AccountsResult AddCharge(double charge) {
     if (const AccountsResult locked = LockAccounts(lock); locked != AccountsResult::Ok) return locked;
     Totals totals;
     if (!ReadTotals(totals)) return AccountsResult::CannotOpen;
-    return Rewrite(FormatScientific(totals.commissions),
-                   FormatScientific(ParseAmount(totals.chargesText) + charge));
+    if (!totals.commissions) return AccountsResult::CommissionsUnreadable;
+    const auto charges = ChargesOf(totals.chargesText);
+    if (!charges) return AccountsResult::ChargesUnreadable;
+    const double total = *charges + charge;
+    if (!IsStorableAmount(charge) || !IsStorableAmount(total)) return AccountsResult::TooLarge;
+    return Rewrite(FormatScientific(*totals.commissions), FormatScientific(total));
 }
 
 AccountsResult AddSaleCommission(double price, double percent, double chargeBreak) {
@@ -77,9 +97,27 @@ AccountsResult AddSaleCommission(double price, double percent, double chargeBrea
     if (const AccountsResult locked = LockAccounts(lock); locked != AccountsResult::Ok) return locked;
     Totals totals;
     if (!ReadTotals(totals)) return AccountsResult::CannotOpen;
-    if (!TakesCommission(price, chargeBreak)) return AccountsResult::Ok;
-    const double commissions = totals.commissions + SaleCommission(price, percent);
-    return Rewrite(FormatScientific(commissions), totals.chargesText);
+    std::optional<double> total;
+    const AccountsResult checked = CommissionsAfterSale(totals, price, percent, chargeBreak, total);
+    if (checked != AccountsResult::Ok || !total) return checked;
+    return Rewrite(FormatScientific(*total), totals.chargesText);
+}
+
+AccountsResult CheckSaleCommission(double price, double percent, double chargeBreak) {
+    Totals totals;
+    if (!ReadTotals(totals)) return AccountsResult::Ok;
+    std::optional<double> total;
+    return CommissionsAfterSale(totals, price, percent, chargeBreak, total);
+}
+
+std::string AccountsUnreadableMessage(AccountsResult result) {
+    std::string line;
+    switch (result) {
+        case AccountsResult::CommissionsUnreadable: line = "line 1 (commissions)"; break;
+        case AccountsResult::ChargesUnreadable: line = "line 2 (charges)"; break;
+        default: return {};
+    }
+    return "ACCOUNTS.KES " + line + " is not a number: nothing is written over it. Compare it with LEDGR";
 }
 
 std::string AccountsLockMessage(AccountsResult result) {
@@ -117,20 +155,32 @@ AccountsResult AccountsChange::Lock() { return LockAccounts(parts_->lock); }
 AccountsResult AccountsChange::Read(bool strict) {
     const auto texts = ReadAccountsTexts();
     Totals totals;
-    if (!texts || (strict && !ReadTotals(totals))) return AccountsResult::CannotOpen;
+    if (!texts || !ReadTotals(totals)) return AccountsResult::CannotOpen;
+    if (strict && !totals.commissions) return AccountsResult::CommissionsUnreadable;
     before_ = *texts;
     commissions_ = totals.commissions;
     return AccountsResult::Ok;
 }
 
-AccountsTexts AccountsChange::WithCharge(double charge) const {
-    return {FormatScientific(commissions_), FormatScientific(ParseAmount(before_.charges) + charge)};
+AccountsResult AccountsChange::WithCharge(double charge, AccountsTexts& after) const {
+    if (!commissions_) return AccountsResult::CommissionsUnreadable;
+    const auto charges = ChargesOf(before_.charges);
+    if (!charges) return AccountsResult::ChargesUnreadable;
+    const double total = *charges + charge;
+    if (!IsStorableAmount(charge) || !IsStorableAmount(total)) return AccountsResult::TooLarge;
+    after = {FormatScientific(*commissions_), FormatScientific(total)};
+    return AccountsResult::Ok;
 }
 
-std::optional<AccountsTexts> AccountsChange::WithCommission(double price, double percent,
-                                                            double chargeBreak) const {
-    if (!TakesCommission(price, chargeBreak)) return std::nullopt;
-    return AccountsTexts{FormatScientific(commissions_ + SaleCommission(price, percent)), before_.charges};
+AccountsResult AccountsChange::WithCommission(double price, double percent, double chargeBreak,
+                                              std::optional<AccountsTexts>& after) const {
+    std::optional<double> total;
+    const Totals totals{commissions_, before_.charges};
+    const AccountsResult checked = CommissionsAfterSale(totals, price, percent, chargeBreak, total);
+    after.reset();
+    if (checked == AccountsResult::Ok && total)
+        after = AccountsTexts{FormatScientific(*total), before_.charges};
+    return checked;
 }
 
 AccountsResult AccountsChange::Prepare(const AccountsTexts& after) {

@@ -18,9 +18,17 @@ enum class AccountsResult {
     NoLocks,       // the file system keeps no locks, so the file is not changed blindly
     Refused,       // the lock file beside it (a Windows till's ACCOUNTS.KES.LCK) cannot be a
                    // lock: nothing changed
+    // A total the change needs is not a number (a damaged or hand-edited file): the file is
+    // left as it is, for the operator to compare with the ledger before anything is added.
+    CommissionsUnreadable,  // line 1
+    ChargesUnreadable,      // line 2
+    TooLarge,               // the new total would not be a finite amount that reads back: nothing written
 };
 // The operator's words for Busy, NoLocks and Refused (empty for the others).
 std::string AccountsLockMessage(AccountsResult result);
+// The operator's words for a total that cannot be read, naming the file and its line (empty
+// for the other results).
+std::string AccountsUnreadableMessage(AccountsResult result);
 
 // Registration: reads both totals, adds the charge to the charges total and rewrites both
 // lines in the exponent form.
@@ -30,6 +38,13 @@ AccountsResult AddCharge(double charge);
 // price x percent / 100 to the commissions total and rewrites line 1 in the exponent form and
 // line 2 exactly as read. At or below the break the file is not rewritten (result Ok).
 AccountsResult AddSaleCommission(double price, double percent, double chargeBreak);
+
+// What AddSaleCommission would meet, found before anything of the sale is written: TooLarge
+// when the commission, or the commissions total with it, would not be a storable amount;
+// CommissionsUnreadable for a line 1 that is not a number; Ok otherwise (also when the file
+// cannot be opened: the sale then meets that itself, as it always did). Writes nothing and
+// takes no lock, so the change itself checks again.
+AccountsResult CheckSaleCommission(double price, double percent, double chargeBreak);
 
 // Both totals zero ("0" and "0"). False when the file cannot be created, or when the lock
 // cannot be had (a reset in the middle of another till's addition would be undone by it).
@@ -60,14 +75,16 @@ public:
 
     // Ok, Busy or NoLocks.
     AccountsResult Lock();
-    // Ok or CannotOpen. `strict`: line 1 is read strictly too, and one that is not a number is a
-    // fatal file error (106), as for every addition.
+    // Ok or CannotOpen; with `strict` also CommissionsUnreadable for a line 1 that is not a
+    // number, as every addition refuses it.
     AccountsResult Read(bool strict = true);
     const AccountsTexts& Before() const { return before_; }
     // The lines after adding a charge (both in the exponent form), or a sale's commission
-    // (nullopt at or below the break: the file is not rewritten).
-    AccountsTexts WithCharge(double charge) const;
-    std::optional<AccountsTexts> WithCommission(double price, double percent, double chargeBreak) const;
+    // (`after` empty at or below the break: the file is not rewritten). Ok, or why there are
+    // none: CommissionsUnreadable, ChargesUnreadable, TooLarge.
+    AccountsResult WithCharge(double charge, AccountsTexts& after) const;
+    AccountsResult WithCommission(double price, double percent, double chargeBreak,
+                                  std::optional<AccountsTexts>& after) const;
     // Ok or CannotCreate: the new file is written but not yet in place.
     AccountsResult Prepare(const AccountsTexts& after);
     // Puts the prepared file in place (a failure there is a fatal file error).
@@ -77,5 +94,5 @@ private:
     struct Parts;
     std::unique_ptr<Parts> parts_;
     AccountsTexts before_;
-    double commissions_ = 0;
+    std::optional<double> commissions_;  // nullopt: line 1 is not a number
 };

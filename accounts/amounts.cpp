@@ -166,6 +166,23 @@ double ParseAmount(std::string_view text) {
     return ParseNumber(text.substr(first)).value_or(0);
 }
 
+bool IsNumberTooLarge(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    text.remove_prefix(first);
+    bool mantissaDigits = false;
+    if (!HasNumberShape(text, mantissaDigits) || !mantissaDigits || ParseNumber(text)) return false;
+    if (text[0] == '+' || text[0] == '-') text.remove_prefix(1);
+    return IsHuge(text);
+}
+
+bool IsStorableAmount(double x) {
+    if (!std::isfinite(x)) return false;
+    const std::string stored = FormatScientific(x);
+    const auto back = ParseNumber(stored.substr(stored.find_first_not_of(' ')));
+    return back && FormatScientific(*back) == stored;
+}
+
 std::string FormatScientific(double x) {
     if (!std::isfinite(x)) return PadLeft(NonFiniteText(x), 17);
     if (x == 0) return " 0.0000000000E+00";

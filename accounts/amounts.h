@@ -13,6 +13,16 @@ std::optional<double> ParseNumber(std::string_view text);
 // As ParseNumber after skipping leading blanks; 0 for a text that is not a number.
 double ParseAmount(std::string_view text);
 
+// True for a text that has the shape of a number after its leading blanks but stands for a
+// value beyond the range of a double ("1e309"). ParseAmount gives 0 for it as for a word, so a
+// price or charge typed so would silently count as nothing: it is refused where it is typed.
+bool IsNumberTooLarge(std::string_view text);
+
+// True when x may go into the accounts file: it is finite, and its exponent form reads back as
+// a number with the same exponent form. 1.7976931348E+308 is the largest such amount; an amount
+// that rounds to 1.7976931349E+308 does not (that text is beyond the range of a double).
+bool IsStorableAmount(double x);
+
 // Exactly 17 characters: sign (" " or "-"), d.dddddddddd, "E", exponent sign, two digits,
 // the mantissa rounded to 11 significant digits, a half away from zero. Exponents of 100 and
 // more (amounts no stall takes) get all their digits, so the text grows by one; the readers

@@ -29,12 +29,12 @@ std::int16_t BarLength(std::uint64_t count) {
 }
 
 // Reads up to a whole block; a read error is fatal.
-std::size_t ReadBlock(int fd, char* buffer) {
+std::size_t ReadBlock(int fd, char* buffer, std::string_view name) {
     std::size_t got = 0;
     while (got < kBlock) {
         const ssize_t n = ::read(fd, buffer + got, kBlock - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) os::FatalFileError(100);
+        if (n < 0) os::FatalFileError(100, name);
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
@@ -43,7 +43,7 @@ std::size_t ReadBlock(int fd, char* buffer) {
 
 // Writes as much of the block as the disk takes; a full disk shows as a short count, any
 // other failure is fatal.
-std::size_t WriteBlock(int fd, const char* buffer, std::size_t size) {
+std::size_t WriteBlock(int fd, const char* buffer, std::size_t size, std::string_view name) {
     std::size_t put = 0;
     while (put < size) {
         const ssize_t n = ::write(fd, buffer + put, size - put);
@@ -51,7 +51,7 @@ std::size_t WriteBlock(int fd, const char* buffer, std::size_t size) {
         if (n < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) break;
         if (n < 0) {
             const int number = os::DosErrorFromErrno(errno);
-            os::FatalFileError(number == 100 ? 101 : number);
+            os::FatalFileError(number == 100 ? 101 : number, name);
         }
         if (n == 0) break;
         put += static_cast<std::size_t>(n);
@@ -59,8 +59,8 @@ std::size_t WriteBlock(int fd, const char* buffer, std::size_t size) {
     return put;
 }
 
-void CloseOrFail(int fd, int errorNumber) {
-    if (::close(fd) != 0 && errno != EINTR) os::FatalFileError(errorNumber);
+void CloseOrFail(int fd, int errorNumber, std::string_view name) {
+    if (::close(fd) != 0 && errno != EINTR) os::FatalFileError(errorNumber, name);
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ std::uint8_t CopyFile(std::string_view sourceName, std::string_view targetName, 
         return kCopyNoSource;
     }
     struct stat info {};
-    if (::fstat(in, &info) != 0) os::FatalFileError(100);
+    if (::fstat(in, &info) != 0) os::FatalFileError(100, sourceText);
     // A directory opens for reading on POSIX but holds no bytes to copy.
     if (S_ISDIR(info.st_mode)) {
         ::close(in);
@@ -137,9 +137,9 @@ std::uint8_t CopyFile(std::string_view sourceName, std::string_view targetName, 
     std::size_t read = 0;
     std::size_t written = 0;
     do {
-        read = ReadBlock(in, buffer);
+        read = ReadBlock(in, buffer, sourceText);
         if (divisor == 0) divisor = static_cast<std::uint16_t>(read);
-        written = WriteBlock(out, buffer, read);
+        written = WriteBlock(out, buffer, read, targetText);
         total += read;
         os::console::GotoXY(1, row);
         if (divisor != 0) {
@@ -148,8 +148,8 @@ std::uint8_t CopyFile(std::string_view sourceName, std::string_view targetName, 
     } while (read != 0 && written == read);
     os::console::WriteLine();
     os::console::Flush();
-    CloseOrFail(in, 100);
-    CloseOrFail(out, 101);
+    CloseOrFail(in, 100, sourceText);
+    CloseOrFail(out, 101, targetText);
     return written < read ? kCopyTargetFull : kCopyDone;
 }
 

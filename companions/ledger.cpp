@@ -9,6 +9,8 @@
 #include "accounts/amounts.h"
 #include "companions/record_names.h"
 #include "items/journal.h"
+#include "companions/wipe_journal.h"
+#include "items/item_operations.h"
 #include "items/lookup_operations.h"
 #include "items/till_state.h"
 #include "platform/os/cp437.h"
@@ -26,6 +28,12 @@ std::string FileNameOf(ItemFileKind kind, std::string_view number) {
 bool IsAmount(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
     return first != std::string_view::npos && ParseNumber(text.substr(first)).has_value();
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 void ReadOwner(std::string_view dataDirectory, LedgerItem& item) {
@@ -56,16 +64,26 @@ void ReadSale(const TConfig& config, std::string_view dataDirectory, LedgerItem&
     file.Close();
     item.buyingPrice = sale.BuyingPrice;
     item.price = ParseAmount(sale.BuyingPrice);
-    if (sale.BuyingPrice.empty()) {
-        item.notes.push_back("the sale holds no price: it counts as 0");
-    } else if (!IsAmount(sale.BuyingPrice)) {
-        item.notes.push_back("the price paid \"" + sale.BuyingPrice + "\" is not a number: it counts as 0");
-    }
     const double percent = ParseAmount(config.CommissionPercent);
     const double chargeBreak = ParseAmount(config.ChargeBreak);
     item.commission = TakesCommission(item.price, chargeBreak) ? SaleCommission(item.price, percent) : 0;
     // What the owner's receipt says, to the penny: the price less the commission in whole pence.
-    item.balance = ParseAmount(FiguresOfSale(sale.BuyingPrice, config).balance);
+    const std::string receipt = FiguresOfSale(sale.BuyingPrice, config).balance;
+    item.balance = ParseAmount(receipt);
+    if (sale.BuyingPrice.empty()) {
+        item.notes.push_back("the sale holds no price: it counts as 0");
+        return;
+    }
+    const std::string note = NoCommissionNote(sale.BuyingPrice, config);
+    if (note.empty()) return;
+    item.notes.push_back(note);
+    if (IsAmount(sale.BuyingPrice)) return;
+    // The receipt showed the text as typed ("20 "): the owner was told that figure, so it is
+    // the one shown and, where the text without its blanks is a number, the one counted.
+    item.receiptFigure = receipt;
+    item.price = item.balance = ParseAmount(TrimBlanks(receipt));
+    if (!IsAmount(TrimBlanks(receipt)))
+        item.notes.push_back("the receipt's figure \"" + receipt + "\" counts as 0");
 }
 
 std::string LowerAscii(std::string_view text) {
@@ -74,12 +92,6 @@ std::string LowerAscii(std::string_view text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return lower;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // What makes two owners one: the name and callsign without letter case or surrounding blanks.
@@ -187,7 +199,16 @@ LedgerItem ReadLedgerItem(const TConfig& config, std::string_view dataDirectory,
 std::optional<TillAccounts> ReadTillAccounts(std::string_view name) {
     const auto texts = ReadAccountsTexts(name);
     if (!texts) return std::nullopt;
-    return TillAccounts{std::string(name), ParseAmount(texts->commissions), ParseAmount(texts->charges)};
+    TillAccounts till{std::string(name), ParseAmount(texts->commissions), ParseAmount(texts->charges), {}};
+    // The main program refuses to add to a total that is not a number; the ledger names it.
+    const auto note = [&](std::string_view text, std::string_view line) {
+        if (TrimBlanks(text).empty() || IsAmount(text)) return;
+        till.unreadable.push_back(till.name + " " + std::string(line) + " \"" + std::string(text) +
+                                  "\" is not a number: it counts as 0");
+    };
+    note(texts->commissions, "line 1 (commissions)");
+    note(texts->charges, "line 2 (charges)");
+    return till;
 }
 
 Ledger BuildLedger(const TConfig& config, std::string_view dataDirectory,
@@ -263,7 +284,9 @@ std::vector<std::string> ItemsThatDisagree(const Ledger& ledger) {
 bool IsRegisterFileName(std::string_view name) {
     const std::size_t slash = name.find_last_of("\\/:");
     const std::string last = LowerAscii(slash == std::string_view::npos ? name : name.substr(slash + 1));
-    for (std::string_view settings : {kConfigFileName, kPrinterFileName, kAccountsFileName}) {
+    for (std::string_view settings :
+         {kConfigFileName, kPrinterFileName, kAccountsFileName, kQuestionnaireFileName, kItemLockName,
+          kOperationsJournalName, kJournalFileName}) {
         if (last == LowerAscii(settings)) return true;
     }
     return ParseRecordFileName(os::Cp437ToUtf8KeepControls(last)).has_value();

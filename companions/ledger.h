@@ -19,6 +19,12 @@ namespace companions {
 
 inline constexpr std::string_view kLedgerFileName = "LEDGER.TXT";
 
+// Files of the register beside the settings, the accounts and the record files, which the
+// ledger never writes over: the questionnaire (in the item file directory) and the journal of
+// whole operations. The tills' lock is kItemLockName, the wiper's journal kJournalFileName.
+inline constexpr std::string_view kQuestionnaireFileName = "FEEDBACK.FRM";
+inline constexpr std::string_view kOperationsJournalName = "JOURNAL.KES";
+
 // One item number that has a record file.
 struct LedgerItem {
     std::string number;  // plain decimal, as in the file names
@@ -30,6 +36,7 @@ struct LedgerItem {
     double price = 0;                // sold: ParseAmount of it
     double commission = 0;           // sold: price x percent / 100 above the charge break, else 0
     double balance = 0;              // sold: what the owner's receipt says is due
+    std::string receiptFigure;       // sold at a price that is no number: the text the receipt showed
     std::vector<std::string> notes;  // damage and doubts, one sentence each
 };
 
@@ -67,6 +74,7 @@ struct TillAccounts {
     std::string name;  // the file as named, a DOS path
     double commissions = 0;
     double charges = 0;
+    std::vector<std::string> unreadable;  // a sentence for each total that is not a number
 };
 
 struct LedgerAccounts {
@@ -119,8 +127,9 @@ std::optional<TillAccounts> ReadTillAccounts(std::string_view name);
 Ledger BuildLedger(const TConfig& config, std::string_view dataDirectory,
                    const std::vector<std::string>& numbers, const std::vector<TillAccounts>& tills);
 
-// True for a name (its last part) that the register uses: the settings and accounts files and
-// every record file name. The ledger never writes over one of them.
+// True for a name (its last part) that the register uses: the settings and accounts files, the
+// questionnaire, the lock and journal files and every record file name. The ledger never writes
+// over one of them (and compares its outputs with the register's files on the disk as well).
 bool IsRegisterFileName(std::string_view name);
 
 // The report, code page 437 lines without their line ends.

@@ -49,11 +49,19 @@ std::string OwnerTitle(const OwnerGroup& owner) {
     return owner.known ? "Owner: " + OwnerName(owner) : "Owner not known (no readable item file)";
 }
 
+// A sale at a price that is no number shows, as paid and as due, the figure its receipt showed.
+std::string Figure(const LedgerItem& item, double amount) {
+    if (item.receiptFigure.empty()) return Money(amount);
+    const std::size_t first = item.receiptFigure.find_first_not_of(' ');
+    if (first == std::string::npos) return "\"" + item.receiptFigure + "\"";
+    return item.receiptFigure.substr(first, item.receiptFigure.find_last_not_of(' ') - first + 1);
+}
+
 void AddItem(std::vector<std::string>& lines, const LedgerItem& item) {
     const bool sold = item.status == ItemStatus::Sold;
     lines.push_back(ItemRow(item.number, item.record.Description, StatusWord(item.status),
-                            item.record.AskingPrice, sold ? Money(item.price) : "",
-                            sold ? Money(item.commission) : "", sold ? Money(item.balance) : ""));
+                            item.record.AskingPrice, sold ? Figure(item, item.price) : "",
+                            sold ? Money(item.commission) : "", sold ? Figure(item, item.balance) : ""));
     for (const std::string& note : item.notes) lines.push_back("         ! " + note);
 }
 
@@ -129,10 +137,11 @@ bool Agrees(double ledger, double theirs) { return Money(ledger) == Money(theirs
 // A total beside the accounts file's figure; the difference only where the two differ to the
 // penny, which is all either of them shows.
 std::string CompareRow(std::string_view label, double ledger, const LedgerAccounts& accounts, double theirs) {
-    std::string row = PadRight(label, 36) + PadLeft(Money(ledger), 10);
+    // A blank before every column, so that an amount wider than its column stays a word.
+    std::string row = PadRight(label, 36) + " " + PadLeft(Money(ledger), 9);
     if (!accounts.readable) return row;
-    row += PadLeft(Money(theirs), 14);
-    if (!Agrees(ledger, theirs)) row += PadLeft(Money(Shown(theirs) - Shown(ledger)), 12);
+    row += " " + PadLeft(Money(theirs), 13);
+    if (!Agrees(ledger, theirs)) row += " " + PadLeft(Money(Shown(theirs) - Shown(ledger)), 11);
     return row;
 }
 
@@ -143,11 +152,11 @@ void AddTills(std::vector<std::string>& lines, const LedgerAccounts& accounts) {
     lines.push_back(PadRight("Accounts of the tills", 50) + PadLeft("Commissions", 15) +
                     PadLeft("Charges", 15));
     for (const TillAccounts& till : accounts.tills) {
-        lines.push_back(PadRight("  " + till.name, 50) + PadLeft(Money(till.commissions), 15) +
-                        PadLeft(Money(till.charges), 15));
+        lines.push_back(PadRight("  " + till.name, 50) + " " + PadLeft(Money(till.commissions), 14) + " " +
+                        PadLeft(Money(till.charges), 14));
     }
-    lines.push_back(PadRight("  All " + std::to_string(accounts.tills.size()) + " tills", 50) +
-                    PadLeft(Money(accounts.commissions), 15) + PadLeft(Money(accounts.charges), 15));
+    lines.push_back(PadRight("  All " + std::to_string(accounts.tills.size()) + " tills", 50) + " " +
+                    PadLeft(Money(accounts.commissions), 14) + " " + PadLeft(Money(accounts.charges), 14));
 }
 
 // Which items make the difference, as far as the journal can tell.
@@ -184,9 +193,9 @@ void AddTotals(std::vector<std::string>& lines, const Ledger& ledger) {
     std::string heading = PadRight("Totals", 36) + PadLeft("Ledger", 10);
     if (a.readable) heading += PadLeft("Accounts", 14) + PadLeft("Difference", 12);
     lines.push_back(heading);
-    lines.push_back(PadRight("Prices paid (" + std::to_string(t.sold) + " sold)", 36) +
-                    PadLeft(Money(t.prices), 10));
-    lines.push_back(PadRight("Balances due to owners", 36) + PadLeft(Money(t.balances), 10));
+    lines.push_back(PadRight("Prices paid (" + std::to_string(t.sold) + " sold)", 36) + " " +
+                    PadLeft(Money(t.prices), 9));
+    lines.push_back(PadRight("Balances due to owners", 36) + " " + PadLeft(Money(t.balances), 9));
     lines.push_back(CompareRow("Commissions", t.commissions, a, a.commissions));
     const std::string charge = Money(ParseAmount(ledger.config.ChargePerItem));
     lines.push_back(
@@ -198,6 +207,9 @@ void AddTotals(std::vector<std::string>& lines, const Ledger& ledger) {
     lines.push_back("Items: " + std::to_string(t.registered) + " registered, " + std::to_string(t.sold) +
                     " sold, " + std::to_string(t.reclaimed) + " reclaimed, " + std::to_string(t.onSale) +
                     " still on sale.");
+    for (const TillAccounts& till : a.tills) {
+        for (const std::string& unreadable : till.unreadable) lines.push_back(unreadable + ".");
+    }
     if (!a.readable) {
         lines.push_back("The accounts file cannot be opened: there is nothing to compare the totals with.");
     } else if (Agrees(t.commissions, a.commissions) && Agrees(t.charges, a.charges)) {
@@ -281,7 +293,9 @@ std::vector<std::string> LedgerCsv(const Ledger& ledger) {
     for (const OwnerGroup& owner : ledger.owners) {
         for (const LedgerItem& item : owner.items) {
             const bool sold = item.status == ItemStatus::Sold;
-            const auto amount = [sold](double value) { return CsvCell{sold ? Money(value) : "", true}; };
+            const auto amount = [&](double value) {
+                return CsvCell{sold ? Figure(item, value) : "", item.receiptFigure.empty()};
+            };
             lines.push_back(CsvRow({{owner.name},
                                     {owner.callsign},
                                     {item.number, true},
@@ -289,7 +303,7 @@ std::vector<std::string> LedgerCsv(const Ledger& ledger) {
                                     {StatusWord(item.status)},
                                     {item.record.AskingPrice},
                                     amount(item.price),
-                                    amount(item.commission),
+                                    {sold ? Money(item.commission) : "", true},
                                     amount(item.balance),
                                     {JoinNotes(item.notes)}}));
         }

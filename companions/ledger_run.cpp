@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,9 @@
 #include "common/file_helpers.h"
 #include "companions/companion_config.h"
 #include "companions/ledger.h"
+#include "companions/record_names.h"
 #include "companions/wipe_journal.h"
+#include "items/item_operations.h"
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
 #include "platform/os/cp437.h"
@@ -86,17 +89,124 @@ bool CheckOutputNames(const LedgerOptions& options, std::string* error) {
     return true;
 }
 
+std::string AccountsNameFor(const LedgerOptions& options) {
+    if (!options.archive) return std::string(kAccountsFileName);
+    return *options.archive + "\\" + std::string(kAccountsFileName);
+}
+
+// ---- Outputs compared with the register as files ---------------------------------------------
+
+#ifdef _WIN32
+constexpr const char* kHostSeparators = "\\/";
+#else
+constexpr const char* kHostSeparators = "/";
+#endif
+
+// The directory part and the last part of a host path.
+std::pair<std::string, std::string> SplitHostPath(const std::string& path) {
+    const std::size_t slash = path.find_last_of(kHostSeparators);
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? path.substr(0, 1) : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// True when two host paths are one file on the disk (device and inode, however spelt, through
+// hard and symbolic links), or, for a file not there yet, one name in one directory.
+bool SameHostFile(const std::string& a, const std::string& b, int links);
+
+// A link that points at nothing yet stands for the file it would make: its target.
+std::string LinkTarget(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path link(path);
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(link, error))) return {};
+    std::filesystem::path target = std::filesystem::read_symlink(link, error);
+    if (error) return {};
+    if (target.is_relative()) target = link.parent_path() / target;
+    return target.string();
+}
+
+bool SameHostFile(const std::string& a, const std::string& b, int links) {
+    if (os::SameFileOnDisk(a, b)) return true;
+    if (links < 8) {
+        if (const std::string target = LinkTarget(a); !target.empty())
+            return SameHostFile(target, b, links + 1);
+        if (const std::string target = LinkTarget(b); !target.empty())
+            return SameHostFile(a, target, links + 1);
+    }
+    const auto [dirA, lastA] = SplitHostPath(a);
+    const auto [dirB, lastB] = SplitHostPath(b);
+    return SameTextIgnoringCase(lastA, lastB) && os::SameFileOnDisk(dirA, dirB);
+}
+
+bool SameHostFile(const std::string& a, const std::string& b) { return SameHostFile(a, b, 0); }
+
+struct RegisterFile {
+    std::string shownName;  // as the operator knows it
+    std::string hostPath;
+};
+
+// Every file of the register the ledger could meet: the settings, the accounts, the journal of
+// whole operations and those of the wiper, and in the item file directory every record file,
+// the questionnaire and the tills' lock.
+std::vector<RegisterFile> RegisterFiles(const LedgerOptions& options, const std::string& dataDirectory) {
+    std::vector<RegisterFile> files;
+    for (std::string_view name :
+         {kConfigFileName, kPrinterFileName, kAccountsFileName, kOperationsJournalName}) {
+        files.push_back({std::string(name), os::HostPath(name)});
+    }
+    for (const std::string& accounts : options.accounts) files.push_back({accounts, os::HostPath(accounts)});
+    if (options.archive) {
+        const std::string name = AccountsNameFor(options);
+        files.push_back({name, os::HostPath(name)});
+    }
+    const std::string data = HostDirectory(dataDirectory);
+    for (std::string_view name :
+         {kQuestionnaireFileName, kItemLockName, kOperationsJournalName, kJournalFileName}) {
+        files.push_back({dataDirectory + "\\" + std::string(name),
+                         os::HostPath(dataDirectory + "\\" + std::string(name))});
+    }
+    if (const auto records = ListRecordFiles(dataDirectory)) {
+        for (const RecordFileName& record : *records) {
+            files.push_back({dataDirectory + "\\" + record.entry, data + "/" + record.entry});
+        }
+    }
+    return files;
+}
+
+// The outputs must be files of their own: neither one of the register's (the settings, the
+// records, the questionnaire, the lock and journal files, the accounts read) nor each other.
+// False with a message.
+bool CheckOutputFiles(const LedgerOptions& options, const std::string& dataDirectory) {
+    std::vector<std::string> outputs{options.out};
+    if (options.csv) outputs.push_back(*options.csv);
+    const std::vector<RegisterFile> register_ = RegisterFiles(options, dataDirectory);
+    for (const std::string& output : outputs) {
+        const std::string host = os::HostPath(output);
+        if (const std::string target = LinkTarget(host); !target.empty() && IsRegisterFileName(target)) {
+            Say("It writes no file of the register, and " + output + " is a link to " + target +
+                ": nothing is written.");
+            return false;
+        }
+        for (const RegisterFile& file : register_) {
+            if (!SameHostFile(host, file.hostPath)) continue;
+            Say("It writes no file of the register, and " + output + " is " + file.shownName +
+                " on the disk: nothing is written.");
+            return false;
+        }
+    }
+    if (options.csv && SameHostFile(os::HostPath(options.out), os::HostPath(*options.csv))) {
+        Say("The report and its spreadsheet copy need two different files, and " + options.out + " and " +
+            *options.csv + " are one: nothing is written.");
+        return false;
+    }
+    return true;
+}
+
 bool WriteLines(std::string_view name, const std::vector<std::string>& lines) {
     os::TextFile file;
     if (!OpenForWriting(file, name)) return false;
     for (const std::string& line : lines) file.WriteLine(line);
     file.Close();
     return true;
-}
-
-std::string AccountsNameFor(const LedgerOptions& options) {
-    if (!options.archive) return std::string(kAccountsFileName);
-    return *options.archive + "\\" + std::string(kAccountsFileName);
 }
 
 // The accounts to compare with. Without --accounts, the one file (as it was in the archive, for
@@ -223,6 +333,7 @@ int RunLedger(const LedgerOptions& options) {
         Say("Run WIPER to finish or undo that wipe; then the ledger can be made.");
         return kLedgerFailed;
     }
+    if (!CheckOutputFiles(options, dataDirectory)) return kLedgerFailed;
     const auto numbers = LedgerNumbers(dataDirectory);
     if (!numbers) {
         Say("The item file directory " + dataDirectory + " does not exist.");

@@ -1,5 +1,6 @@
 // The wiper's conversation on the console: the password, the confirmation and the report.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,9 +128,20 @@ std::vector<std::string> StandingOfTheEvent(const std::string& filePath,
                                 : std::to_string(onSale) + (onSale == 1 ? " item is" : " items are") +
                                       " still on sale: not sold, and not yet handed back to the owner.");
     const auto newest = NewestRecordFile(HostDirectory(filePath), entries);
-    const auto ledger = disk::ModifiedTime(os::HostPath(kLedgerFileName), true);
+    const std::string ledgerPath = os::HostPath(kLedgerFileName);
+    const auto ledger = disk::ModifiedTime(ledgerPath, true);
+    // Only a plain file with something in it can be a ledger: a FIFO, a directory or an empty
+    // file under that name says nothing of when the event was settled.
+    std::error_code error;
+    const auto kind = std::filesystem::status(ledgerPath, error).type();
     if (!ledger) {
         lines.push_back("There is no LEDGER.TXT: the event has not been settled with LEDGR.");
+    } else if (kind != std::filesystem::file_type::regular) {
+        lines.push_back(std::string("LEDGER.TXT is ") +
+                        (kind == std::filesystem::file_type::directory ? "a directory" : "not a plain file") +
+                        ", not a ledger: the event has not been settled with LEDGR.");
+    } else if (std::filesystem::file_size(ledgerPath, error) == 0 || error) {
+        lines.push_back("LEDGER.TXT is empty: the event has not been settled with LEDGR.");
     } else if (*ledger < newest.first) {
         lines.push_back("LEDGER.TXT is older than the newest record file, " + newest.second +
                         ": run LEDGR again to settle the event as it stands.");

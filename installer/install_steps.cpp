@@ -33,7 +33,8 @@ std::string Joined(std::string_view a, std::string_view b) {
 
 std::string CurrentDirectory() {
     std::string buffer(4096, '\0');
-    if (getcwd(buffer.data(), buffer.size()) == nullptr) os::FatalFileError(os::DosErrorFromErrno(errno));
+    if (getcwd(buffer.data(), buffer.size()) == nullptr)
+        os::FatalFileError(os::DosErrorFromErrno(errno), "the current directory");
     buffer.resize(buffer.find('\0'));
     return buffer;
 }
@@ -41,7 +42,7 @@ std::string CurrentDirectory() {
 // A directory the run cannot do without; failing to make it current ends the run.
 void MakeCurrent(std::string_view directory) {
     int error = 0;
-    if (!os::ChangeDirectory(directory, error)) os::FatalFileError(error);
+    if (!os::ChangeDirectory(directory, error)) os::FatalFileError(error, directory);
 }
 
 void WriteInColour(int colour, std::string_view line) {
@@ -204,7 +205,8 @@ int RunInstaller(const InstallerConsole& console) {
     const std::string directory = AnchoredDirectory(typedDirectory);
 
     int created = 0;
-    if (const int error = MakeInstallDirectories(directory, created); error != 0) os::FatalFileError(error);
+    if (const int error = MakeInstallDirectories(directory, created); error != 0)
+        os::FatalFileError(error, directory);
 
     con::WriteLine();
     const std::optional<char> drive = AskSourceDrive(console);

@@ -76,7 +76,7 @@ bool DeleteItemFile(std::string_view filePath, ItemFileKind kind, std::string_vi
 }
 
 void ReadItemRecord(os::TextFile& file, ItemRecord& record) {
-    if (!TryReadItemRecord(file, record)) os::FatalFileError(kInvalidNumber);
+    if (!TryReadItemRecord(file, record)) os::FatalFileError(kInvalidNumber, file.Name());
 }
 
 bool TryReadItemRecord(os::TextFile& file, ItemRecord& record) {

@@ -25,7 +25,7 @@ void DeleteOldSoldFile(std::string_view filePath, std::string_view number) {
     const auto soldName = ItemFileName(filePath, ItemFileKind::Sold, number);
     if (!soldName || !FileExists(*soldName)) return;
     int error = 0;
-    if (!os::RemoveFile(*soldName, error)) os::FatalFileError(error != 0 ? error : 5);
+    if (!os::RemoveFile(*soldName, error)) os::FatalFileError(error != 0 ? error : 5, *soldName);
 }
 
 RegisterResult FromAccounts(AccountsResult result) {
@@ -35,6 +35,9 @@ RegisterResult FromAccounts(AccountsResult result) {
         case AccountsResult::Busy: return RegisterResult::AccountsBusy;
         case AccountsResult::NoLocks: return RegisterResult::AccountsNoLocks;
         case AccountsResult::Refused: return RegisterResult::AccountsRefused;
+        case AccountsResult::CommissionsUnreadable: return RegisterResult::CommissionsUnreadable;
+        case AccountsResult::ChargesUnreadable: return RegisterResult::ChargesUnreadable;
+        case AccountsResult::TooLarge: return RegisterResult::ChargeTooLarge;
         case AccountsResult::Ok: break;
     }
     return RegisterResult::Registered;
@@ -47,12 +50,23 @@ SaleResult SaleFromAccounts(AccountsResult result) {
         case AccountsResult::Busy: return SaleResult::AccountsBusy;
         case AccountsResult::NoLocks: return SaleResult::AccountsNoLocks;
         case AccountsResult::Refused: return SaleResult::AccountsRefused;
+        // Line 2 is copied through as it stands, so only line 1 can stop a sale.
+        case AccountsResult::CommissionsUnreadable:
+        case AccountsResult::ChargesUnreadable: return SaleResult::CommissionsUnreadable;
+        case AccountsResult::TooLarge: return SaleResult::PriceTooLarge;
         case AccountsResult::Ok: break;
     }
     return SaleResult::Recorded;
 }
 
+// A charge typed as a number too large for any amount would count as 0 (ParseAmount).
+AccountsResult AddChargeOf(const TConfig& config) {
+    if (IsNumberTooLarge(config.ChargePerItem)) return AccountsResult::TooLarge;
+    return AddCharge(ParseAmount(config.ChargePerItem));
+}
+
 SaleResult AddCommissionOf(const TConfig& config, const SaleRecord& sale) {
+    if (IsNumberTooLarge(sale.BuyingPrice)) return SaleResult::PriceTooLarge;
     return SaleFromAccounts(AddSaleCommission(ParseAmount(sale.BuyingPrice),
                                               ParseAmount(config.CommissionPercent),
                                               ParseAmount(config.ChargeBreak)));
@@ -79,7 +93,7 @@ RegisterResult RegisterItem(const TConfig& config, std::string_view number, cons
     if (!OpenItemFileForWriting(itemFile, config.FilePath, ItemFileKind::Item, number)) {
         return RegisterResult::CannotCreateItemFile;
     }
-    if (const RegisterResult accounts = FromAccounts(AddCharge(ParseAmount(config.ChargePerItem)));
+    if (const RegisterResult accounts = FromAccounts(AddChargeOf(config));
         accounts != RegisterResult::Registered) {
         itemFile.Abandon();
         return accounts;
@@ -99,7 +113,10 @@ bool GivesNumberBack(RegisterResult result) {
         case RegisterResult::ItemFilesRefused:
         case RegisterResult::AccountsBusy:
         case RegisterResult::AccountsNoLocks:
-        case RegisterResult::AccountsRefused: return true;
+        case RegisterResult::AccountsRefused:
+        case RegisterResult::CommissionsUnreadable:
+        case RegisterResult::ChargesUnreadable:
+        case RegisterResult::ChargeTooLarge: return true;
         case RegisterResult::CannotDeleteSoldFile:
         case RegisterResult::Registered:
         case RegisterResult::CannotCreateItemFile:
@@ -126,6 +143,11 @@ std::string RegisterMessage(RegisterResult result, std::string_view number) {
         case RegisterResult::AccountsRefused: return AccountsLockMessage(AccountsResult::Refused);
         case RegisterResult::CannotDeleteSoldFile:
             return CutText("DISK ERROR: Cannot delete file SOLD" + std::string(number) + ".INF");
+        case RegisterResult::CommissionsUnreadable:
+            return AccountsUnreadableMessage(AccountsResult::CommissionsUnreadable);
+        case RegisterResult::ChargesUnreadable:
+            return AccountsUnreadableMessage(AccountsResult::ChargesUnreadable);
+        case RegisterResult::ChargeTooLarge: return std::string(kChargeTooLarge);
     }
     return {};
 }
@@ -208,8 +230,19 @@ std::string SaleMessage(SaleResult result, std::string_view number) {
         case SaleResult::AccountsBusy: return AccountsLockMessage(AccountsResult::Busy);
         case SaleResult::AccountsNoLocks: return AccountsLockMessage(AccountsResult::NoLocks);
         case SaleResult::AccountsRefused: return AccountsLockMessage(AccountsResult::Refused);
+        case SaleResult::CommissionsUnreadable:
+            return AccountsUnreadableMessage(AccountsResult::CommissionsUnreadable);
+        case SaleResult::PriceTooLarge: return std::string(kPriceTooLarge);
     }
     return {};
+}
+
+SaleResult CheckSale(const TConfig& config, const SaleRecord& sale) {
+    if (!ItemFileExists(config.FilePath, sale.ItemNumber)) return SaleResult::Recorded;  // the sale says so
+    if (IsNumberTooLarge(sale.BuyingPrice)) return SaleResult::PriceTooLarge;
+    return SaleFromAccounts(CheckSaleCommission(ParseAmount(sale.BuyingPrice),
+                                                ParseAmount(config.CommissionPercent),
+                                                ParseAmount(config.ChargeBreak)));
 }
 
 ReclaimResult RecordReclaim(const TConfig& config, std::string_view number) {
@@ -327,11 +360,17 @@ TillRegistration RegisterAtTill(TillState& till, const TConfig& config, std::int
         // Every failure the operator is told of comes before the first change.
         // Where the journal cannot be made, neither can the item file: said before the accounts.
         if (!session.Ready()) return {RegisterResult::CannotCreateItemFile, number};
+        // A charge typed as a number too large for any amount would count as 0 (ParseAmount).
+        if (IsNumberTooLarge(config.ChargePerItem)) return {RegisterResult::ChargeTooLarge, number};
         AccountsChange accounts;
         if (const RegisterResult locked = FromAccounts(accounts.Lock()); locked != RegisterResult::Registered)
             return {locked, number};
-        if (accounts.Read() != AccountsResult::Ok) return {RegisterResult::CannotFindAccounts, number};
-        const AccountsTexts after = accounts.WithCharge(ParseAmount(config.ChargePerItem));
+        if (const AccountsResult read = accounts.Read(); read != AccountsResult::Ok)
+            return {FromAccounts(read), number};
+        AccountsTexts after;
+        if (const AccountsResult sum = accounts.WithCharge(ParseAmount(config.ChargePerItem), after);
+            sum != AccountsResult::Ok)
+            return {FromAccounts(sum), number};
         if (accounts.Prepare(after) != AccountsResult::Ok)
             return {RegisterResult::CannotCreateAccounts, number};
         const std::string time = TimeText();
@@ -368,7 +407,7 @@ TillRegistration RegisterAtTill(TillState& till, const TConfig& config, std::int
                     session.Undo(entry);
                     number = NextFreeNumber(till, config.FilePath, static_cast<std::int16_t>(number + 1));
                     continue;
-                case os::PlaceResult::Failed: os::FatalFileError(error != 0 ? error : 5);
+                case os::PlaceResult::Failed: os::FatalFileError(error != 0 ? error : 5, *target);
             }
         }
         session.Done(entry);
@@ -399,13 +438,18 @@ SaleResult SellAtTill(TillState& till, const TConfig& config, const SaleRecord& 
     if (!target) return SaleResult::CannotCreateSoldFile;
     // The accounts are locked, read and their new lines prepared before the sale is written, so
     // a sale is never recorded without its commission.
+    if (IsNumberTooLarge(sale.BuyingPrice)) return SaleResult::PriceTooLarge;
     AccountsChange accounts;
     if (const SaleResult locked = SaleFromAccounts(accounts.Lock()); locked != SaleResult::Recorded)
         return locked;
-    if (accounts.Read() != AccountsResult::Ok) return SaleResult::CannotOpenAccounts;
-    const auto after =
-        accounts.WithCommission(ParseAmount(sale.BuyingPrice), ParseAmount(config.CommissionPercent),
-                                ParseAmount(config.ChargeBreak));
+    if (const AccountsResult read = accounts.Read(); read != AccountsResult::Ok)
+        return SaleFromAccounts(read);
+    std::optional<AccountsTexts> after;
+    if (const AccountsResult sum =
+            accounts.WithCommission(ParseAmount(sale.BuyingPrice), ParseAmount(config.CommissionPercent),
+                                    ParseAmount(config.ChargeBreak), after);
+        sum != AccountsResult::Ok)
+        return SaleFromAccounts(sum);
     if (after && accounts.Prepare(*after) != AccountsResult::Ok) return SaleResult::CannotCreateAccounts;
     if (!session.Ready()) return SaleResult::CannotCreateSoldFile;
     const std::string staging = session.Staging();

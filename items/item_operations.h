@@ -36,6 +36,10 @@ enum class RegisterResult : std::uint8_t {
     AccountsNoLocks,
     AccountsRefused,
     CannotDeleteSoldFile,  // a SoldFile of the number is there and cannot be removed: nothing booked
+    // A total of ACCOUNTS.KES is not a number: nothing written, number given back.
+    CommissionsUnreadable,
+    ChargesUnreadable,
+    ChargeTooLarge,  // the charge, or the charges total with it, is no storable amount: the same
 };
 // Records item `number` (plain decimal text) with the details of `record`: the charge per item
 // goes onto the charges total of ACCOUNTS.KES, a SoldFile left from an earlier use of the number
@@ -100,6 +104,10 @@ enum class SaleResult : std::uint8_t {
     AccountsBusy,      // SellAtTill: nothing written
     AccountsNoLocks,   // the same
     AccountsRefused,   // the same
+    // Met after the SoldFile was written, when a check before it (CheckSale) passed: the
+    // SoldFile stays; no commission recorded.
+    CommissionsUnreadable,
+    PriceTooLarge,
 };
 // Records the sale of `sale.ItemNumber` (the text as typed) in its SoldFile and adds the
 // commission to the commissions total; ACCOUNTS.KES is rewritten only when commission is taken.
@@ -110,6 +118,13 @@ SaleResult RecordSale(const TConfig& config, const SaleRecord& sale);
 SaleResult SellAtTill(TillState& till, const TConfig& config, const SaleRecord& sale);
 // The message for a failure (empty for Recorded).
 std::string SaleMessage(SaleResult result, std::string_view number);
+// What the sale would meet in ACCOUNTS.KES, found before anything is written: PriceTooLarge
+// for a price that is a number too large for any amount, or whose commission (or the
+// commissions total with it) would be; CommissionsUnreadable for a commissions total that is
+// not a number; Recorded otherwise.
+SaleResult CheckSale(const TConfig& config, const SaleRecord& sale);
+inline constexpr std::string_view kPriceTooLarge = "Price too large";
+inline constexpr std::string_view kChargeTooLarge = "Charge too large";
 
 // ---- Reclaim --------------------------------------------------------------------------------
 enum class ReclaimResult : std::uint8_t {

@@ -52,6 +52,11 @@ bool ReadSaleForView(const TConfig& config, std::string_view number, SaleRecord&
     return true;
 }
 
+std::string ItemCannotBeOpenedMessage(std::string_view filePath, std::string_view number) {
+    if (!RecordFileExists(filePath, ItemFileKind::Item, number)) return "Item Doesn't Exist!";
+    return CutText("Cannot read ITEM" + std::string(number) + ".INF");
+}
+
 std::string CannotOpenSaleMessage(std::string_view number) {
     return CutText("Cannot open SOLD" + std::string(number) + ".INF");
 }
@@ -61,6 +66,16 @@ SaleFigures FiguresOfSale(std::string_view buyingPrice, const TConfig& config) {
     if (!TakesCommission(price, ParseAmount(config.ChargeBreak))) return {std::string(buyingPrice), "0"};
     const double commission = RoundedToPence(SaleCommission(price, ParseAmount(config.CommissionPercent)));
     return {Money(price - commission), Money(commission)};
+}
+
+std::string NoCommissionNote(std::string_view buyingPrice, const TConfig& config) {
+    const double price = ParseAmount(buyingPrice);
+    if (TakesCommission(price, ParseAmount(config.ChargeBreak))) return {};
+    const std::size_t first = buyingPrice.find_first_not_of(' ');
+    if (first == std::string_view::npos || !ParseNumber(buyingPrice.substr(first)))
+        return "price not a number: no commission taken";
+    if (price < 0) return "price below zero: no commission taken";
+    return {};
 }
 
 std::string BalanceText(const SaleFigures& figures) {

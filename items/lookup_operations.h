@@ -29,6 +29,10 @@ std::string RewriteMessage(RewriteResult result, std::string_view number);
 // Reads the sold file of `number` into `sale` and sets its ItemNumber to `number`; false (sale
 // untouched) when the file cannot be opened.
 bool ReadSaleForView(const TConfig& config, std::string_view number, SaleRecord& sale);
+// What the operator is told when the item file of `number` cannot be opened: "Item Doesn't
+// Exist!" when there is no such entry, "Cannot read ITEM" n ".INF" when there is one (a file the
+// user may not read, a directory, a FIFO in its place).
+std::string ItemCannotBeOpenedMessage(std::string_view filePath, std::string_view number);
 // What the operator is told when the sold file cannot be opened: "Cannot open SOLD" n ".INF".
 std::string CannotOpenSaleMessage(std::string_view number);
 
@@ -41,6 +45,13 @@ struct SaleFigures {
 // price. At or below the break (a price that is not a number counts as 0): the price text as
 // stored and "0".
 SaleFigures FiguresOfSale(std::string_view buyingPrice, const TConfig& config);
+
+// Why a sale booked no commission when its price text alone is the reason: "price not a
+// number: no commission taken" (the text, or what follows its leading blanks, is no number --
+// a trailing blank is enough -- so the sale counted it as 0 while the receipt shows the text),
+// or "price below zero: no commission taken". Empty for every other price. The sale view shows
+// it below the two figures, and the ledger beside the item.
+std::string NoCommissionNote(std::string_view buyingPrice, const TConfig& config);
 
 // The two lines of the sale view: "Customer Balance: " and "Commission: ", each with the pound
 // sign and its figure.

@@ -42,7 +42,7 @@ std::uint16_t ReadNumberLine(os::TextFile& file) {
     const auto token = file.ReadToken();
     if (!token) return 0;
     const auto value = os::ParseWholeNumber(*token);
-    if (!value) os::FatalFileError(kInvalidNumber);
+    if (!value) os::FatalFileError(kInvalidNumber, file.Name());
     return static_cast<std::uint16_t>(*value);  // kept in 16 bits, as the field is
 }
 

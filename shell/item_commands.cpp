@@ -66,8 +66,16 @@ void commands::PrintItemTicket(const TSettings& settings, PrintQueue& queue, std
 
 void commands::SellItem(TCommandHost& host, TRallyState& state) {
     auto dialog = std::make_unique<TSaleDialog>();
-    if (host.RunDialog(*dialog) == tv::cmCancel) return;
-    state.saleRecord = dialog->record();
+    // A price the accounts cannot take is refused while the dialog still holds what was typed:
+    // the operator corrects it, or cancels, and nothing is written meanwhile.
+    for (;;) {
+        if (host.RunDialog(*dialog) == tv::cmCancel) return;
+        state.saleRecord = dialog->record();
+        const SaleResult check = CheckSale(state.settings.config, state.saleRecord);
+        if (check == SaleResult::Recorded) break;
+        host.ShowMessage(SaleMessage(check, state.saleRecord.ItemNumber));
+        if (check != SaleResult::PriceTooLarge) return;
+    }
     dialog.reset();
 
     const SaleRecord& sale = state.saleRecord;

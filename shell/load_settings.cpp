@@ -6,6 +6,7 @@
 
 #include "accounts/accounts_file.h"
 #include "common/file_helpers.h"
+#include "companions/wipe_journal.h"
 #include "items/item_files.h"
 #include "items/till_session.h"
 #include "platform/os/console.h"
@@ -76,6 +77,20 @@ bool LoadPrinterConfig(TPrinterConfig& printer) {
     return true;
 }
 
+// A wipe stopped half-way leaves the event's record files part in the archive and part not:
+// taking items in on top would mix two events. The start ends with the state, as LEDGR says it,
+// and the way out; nothing is created or changed.
+bool RefuseHalfWipedRegister(const TConfig& config) {
+    const auto journal = companions::FindUnfinishedWipe(config.FilePath);
+    if (!journal) return false;
+    os::console::ClearScreen();
+    for (const std::string& line :
+         companions::DescribeUnfinishedWipe(*journal, companions::StateOf(*journal)))
+        Say(line);
+    Say("Run WIPER to finish or undo that wipe; then KESBO can start.");
+    return true;
+}
+
 // PRINTCON.CFG and the environment's overrides. A line that cannot be used is named on the
 // console, long enough to be read, and the rest is used: printing never stops for it.
 void LoadPrinterConnection(TPrinterConnection& connection, const DelayFunction& delay) {
@@ -125,6 +140,7 @@ bool LoadSettings(TSettings& settings, PrintQueue& queue, const DelayFunction& d
     const DelayFunction pause = delay ? delay : DelayFunction(os::console::Delay);
     os::console::ClearScreen();
     if (!LoadConfig(settings.config, pause)) return false;
+    if (RefuseHalfWipedRegister(settings.config)) return false;
     if (!LoadPrinterConfig(settings.printer)) return false;
     LoadPrinterConnection(settings.connection, pause);
     if (!EnsureAccountsFile(pause)) return false;

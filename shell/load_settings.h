@@ -13,7 +13,8 @@
 using DelayFunction = std::function<void(int milliseconds)>;
 
 // True when the program goes on. False after a console message saying which settings file
-// could be neither read nor created; the program then ends with exit code 0.
+// could be neither read nor created, or that a wipe of the item file directory was stopped
+// half-way (WIPER finishes or undoes it); the program then ends with exit code 0.
 // The queue is emptied; the caller clears the rest of the run's state.
 // With a till, the till of this program is opened (OpenTill), and an operation that a till stopped half-way
 // (JOURNAL.KES in the item directory) is finished or undone before the scan, and each is told on the console,

@@ -42,7 +42,7 @@ void EditOrCheckItem(TCommandHost& host, TRallyState& state) {
     os::TextFile itemFile;
     if (!OpenItemFileForReading(itemFile, config.FilePath, ItemFileKind::Item, number)) {
         host.RefuseWithTones(1);
-        host.ShowMessage("Item Doesn't Exist!");
+        host.ShowMessage(ItemCannotBeOpenedMessage(config.FilePath, number));
         return;
     }
     if (RecordFileExists(config.FilePath, ItemFileKind::Reclaim, number))
@@ -82,6 +82,7 @@ void ShowSale(TCommandHost& host, TRallyState& state, std::string_view itemNumbe
         return;
     }
     dialog->addFigures(FiguresOfSale(state.saleRecord.BuyingPrice, config));
+    dialog->addNote(NoCommissionNote(state.saleRecord.BuyingPrice, config));
     dialog->load(state.saleRecord);
     const bool receipt = host.RunDialog(*dialog) == tv::cmYes;
     dialog.reset();

@@ -3,12 +3,22 @@
 #include <string>
 #include <vector>
 
+#include "accounts/amounts.h"
+#include "items/item_operations.h"
 #include "printing/dialogs/questionnaire.h"
 #include "settings/config.h"
 #include "settings/dialogs/printer_connection_dialog.h"
 #include "settings/dialogs/settings_dialogs.h"
 #include "settings/shared_settings.h"
 #include "shell/commands.h"
+
+namespace {
+
+bool ChargeTooLarge(std::string_view text) {
+    return IsNumberTooLarge(text) || !IsStorableAmount(ParseAmount(text));
+}
+
+}  // namespace
 
 namespace commands {
 
@@ -18,7 +28,12 @@ void Configure(TCommandHost& host, TSettings& settings) {
     auto dialog = std::make_unique<TConfigureDialog>();
     const TSettings shown = settings;
     dialog->setData(ConfigureDataOf(shown));
-    if (host.RunDialog(*dialog) == tv::cmCancel) return;
+    // A charge that no total could take is refused with the dialog still open on what was typed.
+    for (;;) {
+        if (host.RunDialog(*dialog) == tv::cmCancel) return;
+        if (!ChargeTooLarge(dialog->data().ChargePerItem)) break;
+        host.ShowMessage(kChargeTooLarge);
+    }
     TSettings taken = shown;
     TakeConfigureData(dialog->data(), taken);
     dialog.reset();
@@ -64,12 +79,8 @@ void PrintQuestionnaire(TCommandHost& host, const TSettings& settings, PrintQueu
     if (host.RunDialog(*dialog) == tv::cmCancel) return;
     const std::int16_t copies = CopyCountOf(dialog->countText());
     dialog.reset();
-    // The file is opened afresh for every copy, so a missing one is reported once per copy.
-    for (int copy = 1; copy <= copies; ++copy) {
-        if (!QueueQuestionnaireCopy(settings.config, settings.printer, queue, settings.connection)) {
-            host.ShowMessage(kNoQuestionnaireMessage);
-        }
-    }
+    if (!QueueQuestionnaireCopies(settings.config, settings.printer, queue, copies, settings.connection))
+        host.ShowMessage(kNoQuestionnaireMessage);
 }
 
 }  // namespace commands

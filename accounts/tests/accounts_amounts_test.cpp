@@ -167,6 +167,37 @@ TEST(Commission, IsTakenOnlyStrictlyAboveTheBreak) {
     EXPECT_DOUBLE_EQ(SaleCommission(10.01, 7.5), 0.75075);
 }
 
+// What may go into the accounts file: finite, and its exponent form reads back as itself.
+TEST(Storable, AmountsAreThoseWhoseExponentFormReadsBack) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double amount;
+        bool storable;
+    };
+    for (const Case& c :
+         {Case{0, true}, Case{0.5, true}, Case{1e308, true}, Case{-1e308, true}, Case{1.7976931348e308, true},
+          Case{-1.7976931348e308, true},
+          // Rounded to 11 digits these are 1.7976931349E+308, beyond a double.
+          Case{1.79769313486e308, false}, Case{std::numeric_limits<double>::max(), false}, Case{inf, false},
+          Case{-inf, false}, Case{std::numeric_limits<double>::quiet_NaN(), false}}) {
+        EXPECT_EQ(IsStorableAmount(c.amount), c.storable) << c.amount;
+    }
+    // The exponent form of every storable amount is as it always was.
+    EXPECT_EQ(FormatScientific(1e308), " 1.0000000000E+308");
+    EXPECT_EQ(FormatScientific(1.7976931348e308), " 1.7976931348E+308");
+    EXPECT_EQ(FormatScientific(-1e308), "-1.0000000000E+308");
+}
+
+TEST(Storable, ANumberTextBeyondADoubleIsTooLargeAndNoOtherText) {
+    for (const char* text : {"1e309", " 1e309", "-1e309", "1.7976931349E+308", "+9e999", "99e307"}) {
+        EXPECT_TRUE(IsNumberTooLarge(text)) << text;
+        EXPECT_EQ(ParseAmount(text), 0) << text;  // as before: ParseAmount itself never fails
+    }
+    for (const char* text : {"1e308", "20", "20 ", "five", "", "1e-999", ".", "1e309 ", "-50"}) {
+        EXPECT_FALSE(IsNumberTooLarge(text)) << text;
+    }
+}
+
 TEST(Formats, NonFiniteAmountsHaveAText) {
     const double inf = std::numeric_limits<double>::infinity();
     EXPECT_EQ(FormatScientific(inf), "              INF");

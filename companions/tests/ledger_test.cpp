@@ -2,7 +2,9 @@
 // accounts file, the spreadsheet copy, damaged files, and the ends that write nothing.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
+#include <tuple>
 
 #include "accounts/accounts_file.h"
 #include "companions/ledger.h"
@@ -323,6 +325,188 @@ TEST_F(LedgerTest, AnArchivedEventIsReadFromItsArchive) {
     EXPECT_TRUE(HasLine(lines, "Accounts:   C:\\DATA\\ARCHIVE-20240601-173000\\ACCOUNTS.KES"));
 }
 
+// The receipt of a sale at a price that is no number shows the text as typed; the ledger shows
+// the same figure, and says why no commission was taken.
+TEST_F(LedgerTest, APriceThatIsNoNumberShowsTheReceiptsFigureWithANote) {
+    WriteConfig();
+    WriteAccounts("0", " 1.0000000000E+00");
+    WriteItem("1", "Ann Blank", "", "Rig");
+    WriteSold("1", "20 ");
+    WriteItem("2", "Ann Blank", "", "Key");
+    WriteSold("2", "-50");
+    ASSERT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerDone) << screen_;
+    const auto lines = Report();
+    EXPECT_EQ(FiguresAfter(lines, "      1  Rig"),
+              (std::vector<std::string>{"sold", "20", "20", "0.00", "20"}));
+    EXPECT_TRUE(HasLine(lines, "         ! price not a number: no commission taken"));
+    EXPECT_EQ(FiguresAfter(lines, "      2  Key"),
+              (std::vector<std::string>{"sold", "20", "-50.00", "0.00", "-50.00"}));
+    EXPECT_TRUE(HasLine(lines, "         ! price below zero: no commission taken"));
+    EXPECT_TRUE(HasLine(lines, "         Total due to Ann Blank: " + kPound + "-30.00"));
+}
+
+// A total the main program cannot read (it refuses to add to it) is named, with its file and line.
+TEST_F(LedgerTest, AnAccountsTotalThatIsNoNumberIsNamed) {
+    WriteConfig();
+    WriteItem("1", "Owner", "", "Rig");
+    for (const auto& [commissions, charges, named] :
+         std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"              INF", " 5.0000000000E-01",
+              "ACCOUNTS.KES line 1 (commissions) \"              INF\""},
+             {" 0.0000000000E+00", " 1.7976931349E+308",
+              "ACCOUNTS.KES line 2 (charges) \" 1.7976931349E+308\""}}) {
+        WriteAccounts(commissions, charges);
+        ASSERT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerDone) << screen_;
+        EXPECT_TRUE(HasLine(Report(), named + " is not a number: it counts as 0.")) << named;
+    }
+    WriteAccounts(" 1.7976931348E+308", " 5.0000000000E-01");
+    ASSERT_EQ(RunLedger(LedgerOptions{}), companions::kLedgerDone) << screen_;
+    for (const std::string& line : Report())
+        EXPECT_EQ(line.find("is not a number"), std::string::npos) << line;
+}
+
+// ---- Outputs that are files of the register ------------------------------------------------
+
+// Every spelling of one file -- the name, "./" before it, a hard link, a symbolic link -- is that
+// file: the ledger writes over no file of the register, and its two outputs are two files.
+enum class Spelling { Name, DotSlash, HardLink, SymLink };
+
+const char* SpellingName(Spelling spelling) {
+    switch (spelling) {
+        case Spelling::Name: return "Name";
+        case Spelling::DotSlash: return "DotSlash";
+        case Spelling::HardLink: return "HardLink";
+        case Spelling::SymLink: return "SymLink";
+    }
+    return "?";
+}
+
+struct SameFileCase {
+    const char* file;  // below the installation directory
+    Spelling spelling;
+    bool asCsv;  // named as the spreadsheet copy rather than as the report
+};
+
+class LedgerSameFileTest : public LedgerTest, public ::testing::WithParamInterface<SameFileCase> {
+protected:
+    // The name the operator types for the case's file.
+    std::string Spelt(const std::string& file, Spelling spelling) {
+        switch (spelling) {
+            case Spelling::Name: return file;
+            case Spelling::DotSlash: return "./" + file;
+            case Spelling::HardLink:
+                fs::create_hard_link(root_ / file, root_ / "HARD.TXT");
+                return "HARD.TXT";
+            case Spelling::SymLink: fs::create_symlink(root_ / file, root_ / "LINK.TXT"); return "LINK.TXT";
+        }
+        return file;
+    }
+};
+
+TEST_P(LedgerSameFileTest, IsRefusedAndNothingIsWritten) {
+    const SameFileCase& c = GetParam();
+    WriteEvent();
+    for (const char* other : {"PRINTER.CFG", "DATA/FEEDBACK.FRM", "DATA/KESBO.LCK", "JOURNAL.KES"}) {
+        if (!fs::exists(root_ / other)) WriteBytes(root_ / other, "kept\r\n");
+    }
+    const std::string before = ReadBytes(root_ / c.file);
+    const std::string name = Spelt(c.file, c.spelling);
+    std::vector<std::string> args{c.asCsv ? "--csv" : "--out", name};
+    std::string error;
+    const auto options = companions::ParseLedgerArguments(args, &error);
+    if (options) {
+        EXPECT_EQ(RunLedger(*options), companions::kLedgerFailed) << screen_;
+    }
+    const std::string said = error + screen_;
+    EXPECT_NE(said.find("no file of the register"), std::string::npos) << said;
+    EXPECT_EQ(ReadBytes(root_ / c.file), before);
+    if (c.spelling == Spelling::SymLink) {
+        EXPECT_TRUE(fs::is_symlink(root_ / "LINK.TXT"));
+    }
+    EXPECT_FALSE(fs::exists(root_ / "LEDGER.TXT"));
+}
+
+std::vector<SameFileCase> SameFileCases() {
+    std::vector<SameFileCase> cases;
+    for (const char* file : {"KESBO.CFG", "PRINTER.CFG", "ACCOUNTS.KES", "DATA/ITEM1.INF", "DATA/SOLD1.INF",
+                             "DATA/REC4.INF", "DATA/FEEDBACK.FRM", "DATA/KESBO.LCK", "JOURNAL.KES"}) {
+        for (Spelling spelling : {Spelling::Name, Spelling::DotSlash, Spelling::HardLink}) {
+            cases.push_back({file, spelling, false});
+        }
+#ifndef _WIN32  // symbolic links are a POSIX host's
+        cases.push_back({file, Spelling::SymLink, false});
+        cases.push_back({file, Spelling::SymLink, true});
+#endif
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Register, LedgerSameFileTest, ::testing::ValuesIn(SameFileCases()),
+                         [](const ::testing::TestParamInfo<SameFileCase>& info) {
+                             std::string name = info.param.file;
+                             std::erase_if(
+                                 name, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); });
+                             return name + SpellingName(info.param.spelling) +
+                                    (info.param.asCsv ? "AsCsv" : "");
+                         });
+
+// The report and its copy, and an accounts file read, compared as files: "X.TXT" and "./X.TXT"
+// (once left only the copy, and the ledger said both were written), a hard link, a link.
+TEST_F(LedgerTest, TheReportItsCopyAndTheAccountsReadAreDifferentFiles) {
+    WriteEvent();
+    WriteBytes(root_ / "X.TXT", "an old report\r\n");
+    fs::create_hard_link(root_ / "X.TXT", root_ / "HARD.TXT");
+    WriteBytes(root_ / "TILL2.KES", DosText({" 1.0000000000E+00", "0"}));
+    fs::create_hard_link(root_ / "TILL2.KES", root_ / "TILLHARD.TXT");
+    std::vector<std::vector<std::string>> refused{{"--out", "X.TXT", "--csv", "./X.TXT"},
+                                                  {"--out", "X.TXT", "--csv", "HARD.TXT"},
+                                                  {"--out", "NEW.TXT", "--csv", "./NEW.TXT"},
+                                                  {"--out", "./new.txt", "--csv", "NEW.TXT"},
+                                                  {"--accounts", "TILL2.KES", "--out", "TILLHARD.TXT"},
+                                                  {"--accounts", "./TILL2.KES", "--out", "TILL2.KES"}};
+#ifndef _WIN32  // symbolic links are a POSIX host's
+    fs::create_symlink(root_ / "X.TXT", root_ / "LINK.TXT");
+    fs::create_symlink(root_ / "TILL2.KES", root_ / "TILLLINK.TXT");
+    refused.push_back({"--out", "LINK.TXT", "--csv", "X.TXT"});
+    refused.push_back({"--accounts", "TILL2.KES", "--csv", "TILLLINK.TXT"});
+#endif
+    for (const auto& args : refused) {
+        screen_.clear();
+        std::string error;
+        const auto options = companions::ParseLedgerArguments(args, &error);
+        if (options) {
+            EXPECT_EQ(RunLedger(*options), companions::kLedgerFailed) << args[1] << " " << args[3];
+        }
+        EXPECT_FALSE(error.empty() && screen_.find("nothing is written") == std::string::npos)
+            << args[1] << " " << args[3] << ": " << screen_;
+        EXPECT_EQ(ReadBytes(root_ / "X.TXT"), "an old report\r\n");
+        EXPECT_EQ(ReadBytes(root_ / "TILL2.KES"), DosText({" 1.0000000000E+00", "0"}));
+        EXPECT_FALSE(fs::exists(root_ / "NEW.TXT"));
+        EXPECT_FALSE(fs::exists(root_ / "new.txt"));
+    }
+#ifndef _WIN32
+    // A link to a register file that is not there yet would make it.
+    fs::create_symlink(root_ / "DATA/ITEM99.INF", root_ / "DANGLING.TXT");
+    screen_.clear();
+    std::string dangling;
+    const auto toMissing = companions::ParseLedgerArguments({"--out", "DANGLING.TXT"}, &dangling);
+    ASSERT_TRUE(toMissing) << dangling;
+    EXPECT_EQ(RunLedger(*toMissing), companions::kLedgerFailed) << screen_;
+    EXPECT_NE(screen_.find("no file of the register"), std::string::npos) << screen_;
+    EXPECT_FALSE(fs::exists(root_ / "DATA/ITEM99.INF"));
+#endif
+    // Two files of their own are written, and the ledger says exactly which.
+    screen_.clear();
+    std::string error;
+    const auto options = companions::ParseLedgerArguments({"--out", "X.TXT", "--csv", "X.CSV"}, &error);
+    ASSERT_TRUE(options) << error;
+    ASSERT_EQ(RunLedger(*options), companions::kLedgerDone) << screen_;
+    EXPECT_NE(screen_.find("The ledger is in X.TXT, its spreadsheet copy in X.CSV."), std::string::npos)
+        << screen_;
+    EXPECT_NE(ReadBytes(root_ / "X.TXT"), "an old report\r\n");
+    EXPECT_TRUE(fs::exists(root_ / "X.CSV"));
+}
+
 // ---- One sale by the rule of the sale -------------------------------------------------------
 
 struct SaleCase {
@@ -332,11 +516,13 @@ struct SaleCase {
     const char* price;
     double commission;  // as the sale booked it
     double balance;     // as the owner's receipt shows it
-    bool noted;         // the price is no number
+    const char* note;   // the first note on the item, "" for none
 };
 
 // Shown in the test list by its name.
 void PrintTo(const SaleCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr const char* kNotANumber = "price not a number: no commission taken";
 
 class LedgerSaleTest : public CompanionsTest, public ::testing::WithParamInterface<SaleCase> {};
 
@@ -351,23 +537,26 @@ TEST_P(LedgerSaleTest, CommissionAboveTheBreakAndTheReceiptsBalance) {
     EXPECT_EQ(item.status, ItemStatus::Sold);
     EXPECT_DOUBLE_EQ(item.commission, c.commission);
     EXPECT_DOUBLE_EQ(item.balance, c.balance);
-    EXPECT_EQ(!item.notes.empty(), c.noted);
+    EXPECT_EQ(item.notes.empty() ? std::string() : item.notes.front(), c.note);
     EXPECT_EQ(item.buyingPrice, c.price);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Prices, LedgerSaleTest,
-    ::testing::Values(SaleCase{"TwentyAboveTheBreak", "10", "10", "20", 2, 18, false},
-                      SaleCase{"AtTheBreak", "10", "10", "10", 0, 10, false},
-                      SaleCase{"APennyAboveTheBreak", "10", "10", "10.01", 10.01 * 10 / 100, 9.01, false},
-                      SaleCase{"SevenAndAHalfPercent", "7.5", "10", "10.01", 10.01 * 7.5 / 100, 9.26, false},
-                      SaleCase{"AWideAmount", "10", "10", "99999", 9999.9, 89999.1, false},
-                      SaleCase{"BelowTheBreak", "10", "10", "8", 0, 8, false},
-                      SaleCase{"LeadingBlanks", "10", "10", " 12.5", 1.25, 11.25, false},
-                      SaleCase{"AWord", "10", "10", "twenty", 0, 0, true},
-                      SaleCase{"ATrailingBlank", "10", "10", "20 ", 0, 0, true},
-                      SaleCase{"NoPrice", "10", "10", "", 0, 0, true},
-                      SaleCase{"ABreakThatIsNoNumber", "10", "x", "5", 0.5, 4.5, false}),
+    ::testing::Values(SaleCase{"TwentyAboveTheBreak", "10", "10", "20", 2, 18, ""},
+                      SaleCase{"AtTheBreak", "10", "10", "10", 0, 10, ""},
+                      SaleCase{"APennyAboveTheBreak", "10", "10", "10.01", 10.01 * 10 / 100, 9.01, ""},
+                      SaleCase{"SevenAndAHalfPercent", "7.5", "10", "10.01", 10.01 * 7.5 / 100, 9.26, ""},
+                      SaleCase{"AWideAmount", "10", "10", "99999", 9999.9, 89999.1, ""},
+                      SaleCase{"BelowTheBreak", "10", "10", "8", 0, 8, ""},
+                      SaleCase{"LeadingBlanks", "10", "10", " 12.5", 1.25, 11.25, ""},
+                      SaleCase{"AWord", "10", "10", "twenty", 0, 0, kNotANumber},
+                      // The receipt told the owner "20 ": that is what is due.
+                      SaleCase{"ATrailingBlank", "10", "10", "20 ", 0, 20, kNotANumber},
+                      SaleCase{"NoPrice", "10", "10", "", 0, 0, "the sale holds no price: it counts as 0"},
+                      SaleCase{"BelowZero", "10", "10", "-50", 0, -50,
+                               "price below zero: no commission taken"},
+                      SaleCase{"ABreakThatIsNoNumber", "10", "x", "5", 0.5, 4.5, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LedgerTest, ItemNumbersArePlainDecimalsInNumberOrder) {
@@ -500,7 +689,8 @@ TEST_F(LedgerTest, AmountsTheLedgerWorkedOutStayNumbersWhenNegative) {
     const auto rows = DosLines(ReadBytes(root_ / "ledger.csv"));
     ASSERT_EQ(rows.size(), 2u);
     // The asking price is text as typed; the price paid, commission and balance are worked out.
-    EXPECT_EQ(rows[1], "John Smith,G4ABC,1,Rig,sold,'-20,-5.00,0.00,-5.00,");
+    EXPECT_EQ(rows[1],
+              "John Smith,G4ABC,1,Rig,sold,'-20,-5.00,0.00,-5.00,price below zero: no commission taken");
 }
 
 // ---- The accounts of several tills ------------------------------------------------------------

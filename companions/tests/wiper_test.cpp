@@ -2,6 +2,9 @@
 // holds every record file byte for byte and the old accounts, the next start finds no item,
 // and a failure at any step leaves every file where it was.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "companions/ledger.h"
 #include "companions/record_names.h"
@@ -316,6 +319,43 @@ TEST_F(WiperTest, TheConfirmationFollowsTheItemsOnSaleAndTheLedgersAge) {
         const std::size_t at = screen_.find(told);
         EXPECT_NE(at, std::string::npos) << c.name << "\n" << screen_;
         EXPECT_LT(at, screen_.find("Type WIPE to go ahead")) << c.name;
+        fs::remove_all(Data());
+        fs::create_directories(Data());
+    }
+}
+
+// Only a plain file with something in it is a ledger, however new: a directory, a FIFO or an
+// empty file under the name once counted as "written after the last change".
+TEST_F(WiperTest, ALedgerThatIsNoPlainFileOrIsEmptyIsNoLedger) {
+    struct Case {
+        const char* name;
+        std::string ledgerLine;
+    };
+    std::vector<Case> cases{
+        {"Directory",
+         "LEDGER.TXT is a directory, not a ledger: the event has not been settled with LEDGR.\r\n"},
+        {"Empty", "LEDGER.TXT is empty: the event has not been settled with LEDGR.\r\n"}};
+#ifndef _WIN32
+    cases.push_back(
+        {"Fifo",
+         "LEDGER.TXT is not a plain file, not a ledger: the event has not been settled with LEDGR.\r\n"});
+#endif
+    for (const Case& c : cases) {
+        WriteEvent();
+        fs::remove_all(root_ / "LEDGER.TXT");
+        const std::string name = c.name;
+        if (name == "Directory") fs::create_directory(root_ / "LEDGER.TXT");
+        if (name == "Empty") WriteBytes(root_ / "LEDGER.TXT", "");
+#ifndef _WIN32
+        if (name == "Fifo") {
+            ASSERT_EQ(::mkfifo((root_ / "LEDGER.TXT").c_str(), 0644), 0);
+        }
+#endif
+        screen_.clear();
+        EXPECT_EQ(Wipe("SECRET\nno\n"), companions::kWipeNothingChanged) << c.name;
+        EXPECT_NE(screen_.find(c.ledgerLine), std::string::npos) << c.name << "\n" << screen_;
+        EXPECT_EQ(screen_.find("written after the last change"), std::string::npos) << c.name;
+        fs::remove_all(root_ / "LEDGER.TXT");
         fs::remove_all(Data());
         fs::create_directories(Data());
     }

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "items/lookup_operations.h"
 #include "items/dialogs/scanned_number.h"
+#include "items/lookup_operations.h"
 #include "platform/tv/button.h"
 #include "platform/tv/input_line.h"
 #include "platform/tv/label.h"
@@ -67,4 +67,8 @@ TSaleViewDialog::TSaleViewDialog(bool printingOn) : TSaleDetailsDialog(tv::TRect
 void TSaleViewDialog::addFigures(const SaleFigures& figures) {
     balanceText = make<tv::TStaticText>(tv::TRect(3, 13, 36, 14), BalanceText(figures));
     commissionText = make<tv::TStaticText>(tv::TRect(3, 15, 36, 16), CommissionText(figures));
+}
+
+void TSaleViewDialog::addNote(const std::string& note) {
+    if (!note.empty()) noteText = make<tv::TStaticText>(tv::TRect(3, 17, 37, 19), note);
 }

@@ -57,9 +57,13 @@ public:
 
     // The two figure lines, below the fields.
     void addFigures(const SaleFigures& figures);
+    // A note on a price that took no commission for what it is (NoCommissionNote), in the free
+    // rows 17 and 18 between the figures and the buttons; nothing for an empty note.
+    void addNote(const std::string& note);
 
     tv::TButton* okButton = nullptr;
     tv::TButton* receiptButton = nullptr;  // null when printing is off
     tv::TStaticText* balanceText = nullptr;
     tv::TStaticText* commissionText = nullptr;
+    tv::TStaticText* noteText = nullptr;  // null without a note
 };

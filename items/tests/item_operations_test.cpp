@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "accounts/accounts_file.h"
+#include "accounts/amounts.h"
 #include "common/date_time.h"
 #include "platform/os/clock.h"
 #include "tests/support/case_names.h"
@@ -240,24 +242,117 @@ TEST_F(StallFiles, TheNumberGivenBackIsRegisteredByTheNextTry) {
     EXPECT_EQ(Accounts(), " 0.0000000000E+00\r\n 5.0000000000E-01\r\n");
 }
 
-// A damaged file met on the way ends the program; what it was writing is not left half made.
-using StallFilesDeath = StallFiles;
-
-TEST_F(StallFilesDeath, ACommissionsLineThatIsNoNumberEndsTheRegistrationWith106) {
-    SetAccounts("lots\r\n0\r\n");
-    EXPECT_EXIT(RegisterItem(config_, "12", EveryFieldTyped()), testing::ExitedWithCode(106), "");
-    EXPECT_FALSE(std::filesystem::exists(Data("ITEM12.INF")));
-    EXPECT_EQ(Entries(Data("")), std::vector<std::string>{});
-    EXPECT_EQ(Accounts(), "lots\r\n0\r\n");
+// A total of ACCOUNTS.KES that is not a number stops the operation before anything is written:
+// the file is left as it is, for the operator to compare with the ledger.
+TEST_F(StallFiles, ACommissionsLineThatIsNoNumberStopsTheRegistrationWithNothingWritten) {
+    for (const char* accounts :
+         {"lots\r\n0\r\n", "              INF\r\n0\r\n", " 1.7976931349E+308\r\n0\r\n"}) {
+        SetAccounts(accounts);
+        EXPECT_EQ(RegisterItem(config_, "12", EveryFieldTyped()), RegisterResult::CommissionsUnreadable);
+        EXPECT_FALSE(std::filesystem::exists(Data("ITEM12.INF")));
+        EXPECT_EQ(Entries(Data("")), std::vector<std::string>{});
+        EXPECT_EQ(Accounts(), accounts);
+    }
+    EXPECT_EQ(
+        RegisterMessage(RegisterResult::CommissionsUnreadable, "12"),
+        "ACCOUNTS.KES line 1 (commissions) is not a number: nothing is written over it. Compare it with LEDGR");
+    EXPECT_TRUE(GivesNumberBack(RegisterResult::CommissionsUnreadable));
 }
 
-TEST_F(StallFilesDeath, ACommissionsLineThatIsNoNumberEndsTheSaleWith106AfterItIsRecorded) {
+TEST_F(StallFiles, AChargesLineThatIsNoNumberStopsTheRegistrationWithNothingWritten) {
+    for (const char* accounts : {"0\r\n1e309\r\n", "0\r\n 5.0000000000E-01 \r\n", "0\r\ngarbage\r\n"}) {
+        SetAccounts(accounts);
+        EXPECT_EQ(RegisterItem(config_, "12", EveryFieldTyped()), RegisterResult::ChargesUnreadable);
+        EXPECT_FALSE(std::filesystem::exists(Data("ITEM12.INF")));
+        EXPECT_EQ(Accounts(), accounts);
+    }
+    EXPECT_EQ(
+        RegisterMessage(RegisterResult::ChargesUnreadable, "12"),
+        "ACCOUNTS.KES line 2 (charges) is not a number: nothing is written over it. Compare it with LEDGR");
+}
+
+TEST_F(StallFiles, ACommissionsLineThatIsNoNumberIsFoundBeforeTheSaleIsRecorded) {
     Register("7");
     SetAccounts("1,5\r\n0\r\n");
-    EXPECT_EXIT(RecordSale(config_, Sale("7", "20")), testing::ExitedWithCode(106), "");
+    EXPECT_EQ(CheckSale(config_, Sale("7", "20")), SaleResult::CommissionsUnreadable);
+    EXPECT_EQ(CheckSale(config_, Sale("7", "5")), SaleResult::CommissionsUnreadable);
+    EXPECT_FALSE(std::filesystem::exists(Data("SOLD7.INF")));
+    // Met by the sale itself (another till damaged the file after the check): the sale stays.
+    EXPECT_EQ(RecordSale(config_, Sale("7", "20")), SaleResult::CommissionsUnreadable);
     EXPECT_TRUE(IsFile(Data("SOLD7.INF")));
     EXPECT_EQ(Accounts(), "1,5\r\n0\r\n");
+    // An item that is not there is the sale's own refusal, whatever the accounts hold.
+    EXPECT_EQ(CheckSale(config_, Sale("8", "20")), SaleResult::Recorded);
 }
+
+// A price or charge too large for any amount is refused before anything is written; the largest
+// amount that reads back is taken.
+struct TooLargeCase {
+    const char* name;
+    const char* accounts;  // before
+    const char* price;
+    SaleResult check;
+};
+
+class SaleTooLarge : public StallFiles, public testing::WithParamInterface<TooLargeCase> {};
+
+TEST_P(SaleTooLarge, IsRefusedBeforeTheSaleIsRecorded) {
+    const TooLargeCase& c = GetParam();
+    Register("7");
+    SetAccounts(c.accounts);
+    EXPECT_EQ(CheckSale(config_, Sale("7", c.price)), c.check);
+    if (c.check == SaleResult::PriceTooLarge) {
+        EXPECT_EQ(SaleMessage(c.check, "7"), "Price too large");
+        // Met by the sale itself, nothing goes into the accounts either.
+        EXPECT_EQ(RecordSale(config_, Sale("7", c.price)), SaleResult::PriceTooLarge);
+        EXPECT_EQ(Accounts(), c.accounts);
+        return;
+    }
+    EXPECT_EQ(RecordSale(config_, Sale("7", c.price)), SaleResult::Recorded);
+    const auto texts = ReadAccountsTexts();
+    ASSERT_TRUE(texts);
+    EXPECT_TRUE(ParseNumber(texts->commissions.substr(texts->commissions.find_first_not_of(' '))))
+        << texts->commissions;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, SaleTooLarge,
+    testing::Values(
+        TooLargeCase{"CommissionBeyondADouble", "0\r\n0\r\n", "1e308", SaleResult::PriceTooLarge},
+        TooLargeCase{"ANumberBeyondADouble", "0\r\n0\r\n", "1e309", SaleResult::PriceTooLarge},
+        TooLargeCase{"TheTotalWouldNotReadBack", " 1.7976931348E+308\r\n0\r\n", "9e307",
+                     SaleResult::PriceTooLarge},
+        // 1.79769313486E+308 is a double, but its exponent form 1.7976931349E+308 is not.
+        TooLargeCase{"TheTotalWouldRoundBeyondADouble", " 1.7976931348E+308\r\n0\r\n", "6e298",
+                     SaleResult::PriceTooLarge},
+        TooLargeCase{"ANegativeOneTakesNoCommission", "0\r\n0\r\n", "-1e308", SaleResult::Recorded},
+        TooLargeCase{"OnTheLargestTotal", " 1.7976931348E+308\r\n0\r\n", "20", SaleResult::Recorded},
+        TooLargeCase{"ALargeOne", "0\r\n0\r\n", "1e307", SaleResult::Recorded}),
+    [](const testing::TestParamInfo<TooLargeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StallFiles, AChargeTooLargeIsRefusedWithTheNumberGivenBack) {
+    for (const auto& [charge, accounts] :
+         std::vector<std::pair<std::string, std::string>>{{"1e309", "0\r\n0\r\n"},
+                                                          {"1e308", "0\r\n 1.0000000000E+308\r\n"},
+                                                          {"9e307", "0\r\n 1.7976931348E+308\r\n"}}) {
+        config_.ChargePerItem = charge;
+        SetAccounts(accounts);
+        EXPECT_EQ(RegisterItem(config_, "12", EveryFieldTyped()), RegisterResult::ChargeTooLarge) << charge;
+        EXPECT_EQ(RegisterAtTill(config_, 12, EveryFieldTyped()).result, RegisterResult::ChargeTooLarge)
+            << charge;
+        EXPECT_FALSE(std::filesystem::exists(Data("ITEM12.INF")));
+        EXPECT_EQ(Accounts(), accounts);
+    }
+    EXPECT_TRUE(GivesNumberBack(RegisterResult::ChargeTooLarge));
+    EXPECT_EQ(RegisterMessage(RegisterResult::ChargeTooLarge, "12"), "Charge too large");
+    config_.ChargePerItem = "1e308";
+    SetAccounts("0\r\n0\r\n");
+    Register("12");
+    EXPECT_EQ(Accounts(), " 0.0000000000E+00\r\n 1.0000000000E+308\r\n");
+}
+
+// A damaged file met on the way ends the program; what it was writing is not left half made.
+using StallFilesDeath = StallFiles;
 
 TEST_F(StallFilesDeath, AnOldSoldFileThatCannotBeDeletedEndsTheRegistration) {
     std::filesystem::create_directories(Data("SOLD30.INF/inside"));

@@ -249,7 +249,7 @@ TEST_F(ItemFilesDeath, APayKindLineThatIsNoWholeNumberEndsTheProgramWith106) {
                 OpenItemFileForReading(file, filePath_, ItemFileKind::Item, "5");
                 ReadItemRecord(file, r);
             },
-            testing::ExitedWithCode(106), "")
+            testing::ExitedWithCode(106), "^Runtime error 106: invalid numeric format \\(.*ITEM5\\.INF\\)\n$")
             << line;
     }
 }

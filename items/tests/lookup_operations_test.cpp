@@ -224,6 +224,33 @@ TEST_F(LookupFiles, SaleThatCannotBeOpenedLeavesTheRecord) {
     EXPECT_EQ(CannotOpenSaleMessage("8"), "Cannot open SOLD8.INF");
 }
 
+// An item file that is there but cannot be read is not called one that does not exist.
+TEST_F(LookupFiles, AnItemThatCannotBeOpenedIsToldFromOneThatIsNotThere) {
+    std::filesystem::create_directory(File("ITEM3.INF"));
+    EXPECT_EQ(ItemCannotBeOpenedMessage(config.FilePath, "3"), "Cannot read ITEM3.INF");
+    EXPECT_EQ(ItemCannotBeOpenedMessage(config.FilePath, "4"), "Item Doesn't Exist!");
+}
+
+// A price that takes no commission for what it is gets a note; any other price none.
+TEST(SaleNotes, SayWhyAPriceTookNoCommission) {
+    const TConfig config = ConfigWith("10", "10");
+    struct Case {
+        const char* price;
+        const char* note;
+    };
+    for (const Case& c : {Case{"20 ", "price not a number: no commission taken"},
+                          Case{"five", "price not a number: no commission taken"},
+                          Case{"", "price not a number: no commission taken"},
+                          Case{"1e309", "price not a number: no commission taken"},
+                          Case{"-50", "price below zero: no commission taken"},
+                          Case{"-1e308", "price below zero: no commission taken"}, Case{"20", ""},
+                          Case{"8", ""}, Case{" 12.5", ""}, Case{"0", ""}}) {
+        EXPECT_EQ(NoCommissionNote(c.price, config), c.note) << '"' << c.price << '"';
+    }
+    // Below a negative break a negative price takes commission as ever: nothing to note.
+    EXPECT_EQ(NoCommissionNote("-5", ConfigWith("10", "-10")), "");
+}
+
 TEST_F(LookupFiles, RecordFilesAreFoundByTheExactNumberText) {
     WriteBytes(File("SOLD7.INF"), "");
     std::filesystem::create_directory(File("REC9.INF"));  // any entry of that name counts

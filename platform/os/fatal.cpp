@@ -76,12 +76,23 @@ int DosErrorFromErrno(int err) {
     }
 }
 
-[[noreturn]] void FatalFileError(int errorNumber) {
+std::string FatalReport(int errorNumber, std::string_view fileName) {
+    std::string report = "Runtime error " + std::to_string(errorNumber) + ": " + FatalErrorText(errorNumber);
+    if (!fileName.empty()) {
+        report += " (";
+        report += fileName;
+        report += ')';
+    }
+    return report;
+}
+
+[[noreturn]] void FatalFileError(int errorNumber) { FatalFileError(errorNumber, {}); }
+
+[[noreturn]] void FatalFileError(int errorNumber, std::string_view fileName) {
     RunHooksOnce();
     std::fflush(stdout);
     std::fflush(stderr);  // what the hooks wrote comes before the report (Windows buffers stderr)
-    const std::string report =
-        "Runtime error " + std::to_string(errorNumber) + ": " + FatalErrorText(errorNumber) + "\n";
+    const std::string report = FatalReport(errorNumber, fileName) + "\n";
     // write(2) straight away: stdio buffers may be the very thing that failed.
     const ssize_t ignored = ::write(STDERR_FILENO, report.data(), report.size());
     (void)ignored;

@@ -2,6 +2,8 @@
 // once, naming the error number, with that number as the exit code.
 #pragma once
 #include <functional>
+#include <string>
+#include <string_view>
 
 namespace os {
 
@@ -10,6 +12,11 @@ namespace os {
 // 100 "disk read error", 101 "disk write error", 106 "invalid numeric format";
 // other numbers: the DOS meaning where it is one we produce, else strerror.
 [[noreturn]] void FatalFileError(int errorNumber);
+// The same, naming the file it was working on: "Runtime error <n>: <short text> (<file>)". Every
+// report of a file that did open names it, so the operator knows which one to look at.
+[[noreturn]] void FatalFileError(int errorNumber, std::string_view fileName);
+// The report line without its line end, as FatalFileError writes it.
+std::string FatalReport(int errorNumber, std::string_view fileName = {});
 
 // Hooks run once each, newest first, before the report is written.
 void AddFatalCleanup(std::function<void()> hook);

@@ -162,11 +162,17 @@ public:
     }
 
     // False (nothing left behind) when the file cannot be made.
+    // TMPDIR may name a directory that is not there (or not writable): the usual places follow.
     bool Make(const std::string& text) {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kesbo-shell-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) return false;
-        dir_ = pattern;
+        for (const char* place : {tmp, "/tmp", "/var/tmp", "/dev/shm"}) {
+            if (!place || !*place) continue;
+            std::string pattern = std::string(place) + "/kesbo-shell-XXXXXX";
+            if (::mkdtemp(pattern.data()) == nullptr) continue;
+            dir_ = pattern;
+            break;
+        }
+        if (dir_.empty()) return false;
         const std::string path = dir_ + "/rc";
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) return false;
@@ -224,12 +230,11 @@ int RunCommandInterpreter() {
     const std::string shell = CommandInterpreter();
     std::vector<std::string> args{shell};
     std::vector<std::string> environment = ChildEnvironment();
-    const char* comspec = std::getenv("COMSPEC");
     const ShellKind kind = KindOf(shell);
-    // A COMSPEC the operator named runs as it is; only a shell found another way learns EXIT.
+    // Whether found through COMSPEC or otherwise, bash, dash and sh learn EXIT; any other
+    // interpreter (one that knows EXIT itself, or one we know nothing of) runs as it stands.
     StartupFile startup;
-    if (!(comspec && *comspec) && kind != ShellKind::Other &&
-        startup.Make(StartupText(kind, std::getenv("ENV")))) {
+    if (kind != ShellKind::Other && startup.Make(StartupText(kind, std::getenv("ENV")))) {
         if (kind == ShellKind::Bash) {
             args.insert(args.end(), {"--rcfile", startup.Path()});
         } else {

@@ -23,9 +23,10 @@ int RunProgram(std::string_view hostPath, std::string_view tail);
 std::string CommandInterpreter();
 
 // Runs CommandInterpreter() in the current directory with ChildEnvironment() and waits; the
-// same result numbers as RunProgram. With COMSPEC unset and bash, dash or sh as the shell, the
+// same result numbers as RunProgram. With bash, dash or sh as the shell (named by COMSPEC or not), the
 // shell also reads a private start-up file (after the user's own) in which EXIT, in any mix of
-// letter case, ends it as exit does; a COMSPEC runs with no arguments, as it stands.
+// letter case, ends it as exit does; another interpreter runs with no arguments, as it stands.
+// The start-up file goes below TMPDIR, or /tmp, /var/tmp or /dev/shm when that cannot take it.
 int RunCommandInterpreter();
 
 }  // namespace os

@@ -218,6 +218,7 @@ bool TextFile::OpenRead(std::string_view dosName) {
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     Reset();
     fd_ = fd;
+    name_ = std::string(dosName);
     return true;
 }
 
@@ -240,6 +241,7 @@ bool TextFile::OpenWrite(std::string_view dosName) {
     if (fd < 0) return false;
     if (!temp.empty()) OpenTemporaries().insert(temp);
     StartWriting(fd, target, temp, dir);
+    name_ = std::string(dosName);
     mode_ = mode;
     return true;
 }
@@ -253,16 +255,17 @@ void TextFile::Close() {
     }
     FlushBuffer();
     if (::fchmod(fd_, static_cast<mode_t>(mode_)) != 0 || ::fsync(fd_) != 0) {
-        FatalFileError(101);
+        FatalFileError(101, name_);
     }
     if (tempPath_.empty()) {
-        if (!NameAnonymous(fd_, directory_, tempPath_)) FatalFileError(TextFileWriteErrorNumber(errno));
+        if (!NameAnonymous(fd_, directory_, tempPath_))
+            FatalFileError(TextFileWriteErrorNumber(errno), name_);
         OpenTemporaries().insert(tempPath_);
     }
-    if (::close(fd_) != 0) FatalFileError(101);
+    if (::close(fd_) != 0) FatalFileError(101, name_);
     fd_ = -1;
     if (::rename(tempPath_.c_str(), targetPath_.c_str()) != 0) {
-        FatalFileError(TextFileWriteErrorNumber(errno));
+        FatalFileError(TextFileWriteErrorNumber(errno), name_);
     }
     OpenTemporaries().erase(tempPath_);
     SyncDirectory(directory_);

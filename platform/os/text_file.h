@@ -34,6 +34,8 @@ public:
     bool OpenWrite(std::string_view dosName);
     bool IsOpen() const;
     bool IsWriter() const;
+    // The name it was opened by (empty when closed): a fatal file error on it names the file.
+    const std::string& Name() const { return name_; }
 
     // The next line without its CR LF (a lone LF also ends a line), keeping at most maxLen
     // characters and skipping the rest. False at end of file (line = ""). A Ctrl+Z (0x1A) ends
@@ -78,6 +80,7 @@ private:
     std::string tempPath_;    // writer: host path of the temporary file
     std::string directory_;   // writer: host directory of both, for the directory fsync
     unsigned mode_ = 0644;    // writer: permission bits of the new file
+    std::string name_;        // the DOS name it was opened by
 };
 
 // True when the name is a link (or a chain of links) that ends at no file: no writer replaces

@@ -41,6 +41,8 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
         tempPath_ = std::move(other.tempPath_);
         directory_ = std::move(other.directory_);
         mode_ = other.mode_;
+        name_ = std::move(other.name_);
+        other.name_.clear();
     }
     return *this;
 }
@@ -63,6 +65,7 @@ void TextFile::Reset() {
     tempPath_.clear();
     directory_.clear();
     mode_ = 0644;
+    name_.clear();
 }
 
 void TextFile::StartWriting(int fd, std::string target, std::string temp, std::string directory) {
@@ -84,7 +87,7 @@ bool TextFile::FillBuffer() {
     do {
         got = ::read(fd_, buffer_.data() + old, kChunk);
     } while (got < 0 && errno == EINTR);
-    if (got < 0) FatalFileError(100);
+    if (got < 0) FatalFileError(100, name_);
     buffer_.resize(old + static_cast<std::size_t>(got));
     if (got == 0) {
         ended_ = true;
@@ -158,14 +161,14 @@ void TextFile::FlushBuffer() {
     while (done < buffer_.size()) {
         const ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) FatalFileError(put < 0 ? TextFileWriteErrorNumber(errno) : 101);
+        if (put <= 0) FatalFileError(put < 0 ? TextFileWriteErrorNumber(errno) : 101, name_);
         done += static_cast<std::size_t>(put);
     }
     buffer_.clear();
 }
 
 void TextFile::Write(std::string_view bytes) {
-    if (!IsWriter()) FatalFileError(105);  // a program fault, but never lose data silently
+    if (!IsWriter()) FatalFileError(105, name_);  // a program fault, but never lose data silently
     buffer_.append(bytes);
     if (buffer_.size() >= kChunk) FlushBuffer();
 }

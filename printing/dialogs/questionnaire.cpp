@@ -65,6 +65,14 @@ bool QueueQuestionnaireCopy(const TConfig& config, const TPrinterConfig& printer
     return true;
 }
 
+bool QueueQuestionnaireCopies(const TConfig& config, const TPrinterConfig& printer, PrintQueue& queue,
+                              int copies, const TPrinterConnection& connection) {
+    for (int copy = 1; copy <= copies; ++copy) {
+        if (!QueueQuestionnaireCopy(config, printer, queue, connection)) return false;
+    }
+    return true;
+}
+
 TQuestionnaireDialog::TQuestionnaireDialog() : tv::TDialog(tv::TRect(12, 3, 52, 14), " Questionaire Print ") {
     okButton = make<tv::TButton>(tv::TRect(10, 8, 30, 10), " ~O~K ", tv::cmOK, tv::bfDefault);
     countLine = make<tv::TInputLine>(tv::TRect(3, 2, 37, 3), kCopyCountLength);

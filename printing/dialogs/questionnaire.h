@@ -36,6 +36,13 @@ std::string QuestionnaireFileName(std::string_view filePath);
 bool QueueQuestionnaireCopy(const TConfig& config, const TPrinterConfig& printer, PrintQueue& queue,
                             const TPrinterConnection& connection = {});
 
+// Queues `copies` copies, each read afresh from the file. The first copy whose file cannot be
+// opened ends the run: one message is enough, and the copies after it would meet the same
+// (32767 copies would otherwise be 32767 message boxes). False then; the copies before it stay
+// queued.
+bool QueueQuestionnaireCopies(const TConfig& config, const TPrinterConfig& printer, PrintQueue& queue,
+                              int copies, const TPrinterConnection& connection = {});
+
 // " Questionaire Print ": 40 x 11 at column 12, row 3 of the desktop. The button goes in first,
 // so the input line (the last selectable view) holds the focus when it opens and the operator
 // can type the count at once.

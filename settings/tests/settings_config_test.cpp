@@ -121,7 +121,7 @@ TEST_F(SettingsFilesDeath, ANumberLineThatIsNoWholeNumberEndsTheProgramWith106) 
                 TConfig c;
                 ReadConfigFile(c);
             },
-            testing::ExitedWithCode(106), "")
+            testing::ExitedWithCode(106), "^Runtime error 106: invalid numeric format \\(KESBO\\.CFG\\)\n$")
             << line;
         PutPrinter(std::string(line) + "\r\n0\r\n");
         EXPECT_EXIT(
@@ -129,7 +129,7 @@ TEST_F(SettingsFilesDeath, ANumberLineThatIsNoWholeNumberEndsTheProgramWith106) 
                 TPrinterConfig p;
                 ReadPrinterFile(p);
             },
-            testing::ExitedWithCode(106), "")
+            testing::ExitedWithCode(106), "^Runtime error 106: invalid numeric format \\(PRINTER\\.CFG\\)\n$")
             << line;
     }
 }

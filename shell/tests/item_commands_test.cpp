@@ -444,6 +444,43 @@ TEST_F(ItemCommands, ASaleAboveTheBreakWritesTheSoldFileAndTheCommission) {
     EXPECT_EQ(f.state.saleRecord.BuyingPrice, "20");
 }
 
+// A price whose commission no total could take is refused with the dialog back on what was
+// typed; corrected, the sale goes through. Nothing is written meanwhile.
+TEST_F(ItemCommands, APriceTooLargeIsRefusedWithTheDialogStillHoldingTheSale) {
+    Last() = 6;
+    RegisterNext();
+    f.WriteFile("ACCOUNTS.KES", kFreshAccounts);
+    for (const char* text : {"7", "A. Buyer", "", "", "1e308"}) NextField(text);
+    f.screen.pushKey(tv::kbEnter);
+    ExpectMessage("Price too large");
+    f.screen.pushCheck([this](tv::THeadlessScreen& s) {
+        EXPECT_TRUE(s.findText(" Sold Item ")) << s.dump();
+        EXPECT_TRUE(s.findText("A. Buyer")) << s.dump();
+        EXPECT_FALSE(Exists("SOLD7.INF"));
+    });
+    f.screen.pushKey(tv::kbAltP);
+    f.screen.pushText("20");
+    f.screen.pushKey(tv::kbEnter);
+    f.app().SellItem();
+    ExpectNoDialogLeft();
+    EXPECT_EQ(f.state.saleRecord.BuyingPrice, "20");
+    EXPECT_EQ(File("ACCOUNTS.KES"), CrLfLines({" 2.0000000000E+00", "0"}));
+}
+
+// A commissions total that is not a number stops the sale before its file is written.
+TEST_F(ItemCommands, AnUnreadableCommissionsTotalStopsTheSaleWithNothingWritten) {
+    Last() = 6;
+    RegisterNext();
+    f.WriteFile("ACCOUNTS.KES", CrLfLines({"              INF", "0"}));
+    for (const char* text : {"7", "A. Buyer", "", "", "20"}) NextField(text);
+    f.screen.pushKey(tv::kbEnter);
+    ExpectMessage("ACCOUNTS.KES line 1 (commissions)");
+    f.app().SellItem();
+    ExpectNoDialogLeft();
+    EXPECT_FALSE(Exists("SOLD7.INF"));
+    EXPECT_EQ(File("ACCOUNTS.KES"), CrLfLines({"              INF", "0"}));
+}
+
 TEST_F(ItemCommands, TheSaleDialogsHotKeysAndTabOrderFollowItsTable) {
     Last() = 2;
     RegisterNext();

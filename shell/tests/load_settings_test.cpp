@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "accounts/accounts_file.h"
+#include "companions/wipe_journal.h"
 #include "platform/os/console.h"
 #include "platform/os/dos_path.h"
 #include "printing/print_queue.h"
@@ -193,6 +194,36 @@ TEST_F(Start, APrinterFileTheUserMayNotReadIsKeptAndEndsTheStart) {
     EXPECT_EQ(screen_, kClear + kClear + "MAJOR ERROR: Cannot read PRINTER.CFG, it is left as it is!\r\n");
     EXPECT_EQ(Bytes("PRINTER.CFG"), "1\r\n3\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "ACCOUNTS.KES"));
+}
+
+// A wipe stopped half-way (its journal still in the archive) leaves the event split between the
+// archive and the item directory: the start ends with the state and the way out, and nothing is
+// created or scanned.
+TEST_F(Start, AHalfWipedRegisterEndsTheStartNamingTheState) {
+    PutAll();
+    std::filesystem::remove(dir_ / "PRINTER.CFG");
+    std::filesystem::remove(dir_ / "ACCOUNTS.KES");
+    Put("ITEM1.INF", "one\r\n");
+    std::filesystem::create_directory(dir_ / "ARCHIVE-20240601-173000");
+    WriteBytes(dir_ / "ARCHIVE-20240601-173000/ITEM2.INF", "two\r\n");
+    int error = 0;
+    ASSERT_TRUE(companions::WriteJournal("C:\\ARCHIVE-20240601-173000", {"ITEM1.INF", "ITEM2.INF"}, error));
+    EXPECT_FALSE(Load());
+    EXPECT_NE(screen_.find("A wipe into C:\\ARCHIVE-20240601-173000 was stopped half-way:\r\n"),
+              std::string::npos)
+        << screen_;
+    EXPECT_NE(screen_.find("  1 of its 2 record files are in the archive, 1 still in C:.\r\n"),
+              std::string::npos)
+        << screen_;
+    EXPECT_TRUE(screen_.ends_with("Run WIPER to finish or undo that wipe; then KESBO can start.\r\n"))
+        << screen_;
+    EXPECT_EQ(screen_.find("Checking ITEM DataBase"), std::string::npos) << screen_;
+    EXPECT_EQ(testutil::Entries(dir_.path()),
+              (std::vector<std::string>{"ARCHIVE-20240601-173000", "ITEM1.INF", "KESBO.CFG"}));
+    // Once WIPER is done with it, the start goes on as ever.
+    companions::RemoveJournal("C:\\ARCHIVE-20240601-173000");
+    screen_.clear();
+    EXPECT_TRUE(Load()) << screen_;
 }
 
 // A settings file broken off while it was written (every cut of a real one, 0 bytes included)

@@ -372,6 +372,33 @@ INSTANTIATE_TEST_SUITE_P(Prices, SaleFigureView,
 
 using SaleView = Lookup;
 
+// A price that took no commission for what it is -- no number (the receipt shows it as typed),
+// or below zero -- is noted in the free rows below the two figures; the receipt is as ever.
+TEST_F(SaleView, NotesAPriceThatTookNoCommissionForWhatItIs) {
+    PrintingOn(true);
+    for (const auto& [price, note] :
+         std::vector<std::pair<std::string, std::string>>{{"20 ", "price not a number: no commission"},
+                                                          {"-50", "price below zero: no commission"},
+                                                          {"50", ""}}) {
+        f.WriteFile("SOLD7.INF", SoldBytes("7", price));
+        f.screen.pushCheck([note = note, price = price](tv::THeadlessScreen& s) {
+            // Dialog row 17 is screen row 18; the text starts in column 3 of the dialog.
+            const std::string row = s.text(12 + 3, 1 + 17, 34);
+            if (note.empty()) {
+                EXPECT_EQ(row, std::string(34, ' ')) << price << "\n" << s.dump();
+            } else {
+                EXPECT_EQ(row.rfind(note, 0), 0u) << price << "\n" << s.dump();
+                EXPECT_EQ(s.text(12 + 3, 1 + 18, 5), "taken") << s.dump();  // wrapped onto row 18
+            }
+        });
+        f.screen.pushKey(tv::kbEnter);
+        f.app().ShowSale("7");
+        const auto lines = Drain(f.state.printQueue);
+        ASSERT_EQ(lines.size(), 13u);
+        EXPECT_EQ(lines[8], " Customer Balance = \x9C" + (price == "50" ? std::string("  45.00") : price));
+    }
+}
+
 TEST_F(SaleView, ShowsTheSaleAtItsPlaceAndTheWholeReceipt) {
     PrintingOn(true);
     f.WriteFile("SOLD7.INF", SoldBytes("7", "50"));

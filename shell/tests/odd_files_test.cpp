@@ -185,7 +185,7 @@ Outcome Start(Stall& s) {
 Outcome CheckItem(Stall& s) {
     os::TextFile file;
     if (!OpenItemFileForReading(file, s.config_.FilePath, ItemFileKind::Item, "7"))
-        return "Item Doesn't Exist!";
+        return ItemCannotBeOpenedMessage(s.config_.FilePath, "7");
     ItemRecord record;
     ReadItemRecord(file, record);
     return "shown";
@@ -223,7 +223,8 @@ const Operation kOperations[] = {
      "ends: MAJOR ERROR: PRINTER.CFG is damaged, it is left as it is!\r\n"},
     // An accounts file that is there is left alone at start, whatever it is.
     {"StartLooksForTheAccounts", "ACCOUNTS.KES", 1, Start, "starts", "starts"},
-    {"CheckItemReadsTheItemFile", "DATA/ITEM7.INF", 2, CheckItem, "Item Doesn't Exist!", "shown"},
+    // The item is there (the list shows it on sale): it is not called one that does not exist.
+    {"CheckItemReadsTheItemFile", "DATA/ITEM7.INF", 2, CheckItem, "Cannot read ITEM7.INF", "shown"},
     {"SeeSaleReadsTheSoldFile", "DATA/SOLD7.INF", 2, SeeSale, CannotOpenSaleMessage("7"), "shown"},
     {"NewItemReadsTheAccounts", "ACCOUNTS.KES", 1, NewItem, "Cannot Find ACCOUNTS.KES", ""},
     {"ASaleReadsTheAccounts", "ACCOUNTS.KES", 1, SellItem, "Cannot open ACCOUNTS.KES", "", std::nullopt,

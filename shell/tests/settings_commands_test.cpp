@@ -204,6 +204,35 @@ TEST_F(SettingsCommands, TabGoesFromOkThroughTheControlsInTheirOrder) {
     EXPECT_EQ(Config().UsePrinter, 0);
 }
 
+// A charge no total could take ("1e309" stands for no amount at all) is refused while the
+// dialog still holds what was typed: the operator corrects it, and only then is it saved.
+TEST_F(SettingsCommands, AChargeTooLargeIsRefusedWithTheDialogStillOpen) {
+    TypeInto(tv::kbAltC, "1e309");
+    f.screen.pushKey(tv::kbEnter);
+    ExpectMessage("Charge too large");
+    f.screen.pushCheck([](tv::THeadlessScreen& s) {
+        EXPECT_TRUE(s.findText("1e309")) << s.dump();  // the dialog is back with the typed text
+    });
+    TypeInto(tv::kbAltC, "1e308");
+    f.screen.pushKey(tv::kbEnter);
+    f.app().Configure();
+    ExpectScriptUsedUp();
+    EXPECT_EQ(messagesSeen, 1);
+    EXPECT_EQ(Config().ChargePerItem, "1e308");
+    EXPECT_EQ(File("KESBO.CFG"), SavedConfig("Unknown", "Unknown", "C:", "1", "10", "1e308", "10"));
+}
+
+TEST_F(SettingsCommands, ACancelAfterARefusedChargeKeepsTheOldOne) {
+    TypeInto(tv::kbAltC, "9e999");
+    f.screen.pushKey(tv::kbEnter);
+    ExpectMessage("Charge too large");
+    f.screen.pushKey(tv::kbEsc);
+    f.app().Configure();
+    ExpectScriptUsedUp();
+    EXPECT_EQ(Config().ChargePerItem, "0.5");
+    EXPECT_FALSE(Exists("KESBO.CFG") && File("KESBO.CFG").find("9e999") != std::string::npos);
+}
+
 struct HotKeyCase {
     tv::TKey key;
     int row;  // of the input line it moves to, within the dialog
@@ -652,13 +681,18 @@ INSTANTIATE_TEST_SUITE_P(Typed, QuestionnaireCount,
                                            CountCase{"0", 0}, CountCase{"-4", 0}),
                          [](const auto& info) { return testutil::CaseName(info.param.typed); });
 
-TEST_F(Questionnaire, AMissingFileGivesTheMessageOncePerCopy) {
-    Ask("3");
-    for (int copy = 0; copy < 3; ++copy) ExpectMessage("Cannot open FEEDBACK.FRM file");
-    f.app().PrintQuestionnaire();
-    ExpectScriptUsedUp();
-    EXPECT_EQ(messagesSeen, 3);
-    EXPECT_FALSE(f.state.printQueue.Waiting());
+// However many copies are asked for, a missing form is said once: 32767 copies were once 32767
+// message boxes, with no way out but Enter.
+TEST_F(Questionnaire, AMissingFileGivesTheMessageOncePerRequest) {
+    for (const char* count : {"3", "32767"}) {
+        messagesSeen = 0;
+        Ask(count);
+        ExpectMessage("Cannot open FEEDBACK.FRM file");
+        f.app().PrintQuestionnaire();
+        ExpectScriptUsedUp();
+        EXPECT_EQ(messagesSeen, 1) << count;
+        EXPECT_FALSE(f.state.printQueue.Waiting());
+    }
 }
 
 TEST_F(Questionnaire, AnEmptyFileStillGivesTheEmptyLineAndFormFeedPerCopy) {

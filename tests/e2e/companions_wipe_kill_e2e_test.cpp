@@ -1,7 +1,7 @@
 // WIPER killed (SIGKILL) at random moments of a wipe of a few hundred record files, and again
 // while it finishes or undoes the stopped wipe, then run once more: every record file is whole
 // in exactly one place, the archive or the item file directory, the accounts match, the state of
-// the stopped wipe is reported, and LEDGR refuses the half-wiped directory meanwhile.
+// the stopped wipe is reported, and LEDGR and KESBO refuse the half-wiped directory meanwhile.
 //
 // A kill moment is a count of file system events (inotify) in the directories WIPER works in:
 // it is killed when that many of its steps have been seen, never after a sleep. The counts come
@@ -230,6 +230,22 @@ TEST(CompanionsWipeKillE2E, EveryRecordSurvivesAKilledWipeAndItsFinishOrUndo) {
                       1);
             EXPECT_NE(said.find("was stopped half-way:"), std::string::npos) << said;
             EXPECT_FALSE(fs::exists(dir.file("LEDGER.TXT")));
+            // KESBO itself will not start on it either: it names the state and the way out, and
+            // takes nothing in (no printer settings made, the accounts as they were).
+            const auto accounts = e2e::ReadFileBytes(dir.file("ACCOUNTS.KES"));
+            std::string started;
+            EXPECT_EQ(e2e::RunProgram({"/bin/sh", "-c",
+                                       "cd '" + dir.path() + "' && KESBO_DRIVE_C='" + dir.path() +
+                                           "' exec '" + KESBO_BINARY "' < /dev/null"},
+                                      &started),
+                      0);
+            EXPECT_NE(started.find("was stopped half-way:"), std::string::npos) << started;
+            EXPECT_NE(started.find("Run WIPER to finish or undo that wipe; then KESBO can start."),
+                      std::string::npos)
+                << started;
+            EXPECT_EQ(started.find("Checking ITEM DataBase"), std::string::npos) << started;
+            EXPECT_FALSE(fs::exists(dir.file("PRINTER.CFG")));
+            EXPECT_EQ(e2e::ReadFileBytes(dir.file("ACCOUNTS.KES")), accounts);
         }
 
         // The stopped wipe carried on (or undone), and killed again.

@@ -90,8 +90,9 @@ TEST(FilesStartE2E, CheckItemAndSeeSaleOverFilesThatAreNotFiles) {
     run.Open("M-F5", " Check Item ");
     run.NextField("1");
     ASSERT_TRUE(run.tmux.sendKeys("Enter"));
-    ASSERT_TRUE(run.tmux.waitForText("Item Doesn't Exist!"));
-    run.PressEnterUntilGone("Item Doesn't Exist!");
+    // The item is there, as the list shows it, but cannot be read: that is what the operator hears.
+    ASSERT_TRUE(run.tmux.waitForText("Cannot read ITEM1.INF"));
+    run.PressEnterUntilGone("Cannot read ITEM1.INF");
     EXPECT_TRUE(IsFifo(run.dir.file("ITEM1.INF")));
 
     run.Open("M-F5", " Check Item ");

@@ -201,7 +201,8 @@ int TmuxSession::send(const std::vector<std::string>& args) {
 ::testing::AssertionResult TmuxSession::sendKeys(std::string_view keys) { return sendKeys(splitWords(keys)); }
 
 ::testing::AssertionResult TmuxSession::sendText(std::string_view literal) {
-    if (int rc = send({"send-keys", "-t", target_, "-l", std::string(literal)}); rc != 0)
+    // "--": a text that begins with "-" ("-50") is text, not an option.
+    if (int rc = send({"send-keys", "-t", target_, "-l", "--", std::string(literal)}); rc != 0)
         return ::testing::AssertionFailure() << "send-keys -l failed, status " << rc;
     return ::testing::AssertionSuccess();
 }

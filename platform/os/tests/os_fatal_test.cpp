@@ -13,6 +13,14 @@ TEST(FatalFileError, BadNumberEndsWith106) {
                 "^Runtime error 106: invalid numeric format\n$");
 }
 
+// The report names the file the error was met on, as it was opened.
+TEST(FatalFileError, NamesTheFile) {
+    EXPECT_EXIT(os::FatalFileError(106, "C:\\KESBO\\DATA\\ITEM5.INF"), ::testing::ExitedWithCode(106),
+                "^Runtime error 106: invalid numeric format \\(C:\\\\KESBO\\\\DATA\\\\ITEM5.INF\\)\n$");
+    EXPECT_EQ(os::FatalReport(101, "ACCOUNTS.KES"), "Runtime error 101: disk write error (ACCOUNTS.KES)");
+    EXPECT_EQ(os::FatalReport(101), "Runtime error 101: disk write error");
+}
+
 TEST(FatalFileError, ReadAndWriteErrors) {
     EXPECT_EXIT(os::FatalFileError(100), ::testing::ExitedWithCode(100),
                 "Runtime error 100: disk read error");

@@ -124,7 +124,9 @@ TEST(ChildEnvironment, IsWhatChildProgramsAndComspecGet) {
 // is, in a child process: it reads the words typed and ends or not.
 class ShellOnATerminal {
 public:
-    ShellOnATerminal(const std::string& shell, const std::string& home, const char* userEnv) {
+    // `comspec`: the shell is named by COMSPEC rather than by SHELL. `tmpdir`: TMPDIR as set.
+    ShellOnATerminal(const std::string& shell, const std::string& home, const char* userEnv,
+                     bool comspec = false, const std::string& tmpdir = {}) {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) ADD_FAILURE() << "no pty";
         const std::string slave = ::ptsname(master_);
@@ -135,7 +137,11 @@ public:
             if (tty < 0) ::_exit(90);
             ::ioctl(tty, TIOCSCTTY, 0);
             for (int fd : {0, 1, 2}) ::dup2(tty, fd);
-            ::unsetenv("COMSPEC");
+            if (comspec) {
+                ::setenv("COMSPEC", shell.c_str(), 1);
+            } else {
+                ::unsetenv("COMSPEC");
+            }
             if (userEnv) {
                 ::setenv("ENV", userEnv, 1);
             } else {
@@ -143,7 +149,7 @@ public:
             }
             ::setenv("SHELL", shell.c_str(), 1);
             ::setenv("HOME", home.c_str(), 1);
-            ::setenv("TMPDIR", home.c_str(), 1);
+            ::setenv("TMPDIR", tmpdir.empty() ? home.c_str() : tmpdir.c_str(), 1);
             ::setenv("KESBO_DEFAULT_PASSWORD", "Stall Pass", 1);
             ::_exit(os::RunCommandInterpreter() == 0 ? 0 : 91);
         }
@@ -204,8 +210,10 @@ private:
 
 struct ShellCase {
     const char* shell;
-    const char* userStartup;  // the user's own start-up file, below HOME
-    const char* userEnv;      // ENV as the user set it (sh and dash find their file through it)
+    const char* userStartup;     // the user's own start-up file, below HOME
+    const char* userEnv;         // ENV as the user set it (sh and dash find their file through it)
+    bool comspec = false;        // named by COMSPEC
+    bool tmpdirMissing = false;  // TMPDIR names a directory that is not there
 };
 
 class ExitWord : public testing::TestWithParam<ShellCase> {};
@@ -218,7 +226,8 @@ TEST_P(ExitWord, EndsTheShellInAnyLetterCase) {
     for (const char* word : {"EXIT", "Exit", "eXiT", "exit"}) {
         TempDir home;
         testutil::WriteBytes(home / c.userStartup, "touch \"$HOME/own-startup-read\"\n");
-        ShellOnATerminal shell(c.shell, home.path(), c.userEnv);
+        const std::string tmpdir = c.tmpdirMissing ? home / "no-such-directory" : std::string();
+        ShellOnATerminal shell(c.shell, home.path(), c.userEnv, c.comspec, tmpdir);
         shell.Type("echo \"password=${KESBO_DEFAULT_PASSWORD:-none}\"\n");
         ASSERT_TRUE(shell.Shows("password=none")) << c.shell << " " << word << ":\n" << shell.Output();
         shell.Type(std::string(word) + "\n");
@@ -234,9 +243,16 @@ INSTANTIATE_TEST_SUITE_P(
     Shells, ExitWord,
     testing::Values(ShellCase{"/bin/bash", ".bashrc", nullptr}, ShellCase{"bash", ".bashrc", nullptr},
                     ShellCase{"/bin/dash", ".shrc", "$HOME/.shrc"},
-                    ShellCase{"/bin/sh", ".shrc", "$HOME/.shrc"}),
+                    ShellCase{"/bin/sh", ".shrc", "$HOME/.shrc"},
+                    ShellCase{"/bin/bash", ".bashrc", nullptr, true},
+                    ShellCase{"/bin/dash", ".shrc", "$HOME/.shrc", true},
+                    ShellCase{"/bin/sh", ".shrc", "$HOME/.shrc", true},
+                    ShellCase{"/bin/bash", ".bashrc", nullptr, false, true},
+                    ShellCase{"/bin/dash", ".shrc", "$HOME/.shrc", true, true}),
     [](const testing::TestParamInfo<ShellCase>& info) {
         std::string name = std::filesystem::path(info.param.shell).filename();
+        if (info.param.comspec) name += "AsComspec";
+        if (info.param.tmpdirMissing) name += "WithoutTmpdir";
         return name + (std::string(info.param.shell).find('/') == std::string::npos ? "OnThePath" : "");
     });
 

@@ -269,7 +269,7 @@ TEST_F(TextFileTest, FullDiskIsAFatalWriteErrorAndKeepsTheOldFile) {
             file.Close();
             ::_exit(0);
         },
-        ::testing::ExitedWithCode(101), "Runtime error 101: disk write error");
+        ::testing::ExitedWithCode(101), "Runtime error 101: disk write error \\(.*X\\.TXT\\)");
     EXPECT_EQ(ReadBytes(dir / "X.TXT"), "old\r\n");
     EXPECT_EQ(testutil::Entries(dir.path()), Lines{"X.TXT"});
 }

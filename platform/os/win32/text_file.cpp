@@ -224,6 +224,7 @@ bool TextFile::OpenRead(std::string_view dosName) {
     }
     Reset();
     fd_ = fd;
+    name_ = std::string(dosName);
     return true;
 }
 
@@ -246,6 +247,7 @@ bool TextFile::OpenWrite(std::string_view dosName) {
     if (fd < 0) return false;
     OpenTemporaries().insert(temp);
     StartWriting(fd, target, temp, dir);
+    name_ = std::string(dosName);
     return true;
 }
 
@@ -258,8 +260,8 @@ void TextFile::Close() {
     }
     FlushBuffer();
     const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
-    if (!::FlushFileBuffers(handle)) FatalFileError(101);
-    if (::_close(fd_) != 0) FatalFileError(101);
+    if (!::FlushFileBuffers(handle)) FatalFileError(101, name_);
+    if (::_close(fd_) != 0) FatalFileError(101, name_);
     fd_ = -1;
     // The new file takes the place of the old one as a whole; the temporary's hidden mark goes.
     const std::wstring temp = win32::Wide(tempPath_);
@@ -267,7 +269,7 @@ void TextFile::Close() {
     if (!::MoveFileExW(temp.c_str(), win32::Wide(targetPath_).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const int number = win32::DosErrorFromWin32(::GetLastError());
-        FatalFileError(number == 100 ? 101 : number);
+        FatalFileError(number == 100 ? 101 : number, name_);
     }
     OpenTemporaries().erase(tempPath_);
     Reset();

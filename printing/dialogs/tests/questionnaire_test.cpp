@@ -158,6 +158,17 @@ TEST_F(QuestionnaireCopy, AMissingFileQueuesNothing) {
     EXPECT_FALSE(queue_.Waiting());
 }
 
+// A form that cannot be opened ends the run at that copy (once: 32767 asked for is one answer).
+TEST_F(QuestionnaireCopy, CopiesStopAtTheFirstThatCannotBeOpened) {
+    EXPECT_FALSE(QueueQuestionnaireCopies(config_, printer_, queue_, 32767));
+    EXPECT_FALSE(queue_.Waiting());
+    WriteForm("q\r\n");
+    EXPECT_TRUE(QueueQuestionnaireCopies(config_, printer_, queue_, 2));
+    EXPECT_EQ(Drain(), (std::vector<std::string>{"q", "", "\x0C", "q", "", "\x0C"}));
+    EXPECT_TRUE(QueueQuestionnaireCopies(config_, printer_, queue_, 0));
+    EXPECT_FALSE(queue_.Waiting());
+}
+
 TEST_F(QuestionnaireCopy, ADirectoryOfThatNameQueuesNothing) {
     std::filesystem::create_directory(dir_ / "FEEDBACK.FRM");
     os::ForgetDirectoryCache();
