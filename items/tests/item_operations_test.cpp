@@ -338,7 +338,8 @@ TEST_F(StallFiles, AChargeTooLargeIsRefusedWithTheNumberGivenBack) {
         config_.ChargePerItem = charge;
         SetAccounts(accounts);
         EXPECT_EQ(RegisterItem(config_, "12", EveryFieldTyped()), RegisterResult::ChargeTooLarge) << charge;
-        EXPECT_EQ(RegisterAtTill(config_, 12, EveryFieldTyped()).result, RegisterResult::ChargeTooLarge)
+        TillState till("stall-pc:/stall#1");
+        EXPECT_EQ(RegisterAtTill(till, config_, 12, EveryFieldTyped()).result, RegisterResult::ChargeTooLarge)
             << charge;
         EXPECT_FALSE(std::filesystem::exists(Data("ITEM12.INF")));
         EXPECT_EQ(Accounts(), accounts);
