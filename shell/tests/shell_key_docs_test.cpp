@@ -73,8 +73,8 @@ void ExpectTheKeyList(const std::map<std::string, std::string>& described, const
             << where << ": " << key.keyText << " is " << key.words << ", not \"" << found->second << "\"";
     }
     for (const auto& [keyText, words] : described) {
-        EXPECT_TRUE(
-            std::any_of(keys.begin(), keys.end(), [&](const TKeyEntry& k) { return k.keyText == keyText; }))
+        const std::string& text = keyText;  // a lambda cannot capture a structured binding in clang 14
+        EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [&](const TKeyEntry& k) { return k.keyText == text; }))
             << where << " lists " << keyText << " (" << words << "), which issues no command";
     }
 }
