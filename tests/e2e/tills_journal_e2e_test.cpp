@@ -61,9 +61,14 @@ public:
     // file, or before the `armed`-th after Arm() (0: never).
     ::testing::AssertionResult Launch(int atStart, int armed) {
         tmux_ = std::make_unique<e2e::TmuxSession>();
+        // A traced program cannot run the leak check of a sanitizer build at its end (the check
+        // traces the program itself), so that one check is off for it.
+        std::map<std::string, std::string> env = env_;
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        env["ASAN_OPTIONS"] = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
         return tmux_->start("exec '" KESBO_PROGRAM_KILL_AT_STEP "' " + std::to_string(atStart) + " " +
                                 std::to_string(armed) + " '" KESBO_BINARY "'",
-                            startDir_, env_);
+                            startDir_, env);
     }
     // From now on the steps count towards the `armed` kill; Disarm() stops all counting.
     void Arm() { Signal(SIGUSR1); }
