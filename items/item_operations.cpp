@@ -163,14 +163,17 @@ PrintDocument ItemTicketDocument(std::string_view number, const ItemRecord& reco
     const std::string organiser = Join("Organised by ", config.OrganiserName);
     const std::string itemNumber = Join("Item Number :", number);
     PrintDocument ticket;
+    // Both halves open alike and carry the number in bars, for the scanner at the till.
+    const auto heading = [&] {
+        ticket.Line(rally);
+        ticket.Line(date());
+        ticket.Line(organiser);
+        ticket.Line(itemNumber);
+        ticket.Barcode(number);
+        ticket.Line("");
+    };
     // The owner's half, kept by the stall.
-    ticket.Line(rally);
-    ticket.Line(date());
-    ticket.Line(organiser);
-    ticket.Line(itemNumber);
-    // Both halves carry the number in bars, for the scanner at the till.
-    ticket.Barcode(number);
-    ticket.Line("");
+    heading();
     ticket.Line("Owner Data");
     ticket.Line(Join("Name:", record.OwnerName));
     ticket.Line(Join("Address:", record.OwnerAddress));
@@ -180,12 +183,7 @@ PrintDocument ItemTicketDocument(std::string_view number, const ItemRecord& reco
     ticket.Tear();
     ticket.Line("");
     // The equipment's half, which goes with the item.
-    ticket.Line(rally);
-    ticket.Line(date());
-    ticket.Line(organiser);
-    ticket.Line(itemNumber);
-    ticket.Barcode(number);
-    ticket.Line("");
+    heading();
     ticket.Line("Equipment Data");
     ticket.Line("Description:");
     ticket.Line(CutText(record.Description));
