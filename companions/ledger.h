@@ -27,7 +27,7 @@ inline constexpr std::string_view kQuestionnaireFileName = "FEEDBACK.FRM";
 inline constexpr std::string_view kOperationsJournalName = "JOURNAL.KES";
 
 // The items and owners as the register gives them (items/owner_figures.h).
-using LedgerItem = ::RegisterItem;
+using LedgerItem = ::OwnerItem;
 using OwnerSpelling = ::OwnerSpelling;
 using OwnerGroup = ::OwnerGroup;
 
