@@ -10,6 +10,7 @@
 #include "companions/ledger.h"
 #include "companions/wiper.h"
 #include "items/item_files.h"
+#include "items/owner_statement.h"
 #include "items/record_files.h"
 #include "items/till_presence.h"
 #include "platform/os/console.h"
@@ -209,6 +210,23 @@ int CarryOn(const TConfig& config, const WipeJournal& journal) {
     return kWipeNothingChanged;
 }
 
+// The owners of the register not marked paid at the desk (Owner Statement), said before the
+// event is put away: once wiped, nothing at the desk shows what they are owed.
+std::vector<std::string> UnpaidOwners(const TConfig& config) {
+    const PaidList paid = ReadPaidList(config.FilePath);
+    std::vector<std::string> unpaid;
+    for (const OwnerGroup& owner : RegisterOwners(config)) {
+        if (FindPayment(paid, KeyOf(owner))) continue;
+        unpaid.push_back("  " + OwnerLabel(owner) + ": \x9C" + StatementMoney(owner.due) + " due");
+    }
+    if (unpaid.empty()) return {};
+    std::vector<std::string> lines{unpaid.size() == 1 ? "1 owner is not marked paid at the desk:"
+                                                      : std::to_string(unpaid.size()) +
+                                                            " owners are not marked paid at the desk:"};
+    lines.insert(lines.end(), unpaid.begin(), unpaid.end());
+    return lines;
+}
+
 }  // namespace
 
 bool ReadPassword(SecretText& secret) {
@@ -267,6 +285,7 @@ int RunWiper(const os::LocalTime& now) {
     if (!PasswordIsRight(config)) return kWipeNothingChanged;
     plan.archive = ChooseArchiveDirectory(config.FilePath, now);
     for (const std::string& line : StandingOfTheEvent(config.FilePath, plan.entries)) Say(line);
+    for (const std::string& line : UnpaidOwners(config)) Say(line);
     Say("The " + Files(plan.entries.size()) + " will be moved to " + plan.archive + ",");
     Say("and ACCOUNTS.KES reset to 0 after a copy of it is kept there.");
     os::console::Write("Type " + std::string(kWipeWord) + " to go ahead, anything else to stop: ");
@@ -274,6 +293,9 @@ int RunWiper(const os::LocalTime& now) {
         Say("Nothing changed.");
         return kWipeNothingChanged;
     }
+    // The desk's record of who was paid goes into the archive with the event's files.
+    if (os::EntryExists(config.FilePath + "\\" + std::string(kPaidFileName)))
+        plan.entries.push_back(std::string(kPaidFileName));
     return Report(CarryOutWipe(plan), plan);
 }
 
