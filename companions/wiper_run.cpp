@@ -1,4 +1,5 @@
 // The wiper's conversation on the console: the password, the confirmation and the report.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -65,11 +66,16 @@ int ReportUndo(const WipeOutcome& outcome, const WipePlan& plan) {
 int Report(const WipeOutcome& outcome, const WipePlan& plan) {
     const std::string error = " (error " + std::to_string(outcome.error) + ")";
     switch (outcome.result) {
-        case WipeResult::Done:
-            Say(Files(outcome.moved) + " moved to " + plan.archive + ".");
+        case WipeResult::Done: {
+            // The desk's PAID.KES goes with the record files, and is named apart from them.
+            const bool paid =
+                std::find(plan.entries.begin(), plan.entries.end(), kPaidFileName) != plan.entries.end();
+            Say(Files(outcome.moved - (paid ? 1 : 0)) + (paid ? " and " + std::string(kPaidFileName) : "") +
+                " moved to " + plan.archive + ".");
             SayAccounts(outcome);
             SayWhatIsLeft(plan.filePath);
             return kWipeDone;
+        }
         case WipeResult::CannotMakeArchive:
             Say("Cannot create the archive directory " + plan.archive + error + ".");
             Say("Nothing changed.");

@@ -7,6 +7,7 @@
 
 #include "companions/ledger.h"
 #include "companions/tests/companions_fixture.h"
+#include "companions/wiper.h"
 #include "items/item_operations.h"
 #include "items/owner_statement.h"
 #include "items/record_files.h"
@@ -163,6 +164,31 @@ TEST_F(OwnerStatementTest, NoPaidFileAddsNothingToTheLedger) {
         companions::LedgerReport(companions::BuildLedger(config_, "C:\\DATA", *numbers, {}), kEventEnd);
     for (const std::string& line : report)
         EXPECT_EQ(line.find("Paid at the desk"), std::string::npos) << line;
+}
+
+// WIPER names the owners not marked paid before it asks for the word, and moves PAID.KES into
+// the archive with the record files.
+TEST_F(OwnerStatementTest, WiperNamesTheUnpaidOwnersAndArchivesThePaidFile) {
+    WriteRally();
+    {
+        TillState till = CompanionTill("DESK");
+        for (const OwnerGroup& owner : RegisterOwners(config_)) {
+            if (owner.callsign == "M0BOB") continue;
+            EXPECT_EQ(MarkPaidAtTill(till, config_, owner, StatementMoney(owner.due)), PaidResult::Recorded);
+        }
+    }
+    const std::string paid = ReadBytes(Data() / "PAID.KES");
+    keyboard_ = "SECRET\nWIPE\n";
+    ASSERT_EQ(companions::RunWiper(kEventEnd), companions::kWipeDone) << screen_;
+    const auto bob = screen_.find(
+        "1 owner is not marked paid at the desk:\r\n  Bob Marsh  M0BOB: \xC2\xA3"
+        "0.00 due\r\n");
+    EXPECT_NE(bob, std::string::npos) << screen_;
+    EXPECT_LT(bob, screen_.find("Type WIPE to go ahead")) << screen_;
+    EXPECT_EQ(screen_.find("Ann Lee"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find("61 record files and PAID.KES moved to"), std::string::npos) << screen_;
+    EXPECT_FALSE(fs::exists(Data() / "PAID.KES"));
+    EXPECT_EQ(ReadBytes(Data() / kArchive / "PAID.KES"), paid);
 }
 
 #ifndef _WIN32
