@@ -33,14 +33,18 @@ std::vector<std::string> OwnerRows(const std::vector<OwnerGroup>& owners, const 
 }
 
 // The owners the typed text names: by callsign, else by name, as the owner rule compares them.
-std::vector<const OwnerGroup*> Matching(const std::vector<OwnerGroup>& owners, const std::string& typed) {
+// `byCallsign` says which of the two matched.
+std::vector<const OwnerGroup*> Matching(const std::vector<OwnerGroup>& owners, const std::string& typed,
+                                        bool& byCallsign) {
     const std::string folded = FoldOwnerText(typed);
     std::vector<const OwnerGroup*> found;
+    byCallsign = true;
     if (folded.empty()) return found;
     for (const OwnerGroup& owner : owners) {
         if (KeyOf(owner).callsign == folded) found.push_back(&owner);
     }
     if (!found.empty()) return found;
+    byCallsign = false;
     for (const OwnerGroup& owner : owners) {
         if (KeyOf(owner).name == folded) found.push_back(&owner);
     }
@@ -55,12 +59,15 @@ std::optional<OwnerKey> PickOwner(TCommandHost& host, const TConfig& config) {
         if (host.RunDialog(*dialog) == tv::cmCancel) return std::nullopt;
         const std::string typed = dialog->owner();
         dialog.reset();
-        const auto found = Matching(owners, typed);
+        bool byCallsign = true;
+        const auto found = Matching(owners, typed, byCallsign);
         if (found.size() == 1) return KeyOf(*found.front());
         if (found.empty()) {
             host.ShowMessage("No owner \"" + typed + "\" is on the register");
         } else {
-            host.ShowMessage(std::to_string(found.size()) + " owners have that name: type the callsign");
+            host.ShowMessage(std::to_string(found.size()) +
+                             (byCallsign ? " owners have that callsign: type the name"
+                                         : " owners have that name: type the callsign"));
         }
     }
 }

@@ -134,6 +134,17 @@ TEST_F(OwnerStatementCommand, AnOwnerNotOnTheRegisterIsToldAndAskedAgain) {
     Run();
 }
 
+TEST_F(OwnerStatementCommand, TwoOwnersOfOneNameAreToldApartByTheCallsign) {
+    WriteItem("6", "Bob Marsh", "G0BOB");
+    ChooseOwner("bob marsh");
+    ExpectText("2 owners have that name: type the callsign");
+    f.screen.pushKey(tv::kbEnter);
+    ChooseOwner("g0bob");
+    ExpectText("Owner: Bob Marsh  G0BOB");
+    f.screen.pushKey(tv::kbEsc);
+    Run();
+}
+
 TEST_F(OwnerStatementCommand, PrintQueuesTheStatementWithASignatureLine) {
     f.state.settings.config.UsePrinter = static_cast<std::uint16_t>(TPrinterUse::On);
     ChooseOwner("m0bob");
