@@ -183,6 +183,7 @@ std::string PaidMessage(PaidResult result) {
         case PaidResult::ItemFilesNoLocks:
         case PaidResult::ItemFilesRefused: break;
     }
+    // A refused lock is told in the words every operation of the tills uses.
     return ReclaimMessage(result == PaidResult::ItemFilesBusy      ? ReclaimResult::ItemFilesBusy
                           : result == PaidResult::ItemFilesNoLocks ? ReclaimResult::ItemFilesNoLocks
                                                                    : ReclaimResult::ItemFilesRefused);
