@@ -299,9 +299,7 @@ int RunWiper(const os::LocalTime& now) {
         Say("Nothing changed.");
         return kWipeNothingChanged;
     }
-    // The desk's record of who was paid goes into the archive with the event's files.
-    if (os::EntryExists(config.FilePath + "\\" + std::string(kPaidFileName)))
-        plan.entries.push_back(std::string(kPaidFileName));
+    AddPaidFile(config.FilePath, plan.entries);
     return Report(CarryOutWipe(plan), plan);
 }
 
