@@ -3,8 +3,9 @@
 #include "accounts/accounts_file.h"
 #include "common/file_helpers.h"
 #include "companions/disk_steps.h"
-#include "companions/record_names.h"
 #include "companions/stops.h"
+#include "items/owner_payments.h"
+#include "items/record_files.h"
 #include "platform/os/dos_path.h"
 #include "platform/os/text_file.h"
 #include "settings/password_crypto.h"
@@ -99,6 +100,7 @@ private:
         if (const auto files = ListRecordFiles(filePath_)) {
             for (const RecordFileName& file : *files) entries_.push_back(file.entry);
         }
+        AddPaidFile(filePath_, entries_);
         disk::RemoveFile(Join(archive_, std::string(kJournalFileName)));
         return WritePlan();
     }
@@ -251,6 +253,11 @@ WipeOutcome WithoutStops(Step step) {
 void SecretText::Wipe() {
     password_crypto::Wipe(text_.data(), text_.capacity());
     text_.clear();
+}
+
+void AddPaidFile(std::string_view filePath, std::vector<std::string>& entries) {
+    if (os::EntryExists(std::string(filePath) + "\\" + std::string(kPaidFileName)))
+        entries.push_back(std::string(kPaidFileName));
 }
 
 std::string ArchiveBaseName(const os::LocalTime& now) {
