@@ -429,6 +429,11 @@ SaleResult SellAtTill(TillState& till, const TConfig& config, const SaleRecord& 
                                                                     : SaleResult::NoItem;
         case SessionGate::Go: break;
     }
+    return SellInSession(session, till, config, sale);
+}
+
+SaleResult SellInSession(TillSession& session, TillState& till, const TConfig& config,
+                         const SaleRecord& sale) {
     if (!ItemFileExists(config.FilePath, sale.ItemNumber)) return SaleResult::NoItem;
     if (MadeAtAnotherTill(till, config.FilePath, ItemFileKind::Sold, sale.ItemNumber))
         return SaleResult::SoldElsewhere;
