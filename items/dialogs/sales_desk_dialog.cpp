@@ -217,7 +217,7 @@ void TSalesDeskDialog::handleEvent(tv::TEvent& event) {
             else
                 enterPrice();
         } else if (key == tv::kbEnter) {
-            selectNext(false);
+            selectNext(true);  // the buyer's fields and the tendered amount: on to the next
         } else {
             taken = false;
         }

@@ -11,20 +11,25 @@
 #include <string>
 #include <vector>
 
+#include "accounts/amounts.h"
 #include "common/print_document.h"
 #include "items/item_operations.h"
 #include "items/journal.h"
+#include "items/till_session.h"
 #include "platform/os/clock.h"
 #include "platform/os/dos_path.h"
 #include "platform/os/file_lock.h"
 #include "tests/support/temp_dir.h"
 #ifndef _WIN32
+#include <sys/mount.h>
+
 #include "platform/os/tests/other_process.h"
 #endif
 
 namespace {
 
 using namespace std::chrono_literals;
+std::string FormatScientificOf(double x) { return FormatScientific(x); }
 using testutil::ReadBytes;
 using testutil::WriteBytes;
 
@@ -294,6 +299,67 @@ TEST_F(Desk, ALockHeldByAnotherTillRecordsNothingAndSaysSo) {
     EXPECT_EQ(Accounts(), "0\r\n0\r\n");
     EXPECT_FALSE(std::filesystem::exists(Data("SOLD1.INF")));
     EXPECT_FALSE(std::filesystem::exists(dir_ / BasketNoteName(till_)));
+}
+#endif
+
+#ifndef _WIN32
+// A small file system of its own for the item directory, mounted for the test.
+class SmallDisk {
+public:
+    explicit SmallDisk(const char* size) {
+        mounted_ = ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, size) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    const std::string& Path() const { return dir_.path(); }
+    std::string operator/(const std::string& name) const { return dir_ / name; }
+
+private:
+    testutil::TempDir dir_;
+    bool mounted_ = false;
+};
+
+using DeskDeath = Desk;
+
+// The item directory fills up at the third line: the write that fails ends the program, as
+// every failed write does, and the next start tells which lines the basket recorded.
+TEST_F(DeskDeath, AFullDiskStopsThePayAndTheNextStartTellsWhichLinesWereRecorded) {
+    SmallDisk disk("size=64k");
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    for (int n = 1; n <= 5; ++n)
+        WriteBytes(disk / ("ITEM" + std::to_string(n) + ".INF"),
+                   ItemFile(std::to_string(n), "Gear", "G3AAA", "20", ""));
+    // Sixteen pages: five item files, the journal and two sold files fit beside the filler.
+    WriteBytes(disk / "filler", std::string(8 * 4096, 'x'));
+    os::ForgetDirectoryCache();
+    config_.FilePath = disk.Path();
+    NoteRecordsAtStart(till_, config_.FilePath, 5);
+    Basket basket = Filled({"1", "2", "3", "4", "5"});
+    EXPECT_EXIT(
+        PayBasket(till_, config_, basket), [](int status) { return status != 0; }, "");
+    std::vector<std::string> sold;
+    for (int n = 1; n <= 5; ++n) {
+        if (std::filesystem::exists(disk / ("SOLD" + std::to_string(n) + ".INF")))
+            sold.push_back(std::to_string(n));
+    }
+    ASSERT_FALSE(sold.empty()) << "the disk filled before the first line; the test shows nothing";
+    ASSERT_LT(sold.size(), 5u) << "every line fitted; the test shows nothing";
+    // The start settles what stopped, then tells the basket.
+    std::filesystem::remove(disk / "filler");
+    TillState restarted("stall-pc:/stall#1");
+    ASSERT_TRUE(RecoverStoppedOperations(restarted, config_.FilePath));
+    const auto told = StoppedBasketText(restarted);
+    ASSERT_TRUE(told);
+    std::string recorded;
+    for (const std::string& n : sold) recorded += (recorded.empty() ? "" : ", ") + n;
+    EXPECT_NE(told->find((sold.size() == 1 ? "item " : "items ") + recorded + " recorded; "),
+              std::string::npos)
+        << *told;
+    EXPECT_NE(told->find("not recorded"), std::string::npos) << *told;
+    // Each recorded line with its commission, and no other.
+    EXPECT_EQ(Accounts(), FormatScientificOf(2.0 * static_cast<double>(sold.size())) + "\r\n0\r\n");
 }
 #endif
 
