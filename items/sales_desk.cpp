@@ -204,6 +204,7 @@ SaleRecord SaleOf(const Basket& basket, const BasketLine& line) {
     return sale;
 }
 
+// A lock that cannot be had: the result, and the words each line is left with.
 PayResult FromGate(SessionGate gate) {
     switch (gate) {
         case SessionGate::Busy: return PayResult::ItemFilesBusy;
@@ -213,6 +214,17 @@ PayResult FromGate(SessionGate gate) {
         case SessionGate::Go: break;
     }
     return PayResult::NoneRecorded;
+}
+
+std::string GateText(SessionGate gate) {
+    switch (gate) {
+        case SessionGate::Busy: return SaleMessage(SaleResult::ItemFilesBusy, "");
+        case SessionGate::NoLocks: return SaleMessage(SaleResult::ItemFilesNoLocks, "");
+        case SessionGate::Refused: return SaleMessage(SaleResult::ItemFilesRefused, "");
+        case SessionGate::NoJournal:
+        case SessionGate::Go: break;
+    }
+    return {};
 }
 
 }  // namespace
@@ -227,12 +239,7 @@ PayResult PayBasket(TillState& till, const TConfig& config, Basket& basket, std:
     std::vector<BasketLine>& lines = basket.LinesForPay();
     for (BasketLine& line : lines) line.note.clear();
     TillSession session(till, config.FilePath);
-    if (session.Gate() != SessionGate::Go && session.Gate() != SessionGate::NoJournal) {
-        const std::string why =
-            SaleMessage(session.Gate() == SessionGate::Busy      ? SaleResult::ItemFilesBusy
-                        : session.Gate() == SessionGate::NoLocks ? SaleResult::ItemFilesNoLocks
-                                                                 : SaleResult::ItemFilesRefused,
-                        "");
+    if (const std::string why = GateText(session.Gate()); !why.empty()) {
         for (BasketLine& line : lines) {
             if (!line.recorded) line.note = why;
         }
