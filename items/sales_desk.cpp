@@ -54,6 +54,7 @@ std::string AddRefusalText(AddResult result, std::string_view number) {
         case AddResult::Reclaimed: return CutText(ItemText(number) + " has been reclaimed");
         case AddResult::InBasket: return CutText(ItemText(number) + " is already in the basket");
         case AddResult::NoNumber: return "Type or scan an item number";
+        case AddResult::Unreadable: return CutText("Cannot read ITEM" + std::string(number) + ".INF");
     }
     return {};
 }
@@ -100,7 +101,7 @@ AddResult Basket::Add(const TConfig& config, std::string_view number) {
     os::TextFile file;
     ItemRecord record;
     if (!OpenItemFileForReading(file, config.FilePath, ItemFileKind::Item, number))
-        return AddResult::NotRegistered;
+        return AddResult::Unreadable;
     const bool read = TryReadItemRecord(file, record);
     file.Close();
     (void)read;  // a damaged pay kind does not stop a sale

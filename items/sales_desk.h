@@ -41,10 +41,11 @@ enum class AddResult : std::uint8_t {
     AlreadySold,
     Reclaimed,
     InBasket,
-    NoNumber,  // nothing typed
+    NoNumber,    // nothing typed
+    Unreadable,  // its ItemFile is there but cannot be read (a directory, no permission)
 };
 // "Item 7 is not registered", "Item 7 is already sold", "Item 7 has been reclaimed",
-// "Item 7 is already in the basket" (empty for Added).
+// "Item 7 is already in the basket", "Cannot read ITEM7.INF" (empty for Added).
 std::string AddRefusalText(AddResult result, std::string_view number);
 
 // Only a plain amount is a price the desk takes without asking; a lowest price that is no

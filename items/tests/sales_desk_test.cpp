@@ -122,6 +122,7 @@ TEST_F(Desk, ALineShowsTheItemAndItsAskingPriceAsThePriceToPay) {
 TEST_F(Desk, ANumberThatCannotBeSoldIsRefusedWithItsReason) {
     WriteBytes(Data("SOLD2.INF"), Sold("2", "10"));
     WriteBytes(Data("REC3.INF"), "Reclaimed at 2:05:00 p.m.\r\n");
+    std::filesystem::create_directory(Data("ITEM6.INF"));
     os::ForgetDirectoryCache();
     Basket basket;
     ASSERT_EQ(basket.Add(config_, "1"), AddResult::Added);
@@ -136,6 +137,7 @@ TEST_F(Desk, ANumberThatCannotBeSoldIsRefusedWithItsReason) {
         {"3", AddResult::Reclaimed, "Item 3 has been reclaimed"},
         {"1", AddResult::InBasket, "Item 1 is already in the basket"},
         {"", AddResult::NoNumber, "Type or scan an item number"},
+        {"6", AddResult::Unreadable, "Cannot read ITEM6.INF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
