@@ -238,7 +238,6 @@ PayResult PayBasket(TillState& till, const TConfig& config, Basket& basket, std:
     if (const auto change = ChangeFor(tendered, basket.Total()); change && *change < 0)
         return PayResult::Short;
     std::vector<BasketLine>& lines = basket.LinesForPay();
-    for (BasketLine& line : lines) line.note.clear();
     TillSession session(till, config.FilePath);
     if (const std::string why = GateText(session.Gate()); !why.empty()) {
         for (BasketLine& line : lines) {
@@ -246,12 +245,17 @@ PayResult PayBasket(TillState& till, const TConfig& config, Basket& basket, std:
         }
         return FromGate(session.Gate());
     }
+    // Every line is looked at before the first is written, in one listing of the directory
+    // (each file put in place makes the listing stale); the lock keeps other tills out meanwhile.
+    for (BasketLine& line : lines) {
+        if (!line.recorded) line.note = RefusalNow(config, line.number);
+    }
     WriteBasketNote(till, config.FilePath, basket);
     int recordedNow = 0;
     int left = 0;
     for (BasketLine& line : lines) {
         if (line.recorded) continue;
-        std::string why = RefusalNow(config, line.number);
+        std::string why = line.note;
         if (why.empty()) {
             const SaleResult sold = session.Gate() == SessionGate::NoJournal
                                         ? SaleResult::CannotCreateSoldFile
