@@ -29,7 +29,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-std::string FormatScientificOf(double x) { return FormatScientific(x); }
 using testutil::ReadBytes;
 using testutil::WriteBytes;
 
@@ -361,7 +360,7 @@ TEST_F(DeskDeath, AFullDiskStopsThePayAndTheNextStartTellsWhichLinesWereRecorded
         << *told;
     EXPECT_NE(told->find("not recorded"), std::string::npos) << *told;
     // Each recorded line with its commission, and no other.
-    EXPECT_EQ(Accounts(), FormatScientificOf(2.0 * static_cast<double>(sold.size())) + "\r\n0\r\n");
+    EXPECT_EQ(Accounts(), FormatScientific(2.0 * static_cast<double>(sold.size())) + "\r\n0\r\n");
 }
 #endif
 
