@@ -251,6 +251,9 @@ PayResult PayBasket(TillState& till, const TConfig& config, Basket& basket, std:
         if (!line.recorded) line.note = RefusalNow(config, line.number);
     }
     WriteBasketNote(till, config.FilePath, basket);
+    // Each file put in place changes the directory; without the burst every line would read
+    // the whole listing again. The lock keeps other tills' files out until the end.
+    const os::LookupBurst burst;
     int recordedNow = 0;
     int left = 0;
     for (BasketLine& line : lines) {
