@@ -10,9 +10,9 @@
 #include "common/file_helpers.h"
 #include "companions/companion_config.h"
 #include "companions/ledger.h"
-#include "companions/record_names.h"
 #include "companions/wipe_journal.h"
 #include "items/item_operations.h"
+#include "items/record_files.h"
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
 #include "platform/os/cp437.h"
@@ -158,7 +158,7 @@ std::vector<RegisterFile> RegisterFiles(const LedgerOptions& options, const std:
         const std::string name = AccountsNameFor(options);
         files.push_back({name, os::HostPath(name)});
     }
-    const std::string data = HostDirectory(dataDirectory);
+    const std::string data = os::HostPath(dataDirectory);
     for (std::string_view name :
          {kQuestionnaireFileName, kItemLockName, kOperationsJournalName, kJournalFileName}) {
         files.push_back({dataDirectory + "\\" + std::string(name),
@@ -334,7 +334,7 @@ int RunLedger(const LedgerOptions& options) {
         return kLedgerFailed;
     }
     if (!CheckOutputFiles(options, dataDirectory)) return kLedgerFailed;
-    const auto numbers = LedgerNumbers(dataDirectory);
+    const auto numbers = RecordNumbers(dataDirectory);
     if (!numbers) {
         Say("The item file directory " + dataDirectory + " does not exist.");
         return kLedgerFailed;

@@ -8,9 +8,9 @@
 #include "companions/companion_config.h"
 #include "companions/disk_steps.h"
 #include "companions/ledger.h"
-#include "companions/record_names.h"
 #include "companions/wiper.h"
 #include "items/item_files.h"
+#include "items/record_files.h"
 #include "items/till_presence.h"
 #include "platform/os/console.h"
 #include "platform/os/dos_path.h"
@@ -121,13 +121,13 @@ std::vector<std::string> StandingOfTheEvent(const std::string& filePath,
     std::vector<std::string> lines;
     if (entries.empty()) return lines;
     int onSale = 0;
-    for (const std::string& number : LedgerNumbers(filePath).value_or(std::vector<std::string>{})) {
+    for (const std::string& number : RecordNumbers(filePath).value_or(std::vector<std::string>{})) {
         if (StatusOf(filePath, number) == ItemStatus::OnSale) ++onSale;
     }
     lines.push_back(onSale == 0 ? "No item is still on sale: every one is sold or handed back."
                                 : std::to_string(onSale) + (onSale == 1 ? " item is" : " items are") +
                                       " still on sale: not sold, and not yet handed back to the owner.");
-    const auto newest = NewestRecordFile(HostDirectory(filePath), entries);
+    const auto newest = NewestRecordFile(os::HostPath(filePath), entries);
     const std::string ledgerPath = os::HostPath(kLedgerFileName);
     const auto ledger = disk::ModifiedTime(ledgerPath, true);
     // Only a plain file with something in it can be a ledger: a FIFO, a directory or an empty
