@@ -2,9 +2,13 @@
 
 #include <array>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "platform/os/cp437.h"
+#include "platform/os/dos_path.h"
 
 namespace {
 
@@ -232,4 +236,18 @@ std::string ListProblemText(const ListProblem& problem) {
     std::string text = "Row " + std::to_string(problem.row);
     if (!problem.field.empty()) text += ", " + problem.field;
     return text + ": " + problem.what;
+}
+
+std::optional<std::string> ReadListFile(std::string_view path) {
+    const std::filesystem::path host(os::HostPath(path));
+    std::error_code error;
+    // A device or a FIFO named by mistake would never end.
+    if (!std::filesystem::is_regular_file(host, error)) return std::nullopt;
+    const auto size = std::filesystem::file_size(host, error);
+    if (error || size > kLargestList) return std::nullopt;
+    std::ifstream in(host, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
 }

@@ -6,6 +6,8 @@
 // intake dialogs and to what a record file line can carry; paykind is 0, 1 or 2 as the pay
 // buttons. A list is taken whole or not at all, so every row is checked before any is used.
 #pragma once
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,3 +36,8 @@ OwnerList ReadOwnerList(std::string_view bytes);
 
 // "Row 7, asking: longer than 6 characters"; "Row 3: 7 fields, not 8".
 std::string ListProblemText(const ListProblem& problem);
+
+// The bytes of the list file (a DOS path as typed, or a host path); nullopt when it is no
+// regular file that can be read, or is larger than any list (kLargestList bytes).
+inline constexpr std::size_t kLargestList = 4 * 1024 * 1024;
+std::optional<std::string> ReadListFile(std::string_view path);

@@ -30,6 +30,7 @@ enum : std::uint16_t {
     cmPrinterNotReady = 114,
     cmColours = 115,
     cmPrinterConnection = 116,
+    cmOwnerIntake = 120,
     cmExit = 301,
     cmCancelPrinting = 302,
 };
