@@ -70,6 +70,13 @@ bool WriteLabels(const std::string& path, const std::vector<TakenItem>& items, i
 #endif
 }
 
+bool EndsInPdf(std::string_view name) {
+    if (name.size() < 5) return false;
+    std::string end(name.substr(name.size() - 4));
+    for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return end == ".pdf" && name[name.size() - 5] != '/' && name[name.size() - 5] != '\\';
+}
+
 }  // namespace
 
 std::string ImportUsage() {
@@ -111,6 +118,11 @@ std::optional<ImportOptions> ParseImportArguments(const std::vector<std::string>
             *error = "this build writes no PDF, so no label sheet";
             return std::nullopt;
 #endif
+            // Never one of the register's own files, whatever the name: those end otherwise.
+            if (!EndsInPdf(*value)) {
+                *error = "--labels takes a file name ending in .pdf";
+                return std::nullopt;
+            }
             options.labels = *value;
         } else if (arg == "--skip") {
             const auto [end, fault] =
