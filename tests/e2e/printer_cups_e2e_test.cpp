@@ -331,4 +331,38 @@ TEST(PrinterCupsE2E, TheLabelSheetOfAnIntakeScansEveryNumber) {
     ASSERT_TRUE(run.Exit());
 }
 
+// A list of ten loaded at Owner Intake queues ten tickets at once: each becomes a job of its
+// own, one whole page each, however fast they follow one another.
+TEST(PrinterCupsE2E, TheTicketsOfALoadedListAreEachAJobOfOnePage) {
+    PrivateCups cups;
+    ASSERT_TRUE(cups.Start({"-o", "PageSize=A4"}));
+    shell_e2e::PreparedRun run("1\r\n0\r\n");
+    std::string csv = "callsign,name,address,telephone,description,asking,lowest,paykind\r\n";
+    for (int i = 1; i <= 10; ++i)
+        csv += "M0ABC,A. Jones,3 Low Road,0700,Valve " + std::to_string(i) + ",5,1,0\r\n";
+    e2e::WriteBytes(run.dir.file("list.csv"), csv);
+    ASSERT_TRUE(run.tmux.start(
+        "exec '" KESBO_BINARY "'", run.dir.path(),
+        {{"KESBO_PRINTER", "|lp -d kesbo"}, {"KESBO_PRINTER_KIND", "pdf"}, {"CUPS_SERVER", cups.Socket()}}));
+    ASSERT_TRUE(shell_e2e::CloseAbout(run.tmux));
+    run.Open("M-F7", " Owner Intake ");
+    ASSERT_TRUE(run.tmux.sendKeys("M-f"));
+    ASSERT_TRUE(run.tmux.sendText("list.csv"));
+    ASSERT_TRUE(run.tmux.sendKeys("M-o"));
+    ASSERT_TRUE(run.tmux.waitForText("10 items registered: 1 to 10")) << run.tmux.screen();
+    ASSERT_TRUE(WaitUntil([&] { return cups.CompletedJobs() == 10 && !cups.JobsWaiting(); }, 60s))
+        << cups.CompletedJobs() << " jobs\n"
+        << cups.Log();
+    // No job was a run of two documents: the spooler found no document damaged.
+    EXPECT_EQ(cups.Log().find("damaged"), std::string::npos) << cups.Log();
+    EXPECT_EQ(PdfPages(cups.Output()), 1);
+    ASSERT_TRUE(run.tmux.sendKeys("Enter"));
+    ASSERT_TRUE(run.tmux.waitForTextGone("items registered"));
+    ASSERT_TRUE(run.tmux.sendKeys("M-e"));
+    ASSERT_TRUE(run.tmux.waitForTextGone(" Owner Intake "));
+    ASSERT_TRUE(WaitUntil([&] { return cups.CompletedJobs() == 11 && !cups.JobsWaiting(); }, 30s))
+        << cups.Log();
+    ASSERT_TRUE(run.Exit());
+}
+
 }  // namespace
