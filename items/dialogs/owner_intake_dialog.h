@@ -4,6 +4,7 @@
 // keeps what it holds. 76 x 23 at column 2, row 0 of the desktop; the focus starts on the
 // callsign, since a known callsign fills the rest of the owner.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
