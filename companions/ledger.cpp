@@ -86,6 +86,7 @@ Ledger BuildLedger(const TConfig& config, std::string_view dataDirectory,
         ledger.accounts.charges += till.charges;
     }
     ledger.bookings = ReadJournalBookings(dataDirectory);
+    ledger.paid = ReadPaidList(dataDirectory);
     return ledger;
 }
 
@@ -145,7 +146,7 @@ bool IsRegisterFileName(std::string_view name) {
     const std::string last = LowerAscii(slash == std::string_view::npos ? name : name.substr(slash + 1));
     for (std::string_view settings :
          {kConfigFileName, kPrinterFileName, kAccountsFileName, kQuestionnaireFileName, kItemLockName,
-          kOperationsJournalName, kJournalFileName}) {
+          kOperationsJournalName, kJournalFileName, kPaidFileName}) {
         if (last == LowerAscii(settings)) return true;
     }
     return ParseRecordFileName(os::Cp437ToUtf8KeepControls(last)).has_value();

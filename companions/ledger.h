@@ -13,6 +13,7 @@
 #include "accounts/accounts_file.h"
 #include "items/item_files.h"
 #include "items/owner_figures.h"
+#include "items/owner_payments.h"
 #include "platform/os/clock.h"
 #include "settings/config.h"
 
@@ -27,7 +28,7 @@ inline constexpr std::string_view kQuestionnaireFileName = "FEEDBACK.FRM";
 inline constexpr std::string_view kOperationsJournalName = "JOURNAL.KES";
 
 // The items and owners as the register gives them (items/owner_figures.h).
-using LedgerItem = ::RegisterItem;
+using LedgerItem = ::OwnerItem;
 using OwnerSpelling = ::OwnerSpelling;
 using OwnerGroup = ::OwnerGroup;
 
@@ -76,6 +77,7 @@ struct Ledger {
     LedgerTotals totals;
     LedgerAccounts accounts;
     JournalBookings bookings;
+    PaidList paid;  // the owners paid at the desk (PAID.KES), listed after the totals
 };
 
 // The item numbers the journal names whose bookings differ to the penny from what the ledger

@@ -4,6 +4,7 @@
 #include "common/file_helpers.h"
 #include "companions/disk_steps.h"
 #include "companions/stops.h"
+#include "items/owner_payments.h"
 #include "items/record_files.h"
 #include "platform/os/dos_path.h"
 #include "platform/os/text_file.h"
@@ -99,6 +100,7 @@ private:
         if (const auto files = ListRecordFiles(filePath_)) {
             for (const RecordFileName& file : *files) entries_.push_back(file.entry);
         }
+        AddPaidFile(filePath_, entries_);
         disk::RemoveFile(Join(archive_, std::string(kJournalFileName)));
         return WritePlan();
     }
@@ -251,6 +253,11 @@ WipeOutcome WithoutStops(Step step) {
 void SecretText::Wipe() {
     password_crypto::Wipe(text_.data(), text_.capacity());
     text_.clear();
+}
+
+void AddPaidFile(std::string_view filePath, std::vector<std::string>& entries) {
+    if (os::EntryExists(std::string(filePath) + "\\" + std::string(kPaidFileName)))
+        entries.push_back(std::string(kPaidFileName));
 }
 
 std::string ArchiveBaseName(const os::LocalTime& now) {

@@ -28,6 +28,10 @@ std::string ArchiveBaseName(const os::LocalTime& now);
 // "-3" ... added while an entry of that name is already there.
 std::string ChooseArchiveDirectory(std::string_view filePath, const os::LocalTime& now);
 
+// The desk's record of owners paid (PAID.KES) goes into the archive with the record files: its
+// name is added to `entries` when the file is in the item file directory.
+void AddPaidFile(std::string_view filePath, std::vector<std::string>& entries);
+
 struct WipePlan {
     std::string filePath;              // the item file directory, a DOS path
     std::string archive;               // the archive directory to make, a DOS path below it

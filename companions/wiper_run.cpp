@@ -1,4 +1,5 @@
 // The wiper's conversation on the console: the password, the confirmation and the report.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "companions/ledger.h"
 #include "companions/wiper.h"
 #include "items/item_files.h"
+#include "items/owner_statement.h"
 #include "items/record_files.h"
 #include "items/till_presence.h"
 #include "platform/os/console.h"
@@ -64,11 +66,16 @@ int ReportUndo(const WipeOutcome& outcome, const WipePlan& plan) {
 int Report(const WipeOutcome& outcome, const WipePlan& plan) {
     const std::string error = " (error " + std::to_string(outcome.error) + ")";
     switch (outcome.result) {
-        case WipeResult::Done:
-            Say(Files(outcome.moved) + " moved to " + plan.archive + ".");
+        case WipeResult::Done: {
+            // The desk's PAID.KES goes with the record files, and is named apart from them.
+            const bool paid =
+                std::find(plan.entries.begin(), plan.entries.end(), kPaidFileName) != plan.entries.end();
+            Say(Files(outcome.moved - (paid ? 1 : 0)) + (paid ? " and " + std::string(kPaidFileName) : "") +
+                " moved to " + plan.archive + ".");
             SayAccounts(outcome);
             SayWhatIsLeft(plan.filePath);
             return kWipeDone;
+        }
         case WipeResult::CannotMakeArchive:
             Say("Cannot create the archive directory " + plan.archive + error + ".");
             Say("Nothing changed.");
@@ -209,6 +216,23 @@ int CarryOn(const TConfig& config, const WipeJournal& journal) {
     return kWipeNothingChanged;
 }
 
+// The owners of the register not marked paid at the desk (Owner Statement), said before the
+// event is put away: once wiped, nothing at the desk shows what they are owed.
+std::vector<std::string> UnpaidOwners(const TConfig& config) {
+    const PaidList paid = ReadPaidList(config.FilePath);
+    std::vector<std::string> unpaid;
+    for (const OwnerGroup& owner : RegisterOwners(config)) {
+        if (FindPayment(paid, KeyOf(owner))) continue;
+        unpaid.push_back("  " + OwnerLabel(owner) + ": \x9C" + StatementMoney(owner.due) + " due");
+    }
+    if (unpaid.empty()) return {};
+    std::vector<std::string> lines{unpaid.size() == 1 ? "1 owner is not marked paid at the desk:"
+                                                      : std::to_string(unpaid.size()) +
+                                                            " owners are not marked paid at the desk:"};
+    lines.insert(lines.end(), unpaid.begin(), unpaid.end());
+    return lines;
+}
+
 }  // namespace
 
 bool ReadPassword(SecretText& secret) {
@@ -267,6 +291,7 @@ int RunWiper(const os::LocalTime& now) {
     if (!PasswordIsRight(config)) return kWipeNothingChanged;
     plan.archive = ChooseArchiveDirectory(config.FilePath, now);
     for (const std::string& line : StandingOfTheEvent(config.FilePath, plan.entries)) Say(line);
+    for (const std::string& line : UnpaidOwners(config)) Say(line);
     Say("The " + Files(plan.entries.size()) + " will be moved to " + plan.archive + ",");
     Say("and ACCOUNTS.KES reset to 0 after a copy of it is kept there.");
     os::console::Write("Type " + std::string(kWipeWord) + " to go ahead, anything else to stop: ");
@@ -274,6 +299,7 @@ int RunWiper(const os::LocalTime& now) {
         Say("Nothing changed.");
         return kWipeNothingChanged;
     }
+    AddPaidFile(config.FilePath, plan.entries);
     return Report(CarryOutWipe(plan), plan);
 }
 

@@ -64,8 +64,9 @@ std::optional<std::string> TakeQuoted(std::string_view line, std::size_t& at) {
 }
 
 std::optional<JournalOperation> OperationOf(std::string_view word) {
-    for (auto op : {JournalOperation::NewItem, JournalOperation::ItemSold, JournalOperation::ItemReclaimed,
-                    JournalOperation::EditItem, JournalOperation::ResetAccounts}) {
+    for (auto op :
+         {JournalOperation::NewItem, JournalOperation::ItemSold, JournalOperation::ItemReclaimed,
+          JournalOperation::EditItem, JournalOperation::ResetAccounts, JournalOperation::OwnerPaid}) {
         if (OperationWord(op) == word) return op;
     }
     return std::nullopt;
@@ -97,6 +98,7 @@ std::string_view OperationWord(JournalOperation operation) {
         case JournalOperation::ItemReclaimed: return "RECLAIM";
         case JournalOperation::EditItem: return "EDIT";
         case JournalOperation::ResetAccounts: return "RESET";
+        case JournalOperation::OwnerPaid: return "PAID";
     }
     return "NEW";
 }

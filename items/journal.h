@@ -9,7 +9,7 @@
 //
 // A line:
 //   S YYYY-MM-DD HH:MM:SS OP key="value" key="value","value" ...
-// S is the state (JournalState), OP one of NEW SOLD RECLAIM EDIT RESET; values are quoted, a
+// S is the state (JournalState), OP one of NEW SOLD RECLAIM EDIT RESET PAID; values are quoted, a
 // quote inside doubled. Keys: till (who), item (the number as typed), file (the record file
 // written), stage (the finished copy waiting under a till's own name), replaces (yes: the file
 // was there and is written over), before and after (the two lines of ACCOUNTS.KES, when the
@@ -25,7 +25,14 @@
 
 inline constexpr std::string_view kJournalName = "JOURNAL.KES";
 
-enum class JournalOperation : std::uint8_t { NewItem, ItemSold, ItemReclaimed, EditItem, ResetAccounts };
+enum class JournalOperation : std::uint8_t {
+    NewItem,
+    ItemSold,
+    ItemReclaimed,
+    EditItem,
+    ResetAccounts,
+    OwnerPaid,  // PAID.KES rewritten: an owner marked paid at the desk, or that mark taken back
+};
 
 enum class JournalState : char {
     Begun = '-',          // written before the first file changed; not yet whole

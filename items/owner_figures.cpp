@@ -20,7 +20,7 @@ bool IsAmount(std::string_view text) {
     return first != std::string_view::npos && ParseNumber(text.substr(first)).has_value();
 }
 
-void ReadOwner(std::string_view dataDirectory, RegisterItem& item) {
+void ReadOwner(std::string_view dataDirectory, OwnerItem& item) {
     os::TextFile file;
     if (!OpenItemFileForReading(file, dataDirectory, ItemFileKind::Item, item.number)) {
         item.notes.push_back(FileNameOf(ItemFileKind::Item, item.number) +
@@ -36,7 +36,7 @@ void ReadOwner(std::string_view dataDirectory, RegisterItem& item) {
     }
 }
 
-void ReadSale(const TConfig& config, std::string_view dataDirectory, RegisterItem& item) {
+void ReadSale(const TConfig& config, std::string_view dataDirectory, OwnerItem& item) {
     os::TextFile file;
     if (!OpenItemFileForReading(file, dataDirectory, ItemFileKind::Sold, item.number)) {
         item.notes.push_back(FileNameOf(ItemFileKind::Sold, item.number) +
@@ -78,7 +78,7 @@ std::string LowerAscii(std::string_view text) {
     return lower;
 }
 
-void AddSpelling(OwnerGroup& group, const RegisterItem& item) {
+void AddSpelling(OwnerGroup& group, const OwnerItem& item) {
     const ItemRecord& r = item.record;
     for (OwnerSpelling& seen : group.spellings) {
         if (seen.name == r.OwnerName && seen.callsign == r.OwnerCallsign) {
@@ -98,9 +98,9 @@ bool OwnerBefore(const OwnerGroup& a, const OwnerGroup& b) {
 
 }  // namespace
 
-RegisterItem ReadRegisterItem(const TConfig& config, std::string_view dataDirectory,
+OwnerItem ReadOwnerItem(const TConfig& config, std::string_view dataDirectory,
                               std::string_view number) {
-    RegisterItem item;
+    OwnerItem item;
     item.number = std::string(number);
     item.status = StatusOf(dataDirectory, number);
     item.hasItemFile = ItemFileExists(dataDirectory, number);
@@ -115,11 +115,11 @@ RegisterItem ReadRegisterItem(const TConfig& config, std::string_view dataDirect
 }
 
 // The items come in number order, so a group's first spelling is that of its first item.
-std::vector<OwnerGroup> GroupByOwner(std::vector<RegisterItem> items) {
+std::vector<OwnerGroup> GroupByOwner(std::vector<OwnerItem> items) {
     std::map<OwnerKey, OwnerGroup> known;
     OwnerGroup unknown;
     unknown.known = false;
-    for (RegisterItem& item : items) {
+    for (OwnerItem& item : items) {
         OwnerGroup* group = &unknown;
         if (item.ownerKnown) {
             group = &known[OwnerKeyOf(item.record)];
@@ -141,15 +141,15 @@ std::vector<OwnerGroup> GroupByOwner(std::vector<RegisterItem> items) {
 
 std::vector<OwnerGroup> ReadOwners(const TConfig& config, std::string_view dataDirectory,
                                    const std::vector<std::string>& numbers) {
-    std::vector<RegisterItem> items;
+    std::vector<OwnerItem> items;
     for (const std::string& number : numbers)
-        items.push_back(ReadRegisterItem(config, dataDirectory, number));
+        items.push_back(ReadOwnerItem(config, dataDirectory, number));
     return GroupByOwner(std::move(items));
 }
 
 OwnerFigures FiguresOf(const OwnerGroup& owner, const TConfig& config) {
     OwnerFigures figures;
-    for (const RegisterItem& item : owner.items) {
+    for (const OwnerItem& item : owner.items) {
         if (item.hasItemFile) ++figures.registered;
         switch (item.status) {
             case ItemStatus::Sold:

@@ -12,7 +12,7 @@
 #include "settings/config.h"
 
 // One item number that has a record file.
-struct RegisterItem {
+struct OwnerItem {
     std::string number;  // plain decimal, as in the file names
     ItemStatus status = ItemStatus::None;
     bool hasItemFile = false;        // registered (the file is there, readable or not)
@@ -39,7 +39,7 @@ struct OwnerGroup {
     std::string name;   // as the owner's first item has it, without the blanks around it
     std::string callsign;
     std::vector<OwnerSpelling> spellings;  // every form seen, in the order of their first items
-    std::vector<RegisterItem> items;       // by item number
+    std::vector<OwnerItem> items;       // by item number
     double due = 0;                        // the balances of the sold items
 };
 
@@ -49,11 +49,11 @@ inline OwnerKey KeyOf(const OwnerGroup& owner) { return OwnerKeyOf(owner.callsig
 // Reads the record files of one number. Damaged files are read as the main program reads them
 // (missing lines empty, long lines cut); an item file whose line 10 is not a number, which would
 // stop the main program, is noted as damaged and read all the same.
-RegisterItem ReadRegisterItem(const TConfig& config, std::string_view dataDirectory, std::string_view number);
+OwnerItem ReadOwnerItem(const TConfig& config, std::string_view dataDirectory, std::string_view number);
 
 // The items (in number order) by owner: owners in the order a list of names is looked through
 // (letter case ignored, then exactly), the items of no known owner last.
-std::vector<OwnerGroup> GroupByOwner(std::vector<RegisterItem> items);
+std::vector<OwnerGroup> GroupByOwner(std::vector<OwnerItem> items);
 
 // Every owner of the numbers given (RecordNumbers), read from the disk now.
 std::vector<OwnerGroup> ReadOwners(const TConfig& config, std::string_view dataDirectory,

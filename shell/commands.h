@@ -43,6 +43,10 @@ std::optional<std::int16_t> RegisterShownItem(TCommandHost& host, TRallyState& s
 // sheet at the end and a label sheet on request (intake_commands.cpp).
 void OwnerIntake(TCommandHost& host, TRallyState& state);
 
+// An owner's statement at the desk: the unsold items handed back, the owner marked paid, the
+// statement printed (statement_commands.cpp).
+void OwnerStatement(TCommandHost& host, TRallyState& state);
+
 // Looking items up and the password (lookup_commands.cpp).
 void EditOrCheckItem(TCommandHost& host, TRallyState& state);
 void ShowSale(TCommandHost& host, TRallyState& state, std::string_view itemNumber);

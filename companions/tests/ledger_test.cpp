@@ -534,7 +534,7 @@ TEST_P(LedgerSaleTest, CommissionAboveTheBreakAndTheReceiptsBalance) {
     config.ChargeBreak = c.chargeBreak;
     WriteItem("4", "Owner", "G1AAA", "Thing");
     WriteSold("4", c.price);
-    const auto item = ReadRegisterItem(config, "C:\\DATA", "4");
+    const auto item = ReadOwnerItem(config, "C:\\DATA", "4");
     EXPECT_EQ(item.status, ItemStatus::Sold);
     EXPECT_DOUBLE_EQ(item.commission, c.commission);
     EXPECT_DOUBLE_EQ(item.balance, c.balance);
