@@ -30,6 +30,7 @@ enum : std::uint16_t {
     cmPrinterNotReady = 114,
     cmColours = 115,
     cmPrinterConnection = 116,
+    cmSalesDesk = 117,
     cmOwnerIntake = 120,
     cmOwnerStatement = 121,
     cmExit = 301,

@@ -89,6 +89,7 @@ public:
     void ReclaimItem();
     // One owner's items, row by row or from a prepared list (intake_commands.cpp).
     void OwnerIntake();
+    void SalesDesk();
 
     // Looking items up and the password (lookup_commands.cpp).
     void EditOrCheckItem();
