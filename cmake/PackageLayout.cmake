@@ -1,7 +1,7 @@
 # Where `cmake --install` (and so the Debian package) puts the programs and their files. The
 # build tree keeps its own layout (build/dist stands for the distribution disk); this is only
 # the installed one, below CMAKE_INSTALL_PREFIX:
-#   bin/                kesbo, kesbo-install, ledgr, wiper
+#   bin/                kesbo, kesbo-install, ledgr, wiper, kesbo-import
 #   share/kesbo/        the questionnaire and the handbook in the stall's own format
 #   share/kesbo/dist/   the distribution disk, from which kesbo-install installs a stall
 #   share/doc/kesbo/    the README and the handbook to read on this machine

@@ -52,7 +52,7 @@ endfunction()
 
 kesbo_forbid_links(
   TARGETS kesbo_os kesbo_common kesbo_settings kesbo_accounts kesbo_items kesbo_printing
-          kesbo_companions kesbo_installer kesbo_dist ledgr wiper kesbo-install kesbo-newcfg kesbo-dostext
+          kesbo_companions kesbo_installer kesbo_dist ledgr wiper kesbo-import kesbo-install kesbo-newcfg kesbo-dostext
           kesbo_sfx kesbo-sfx kesbo-sfxpack
   LIBS kesbo_tv kesbo_tv_terminal PkgConfig::NCURSESW)
 # The framework's views and headless screen stand on no terminal either.

@@ -3,6 +3,7 @@
 #include "printing/escpos.h"
 #include "printing/print_feed.h"
 #ifndef KESBO_NO_PDF
+#include "printing/label_sheet.h"
 #include "printing/pdf_pages.h"
 #endif
 
@@ -40,4 +41,19 @@ void QueueDocument(PrintQueue& queue, const PrintDocument& document, const TPrin
     const bool jobPerDocument = connection.kind == PrinterKind::Pdf;
     for (std::size_t i = 0; i < slices.size(); ++i)
         queue.QueueBytes(slices[i], jobPerDocument && i + 1 == slices.size());
+}
+
+bool QueueLabelSheet(PrintQueue& queue, const std::vector<ItemLabel>& labels, int skip,
+                     const TPrinterConnection& connection) {
+    if (connection.kind != PrinterKind::Pdf || !PrinterKindBuilt(PrinterKind::Pdf)) return false;
+#ifndef KESBO_NO_PDF
+    const std::string pdf = LabelSheetPdf(labels, skip);
+    for (std::size_t at = 0; at < pdf.size(); at += PrintQueue::kSliceBytes)
+        queue.QueueBytes(pdf.substr(at, PrintQueue::kSliceBytes), at + PrintQueue::kSliceBytes >= pdf.size());
+#else
+    (void)queue;
+    (void)labels;
+    (void)skip;
+#endif
+    return true;
 }

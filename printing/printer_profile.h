@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/print_document.h"
+#include "printing/label_sheet.h"
 #include "printing/print_queue.h"
 #include "settings/config.h"
 #include "settings/printer_connection.h"
@@ -22,3 +23,8 @@ void QueueDocument(PrintQueue& queue, const PrintDocument& document, const TPrin
 // Empty for a text printer, whose lines are text.
 std::vector<std::string> DocumentSlices(const PrintDocument& document, const TPrinterConfig& printer,
                                         const TPrinterConnection& connection);
+
+// Queues a label sheet (printing/label_sheet.h) as one job. False, and nothing queued, when the
+// connection's printer is no PDF printer (or this build draws no PDF): labels need the sheet.
+bool QueueLabelSheet(PrintQueue& queue, const std::vector<ItemLabel>& labels, int skip,
+                     const TPrinterConnection& connection);

@@ -31,6 +31,7 @@ enum : std::uint16_t {
     cmColours = 115,
     cmPrinterConnection = 116,
     cmSalesDesk = 117,
+    cmOwnerIntake = 120,
     cmOwnerStatement = 121,
     cmExit = 301,
     cmCancelPrinting = 302,

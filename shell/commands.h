@@ -2,6 +2,8 @@
 // plain function of the subsystem that owns the work, and turns the result into the message.
 // The rows of shell/command_table.cpp run them; TRallyApp's members of the same names too.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +33,15 @@ void ReclaimItem(TCommandHost& host, TRallyState& state);
 void ShowNotices(TCommandHost& host, TillState& till);
 void PrintItemTicket(const TSettings& settings, PrintQueue& queue, std::string_view itemNumber,
                      const ItemRecord& record);
+// The work of New Item once its dialog has closed on item `n` (the number shown): registered
+// under the tills' lock, the counter kept right, the ticket queued, the operator told of any
+// failure. The number registered; none when it failed.
+std::optional<std::int16_t> RegisterShownItem(TCommandHost& host, TRallyState& state, std::int16_t n,
+                                              const ItemRecord& record);
+
+// One owner's items, one row after another or from a prepared list, with the owner's intake
+// sheet at the end and a label sheet on request (intake_commands.cpp).
+void OwnerIntake(TCommandHost& host, TRallyState& state);
 
 // An owner's statement at the desk: the unsold items handed back, the owner marked paid, the
 // statement printed (statement_commands.cpp).

@@ -1,6 +1,7 @@
 // Taking an item in, printing its ticket, selling it and handing it back.
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "items/dialogs/intake_dialogs.h"
@@ -41,8 +42,14 @@ void commands::NewItem(TCommandHost& host, TRallyState& state) {
     if (ItemNumberTooHigh(n)) return;
 
     const ItemRecord record = dialog->record();
-    state.itemRecord = record;
     dialog.reset();
+    RegisterShownItem(host, state, n, record);
+}
+
+std::optional<std::int16_t> commands::RegisterShownItem(TCommandHost& host, TRallyState& state,
+                                                        std::int16_t n, const ItemRecord& record) {
+    std::int16_t& last = state.settings.lastItemNumber;
+    state.itemRecord = record;
     const TillRegistration done = RegisterAtTill(state.till, state.settings.config, n, record);
     ShowNotices(host, state.till);
     // A number taken at another till while the dialog was open moves this item on: the counter
@@ -52,10 +59,11 @@ void commands::NewItem(TCommandHost& host, TRallyState& state) {
     if (done.result != RegisterResult::Registered) {
         if (GivesNumberBack(done.result)) last = Stepped(last, -1);
         host.ShowMessage(RegisterMessage(done.result, registered));
-        return;
+        return std::nullopt;
     }
     PrintItemTicket(state.settings, state.printQueue, registered, record);
     if (done.number != n) host.ShowMessage(MovedNumberMessage(n, done.number));
+    return done.number;
 }
 
 void commands::PrintItemTicket(const TSettings& settings, PrintQueue& queue, std::string_view itemNumber,

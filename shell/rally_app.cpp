@@ -290,6 +290,7 @@ void TRallyApp::ShowAbout() { commands::ShowAbout(*this); }
 void TRallyApp::DosShell() { commands::DosShell(*this); }
 void TRallyApp::ChangeColours() { commands::ChangeColours(*this); }
 void TRallyApp::NewItem() { commands::NewItem(*this, state_); }
+void TRallyApp::OwnerIntake() { commands::OwnerIntake(*this, state_); }
 void TRallyApp::PrintItemTicket(std::string_view itemNumber, const ItemRecord& record) {
     commands::PrintItemTicket(state_.settings, state_.printQueue, itemNumber, record);
 }

@@ -87,6 +87,8 @@ public:
     void PrintItemTicket(std::string_view itemNumber, const ItemRecord& record);
     void SellItem();
     void ReclaimItem();
+    // One owner's items, row by row or from a prepared list (intake_commands.cpp).
+    void OwnerIntake();
     void SalesDesk();
 
     // Looking items up and the password (lookup_commands.cpp).

@@ -525,7 +525,10 @@ bool Printer::Send(std::string_view bytes) {
     if (h.fd < 0 && (!h.leaving.empty() || !h.Open(target_))) return false;
     // What it holds goes first; after a failure one line at a time, until it is read.
     if (!h.rest.empty() || (h.faulted && h.Unread() > 0)) return false;
-    h.jobEnding = false;  // more lines: the job goes on
+    // A job ended and its command has not read all of it yet: what comes next is another job,
+    // which waits for the input of a command of its own (one document must never run on into
+    // another: a spooler prints the first PDF of a stream only).
+    if (h.jobEnding) return false;
     std::size_t done = 0;
     const Host::Write result = h.Push(bytes, done);
     if (done > 0) h.rest.append(bytes.substr(done));

@@ -37,6 +37,7 @@ const Entry kEntries[] = {
     {"~I~tems", "~C~heck Item", "Alt-F5", 0x6C00, 104},
     {"~I~tems", "Sales ~D~esk", "Alt-F6", 0x6D00, 117},
     {"~I~tems", "~L~ist All Items", "Alt-L", 0x2600, 109},
+    {"~I~tems", "~O~wner Intake", "Alt-F7", 0x6E00, 120},
     {"~I~tems", "Owner Sta~t~ement", "Alt-F8", 0x6F00, 121},
     {"~I~tems", "E~x~it", "Alt-X", 0x2D00, 301},
     {"~C~onfigure", "~K~ESBO", "Alt-F", 0x2100, 105},
@@ -77,8 +78,8 @@ TEST(ShellMenus, TheTreeHoldsEveryEntryInOrder) {
     }
     // The separator stands between Owner Statement and Exit, and nowhere else.
     const std::vector<tv::TMenuItem>& items = tree[1].children;
-    ASSERT_EQ(items.size(), 10u);
-    EXPECT_TRUE(items[8].isSeparator);
+    ASSERT_EQ(items.size(), 11u);
+    EXPECT_TRUE(items[9].isSeparator);
 }
 
 TEST(ShellMenus, AKeyIssuesTheFirstEntryInTreeOrderThatCarriesIt) {

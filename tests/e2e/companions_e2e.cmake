@@ -7,3 +7,7 @@ endif()
 if(TARGET ledgr AND TARGET wiper)
   kesbo_add_e2e_test(companions_wipe_kill_e2e_test SOURCES companions_wipe_kill_e2e_test.cpp PROGRAMS ledgr wiper)
 endif()
+# kesbo-import: prepared lists registered whole or refused whole, and their label sheet.
+if(TARGET kesbo-import)
+  kesbo_add_e2e_test(companions_import_e2e_test SOURCES companions_import_e2e_test.cpp PROGRAMS kesbo-import)
+endif()

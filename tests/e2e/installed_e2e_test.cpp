@@ -100,7 +100,7 @@ protected:
 };
 
 TEST_F(InstalledE2E, TheTreeHoldsTheProgramsTheDiskAndTheManualPages) {
-    for (const std::string name : {"kesbo", "kesbo-install", "ledgr", "wiper"}) {
+    for (const std::string name : {"kesbo", "kesbo-install", "ledgr", "wiper", "kesbo-import"}) {
         EXPECT_TRUE(IsExecutableFile(Program(name))) << name;
         EXPECT_TRUE(fs::is_regular_file(In(KESBO_INSTALL_MAN "/man1/" + name + ".1.gz"))) << name;
     }

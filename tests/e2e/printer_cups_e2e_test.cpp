@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -147,7 +148,8 @@ TEST(PrinterCupsE2E, ATicketAndAReceiptEachPrintAsAJobOfOnePage) {
     ASSERT_TRUE(run.Exit());
     EXPECT_EQ(cups.CompletedJobs(), 2u);
     // lp's word on each job went to the log, none of it over the screen.
-    EXPECT_EQ(shell_e2e::CountOf(run.File("PRINTER.LOG"), "request id is kesbo-"), 2u) << run.File("PRINTER.LOG");
+    EXPECT_EQ(shell_e2e::CountOf(run.File("PRINTER.LOG"), "request id is kesbo-"), 2u)
+        << run.File("PRINTER.LOG");
     EXPECT_EQ(run.tmux.screen().find("request id"), std::string::npos) << run.tmux.screen();
 }
 
@@ -258,6 +260,108 @@ TEST(PrinterCupsE2E, PdfPagesOfTheProgramsOwnScanOnEachHalfOfTheTicket) {
     EXPECT_NE(receipt.text.find("Sold for \u00A320"), std::string::npos) << receipt.text;
     EXPECT_NE(receipt.text.find("Customer Balance = \u00A3"), std::string::npos) << receipt.text;
 
+    ASSERT_TRUE(run.Exit());
+}
+
+// The numbers zbarimg reads on one page of a PDF at 300 dpi, each once, in the order it gives.
+std::vector<std::string> NumbersOnPage(const std::string& pdf, int page, const e2e::TempDir& dir) {
+    const std::string base = dir.file("labels" + std::to_string(page));
+    const std::string number = std::to_string(page);
+    if (e2e::RunProgram(
+            {"pdftoppm", "-r", "300", "-mono", "-f", number, "-l", number, "-singlefile", pdf, base}) != 0)
+        return {};
+    const auto read = testutil::ZbarRead({base + ".pbm"});
+    std::vector<std::string> numbers;
+    if (read.count(base + ".pbm") == 0) return numbers;
+    std::string all = read.at(base + ".pbm") + "\n";
+    for (std::size_t at = 0, end; (end = all.find('\n', at)) != std::string::npos; at = end + 1)
+        if (end > at) numbers.push_back(all.substr(at, end - at));
+    std::sort(numbers.begin(), numbers.end(),
+              [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); });
+    return numbers;
+}
+
+// Three items taken in at Owner Intake, each ticket a job the queue finishes, then their label
+// sheet on an A4 sheet whose first 22 labels are gone: two left on the first page and one on a
+// second, every number read from the bars.
+TEST(PrinterCupsE2E, TheLabelSheetOfAnIntakeScansEveryNumber) {
+    PrivateCups cups;
+    ASSERT_TRUE(cups.Start({"-o", "PageSize=A4"}));
+    shell_e2e::PreparedRun run("1\r\n0\r\n");
+    ASSERT_TRUE(run.tmux.start(
+        "exec '" KESBO_BINARY "'", run.dir.path(),
+        {{"KESBO_PRINTER", "|lp -d kesbo"}, {"KESBO_PRINTER_KIND", "pdf"}, {"CUPS_SERVER", cups.Socket()}}));
+    ASSERT_TRUE(shell_e2e::CloseAbout(run.tmux));
+    run.Open("M-F7", " Owner Intake ");
+    ASSERT_TRUE(run.tmux.sendText("M0ABC"));
+    run.NextField("A. Jones");
+    run.NextField("3 Low Road");
+    run.NextField("0700");
+    ASSERT_TRUE(run.tmux.sendKeys("Tab"));
+    for (std::size_t i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(run.tmux.sendText("Valve, type " + std::to_string(i)));
+        run.NextField(std::to_string(i));
+        ASSERT_TRUE(run.tmux.sendKeys("Enter"));
+        ASSERT_TRUE(WaitUntil([&] { return cups.CompletedJobs() == i && !cups.JobsWaiting(); }, 30s))
+            << cups.Log();
+    }
+    ASSERT_TRUE(run.tmux.sendKeys("M-s"));
+    ASSERT_TRUE(run.tmux.sendText("22"));
+    ASSERT_TRUE(run.tmux.sendKeys("M-b"));
+    ASSERT_TRUE(WaitUntil([&] { return cups.CompletedJobs() == 4 && !cups.JobsWaiting(); }, 30s))
+        << cups.Log();
+    const std::string labels = cups.Output();
+    e2e::TempDir pages("kesbo-labels");
+    ASSERT_EQ(PdfPages(labels), 2);
+    std::string info;
+    e2e::RunProgram({"pdfinfo", labels}, &info);
+    EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
+    EXPECT_EQ(NumbersOnPage(labels, 1, pages), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(NumbersOnPage(labels, 2, pages), (std::vector<std::string>{"3"}));
+    std::string text;
+    e2e::RunProgram({"pdftotext", labels, "-"}, &text);
+    EXPECT_NE(text.find("Valve, type 3"), std::string::npos) << text;
+    EXPECT_NE(text.find("\u00A33"), std::string::npos) << text;
+
+    ASSERT_TRUE(run.tmux.sendKeys("M-e"));
+    ASSERT_TRUE(run.tmux.waitForTextGone(" Owner Intake "));
+    // The owner's intake sheet, a job of its own.
+    ASSERT_TRUE(WaitUntil([&] { return cups.CompletedJobs() == 5 && !cups.JobsWaiting(); }, 30s))
+        << cups.Log();
+    ASSERT_TRUE(run.Exit());
+}
+
+// A list of ten loaded at Owner Intake queues ten tickets at once: each becomes a job of its
+// own, one whole page each, however fast they follow one another.
+TEST(PrinterCupsE2E, TheTicketsOfALoadedListAreEachAJobOfOnePage) {
+    PrivateCups cups;
+    ASSERT_TRUE(cups.Start({"-o", "PageSize=A4"}));
+    shell_e2e::PreparedRun run("1\r\n0\r\n");
+    std::string csv = "callsign,name,address,telephone,description,asking,lowest,paykind\r\n";
+    for (int i = 1; i <= 10; ++i)
+        csv += "M0ABC,A. Jones,3 Low Road,0700,Valve " + std::to_string(i) + ",5,1,0\r\n";
+    e2e::WriteBytes(run.dir.file("list.csv"), csv);
+    ASSERT_TRUE(run.tmux.start(
+        "exec '" KESBO_BINARY "'", run.dir.path(),
+        {{"KESBO_PRINTER", "|lp -d kesbo"}, {"KESBO_PRINTER_KIND", "pdf"}, {"CUPS_SERVER", cups.Socket()}}));
+    ASSERT_TRUE(shell_e2e::CloseAbout(run.tmux));
+    run.Open("M-F7", " Owner Intake ");
+    ASSERT_TRUE(run.tmux.sendKeys("M-f"));
+    ASSERT_TRUE(run.tmux.sendText("list.csv"));
+    ASSERT_TRUE(run.tmux.sendKeys("M-o"));
+    ASSERT_TRUE(run.tmux.waitForText("10 items registered: 1 to 10")) << run.tmux.screen();
+    ASSERT_TRUE(WaitUntil([&] { return cups.CompletedJobs() == 10 && !cups.JobsWaiting(); }, 60s))
+        << cups.CompletedJobs() << " jobs\n"
+        << cups.Log();
+    // No job was a run of two documents: the spooler found no document damaged.
+    EXPECT_EQ(cups.Log().find("damaged"), std::string::npos) << cups.Log();
+    EXPECT_EQ(PdfPages(cups.Output()), 1);
+    ASSERT_TRUE(run.tmux.sendKeys("Enter"));
+    ASSERT_TRUE(run.tmux.waitForTextGone("items registered"));
+    ASSERT_TRUE(run.tmux.sendKeys("M-e"));
+    ASSERT_TRUE(run.tmux.waitForTextGone(" Owner Intake "));
+    ASSERT_TRUE(WaitUntil([&] { return cups.CompletedJobs() == 11 && !cups.JobsWaiting(); }, 30s))
+        << cups.Log();
     ASSERT_TRUE(run.Exit());
 }
 

@@ -346,6 +346,43 @@ TEST(PrinterCommand, GetsEachJobAsAnInputOfItsOwn) {
               "receipt line 1\r\nreceipt line 2\r\nend of job\n");
 }
 
+// A document queued right behind the last, before that job's command has even read it, is a
+// job of its own all the same: it waits for the next command's input and never runs on into
+// the first (a spooler would print the first PDF of the stream only).
+TEST(PrinterCommand, AJobWrittenBeforeTheLastIsReadWaitsForACommandOfItsOwn) {
+    TempDir dir;
+    const std::string gate = dir / "gate";
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    // Lets the waiting command go on; false when no command comes to the gate.
+    const auto open = [&] {
+        int fd = -1;
+        if (!testutil::WaitUntil([&] { return (fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }))
+            return false;
+        const bool written = ::write(fd, "go\n", 3) == 3;
+        ::close(fd);
+        return written;
+    };
+    {
+        os::Printer printer(
+            "|{ read -r go < '" + gate + "'; cat; echo end of job; } >> '" + dir / "out" + "'", kNeverStalls);
+        ASSERT_EQ(printer.StatusByte(), kReady);
+        EXPECT_TRUE(printer.WriteLine("ticket"));
+        printer.EndJob();
+        // The command reads nothing until the gate opens: the receipt is held back.
+        EXPECT_FALSE(printer.WriteLine("receipt"));
+        ASSERT_TRUE(open());
+        // Taken once the first command has read its job and ended, as the feed tries it again.
+        ASSERT_TRUE(testutil::WaitUntil([&] {
+            printer.StatusByte();
+            return printer.WriteLine("receipt");
+        }));
+        printer.EndJob();
+        ASSERT_TRUE(open());
+        for (int turn = 0; turn < 1000000 && printer.Holding(); ++turn) printer.StatusByte();
+    }
+    EXPECT_EQ(ReadBytes(dir / "out"), "ticket\r\nend of job\nreceipt\r\nend of job\n");
+}
+
 // A job's command that is still finishing the last job holds the next one back (busy), so two
 // jobs never mix their output, however slowly the first command ends.
 TEST(PrinterCommand, TheNextJobWaitsUntilTheLastOnesCommandHasEnded) {
@@ -393,7 +430,8 @@ TEST(PrinterCommand, ASlowJobEndIsBusyUntilTheJobEndTime) {
         ASSERT_EQ(printer.StatusByte(), kReady);
         EXPECT_TRUE(printer.WriteLine("ticket"));
         printer.EndJob();
-        ASSERT_TRUE(testutil::WaitUntil([&] { return printer.StatusByte() == kReady && !printer.Holding(); }));
+        ASSERT_TRUE(
+            testutil::WaitUntil([&] { return printer.StatusByte() == kReady && !printer.Holding(); }));
         // The command has the whole job and now finishes it, for a second.
         bool offLine = false;
         ASSERT_TRUE(testutil::WaitUntil(
