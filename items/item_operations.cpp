@@ -458,6 +458,7 @@ SaleResult SellAtTill(TillState& till, const TConfig& config, const SaleRecord& 
         return SaleResult::CannotCreateSoldFile;
     JournalEntry entry = session.Entry(JournalOperation::ItemSold, sale.ItemNumber, *target);
     entry.replaces = replaces;
+    entry.price = sale.BuyingPrice;  // the takings by hour and till are read from the journal
     if (after) {
         entry.before = LinesOf(accounts.Before());
         entry.after = LinesOf(*after);

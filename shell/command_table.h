@@ -30,6 +30,8 @@ enum : std::uint16_t {
     cmPrinterNotReady = 114,
     cmColours = 115,
     cmPrinterConnection = 116,
+    cmVoidSale = 118,
+    cmUndoReclaim = 119,
     cmExit = 301,
     cmCancelPrinting = 302,
 };

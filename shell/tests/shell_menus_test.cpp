@@ -36,6 +36,8 @@ const Entry kEntries[] = {
     {"~I~tems", "~E~dit Item", "Alt-F4", 0x6B00, 103},
     {"~I~tems", "~C~heck Item", "Alt-F5", 0x6C00, 104},
     {"~I~tems", "~L~ist All Items", "Alt-L", 0x2600, 109},
+    {"~I~tems", "~V~oid Sale", "", 0, 118},
+    {"~I~tems", "~U~ndo Reclaim", "", 0, 119},
     {"~I~tems", "E~x~it", "Alt-X", 0x2D00, 301},
     {"~C~onfigure", "~K~ESBO", "Alt-F", 0x2100, 105},
     {"~C~onfigure", "~P~assword", "Alt-P", 0x1900, 106},
@@ -73,10 +75,10 @@ TEST(ShellMenus, TheTreeHoldsEveryEntryInOrder) {
         EXPECT_EQ(found[i].key, kEntries[i].key);
         EXPECT_EQ(found[i].command, kEntries[i].command);
     }
-    // The separator stands between List All Items and Exit, and nowhere else.
+    // The separator stands between Undo Reclaim and Exit, and nowhere else.
     const std::vector<tv::TMenuItem>& items = tree[1].children;
-    ASSERT_EQ(items.size(), 8u);
-    EXPECT_TRUE(items[6].isSeparator);
+    ASSERT_EQ(items.size(), 10u);
+    EXPECT_TRUE(items[8].isSeparator);
 }
 
 TEST(ShellMenus, AKeyIssuesTheFirstEntryInTreeOrderThatCarriesIt) {
