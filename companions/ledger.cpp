@@ -8,6 +8,7 @@
 
 #include "accounts/amounts.h"
 #include "companions/record_names.h"
+#include "items/corrections.h"
 #include "items/journal.h"
 #include "companions/wipe_journal.h"
 #include "items/item_operations.h"
@@ -289,7 +290,7 @@ bool IsRegisterFileName(std::string_view name) {
           kOperationsJournalName, kJournalFileName}) {
         if (last == LowerAscii(settings)) return true;
     }
-    return ParseRecordFileName(os::Cp437ToUtf8KeepControls(last)).has_value();
+    return ParseRecordFileName(os::Cp437ToUtf8KeepControls(last)).has_value() || IsKeptFileName(last);
 }
 
 }  // namespace companions

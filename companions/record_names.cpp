@@ -4,6 +4,7 @@
 #include <array>
 
 #include "companions/disk_steps.h"
+#include "items/corrections.h"
 #include "platform/os/cp437.h"
 #include "platform/os/dos_path.h"
 
@@ -72,6 +73,18 @@ std::optional<std::vector<RecordFileName>> ListRecordFiles(std::string_view file
     }
     std::sort(found.begin(), found.end(),
               [](const RecordFileName& a, const RecordFileName& b) { return a.entry < b.entry; });
+    return found;
+}
+
+std::vector<std::string> ListKeptFiles(std::string_view filePath) {
+    const std::string dir = HostDirectory(filePath);
+    std::vector<std::string> found;
+    const auto entries = disk::EntriesOf(dir);
+    if (!entries) return found;
+    for (const std::string& entry : *entries) {
+        if (IsKeptFileName(entry) && !disk::IsDirectory(disk::Join(dir, entry))) found.push_back(entry);
+    }
+    std::sort(found.begin(), found.end());
     return found;
 }
 

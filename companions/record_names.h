@@ -34,6 +34,10 @@ bool IsPlainNumber(std::string_view text);
 // read (it does not exist, or is no directory).
 std::optional<std::vector<RecordFileName>> ListRecordFiles(std::string_view filePath);
 
+// Every entry of the item file directory that keeps a voided sale or an undone reclaim file
+// (items/corrections.h), directories excepted, sorted by name; empty when it cannot be read.
+std::vector<std::string> ListKeptFiles(std::string_view filePath);
+
 // The host directory that a DOS directory path names.
 std::string HostDirectory(std::string_view filePath);
 

@@ -5,6 +5,7 @@
 #include "companions/disk_steps.h"
 #include "companions/record_names.h"
 #include "companions/stops.h"
+#include "items/journal.h"
 #include "platform/os/dos_path.h"
 #include "platform/os/text_file.h"
 #include "settings/password_crypto.h"
@@ -95,10 +96,7 @@ private:
     // A journal cut off while it was written: nothing had moved, so the plan is made again from
     // the record files there now.
     bool Replan() {
-        entries_.clear();
-        if (const auto files = ListRecordFiles(filePath_)) {
-            for (const RecordFileName& file : *files) entries_.push_back(file.entry);
-        }
+        entries_ = WipeEntries(filePath_);
         disk::RemoveFile(Join(archive_, std::string(kJournalFileName)));
         return WritePlan();
     }
@@ -251,6 +249,22 @@ WipeOutcome WithoutStops(Step step) {
 void SecretText::Wipe() {
     password_crypto::Wipe(text_.data(), text_.capacity());
     text_.clear();
+}
+
+std::vector<std::string> WipeEntries(std::string_view filePath) {
+    std::vector<std::string> entries;
+    if (const auto files = ListRecordFiles(filePath)) {
+        for (const RecordFileName& file : *files) entries.push_back(file.entry);
+    }
+    for (const std::string& kept : ListKeptFiles(filePath)) entries.push_back(kept);
+    const std::string data = HostDirectory(filePath);
+    if (const auto names = disk::EntriesOf(data)) {
+        for (const std::string& name : *names) {
+            if (SameTextIgnoringCase(name, kJournalName) && !disk::IsDirectory(disk::Join(data, name)))
+                entries.push_back(name);
+        }
+    }
+    return entries;
 }
 
 std::string ArchiveBaseName(const os::LocalTime& now) {

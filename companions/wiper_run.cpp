@@ -5,12 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "common/file_helpers.h"
 #include "companions/companion_config.h"
 #include "companions/disk_steps.h"
 #include "companions/ledger.h"
 #include "companions/record_names.h"
 #include "companions/wiper.h"
 #include "items/item_files.h"
+#include "items/journal.h"
 #include "items/till_presence.h"
 #include "platform/os/console.h"
 #include "platform/os/dos_path.h"
@@ -24,6 +26,20 @@ void Say(std::string_view line) { os::console::WriteLine(line); }
 
 std::string Files(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " record file" : " record files");
+}
+
+// The files that go with the records: the journal, and the record files kept by corrections.
+std::string OthersMoved(std::size_t count, const std::string& filePath) {
+    if (count == 0) return {};
+    const bool journal = PlainFileExists(filePath + "\\" + std::string(kJournalName));
+    const std::size_t kept = journal ? count - 1 : count;
+    std::string text = journal ? "JOURNAL.KES goes with them (the next event starts a fresh journal)" : "";
+    if (kept > 0) {
+        text += (journal ? ", and " : "") + std::to_string(kept) +
+                (kept == 1 ? " file kept by a correction" : " files kept by corrections") +
+                (journal ? "" : " go with them");
+    }
+    return text + ".";
 }
 
 // After a finished wipe: a record file written since the stop stays, so the next number is
@@ -261,14 +277,18 @@ int RunWiper(const os::LocalTime& now) {
     if (!SettleStoppedOperations(config.FilePath, "WIPER", true)) return kWipeNothingChanged;
     const auto files = ListRecordFiles(config.FilePath);
     if (!files) return kWipeNothingChanged;
-    WipePlan plan{config.FilePath, "", {}};
-    for (const RecordFileName& file : *files) plan.entries.push_back(file.entry);
-    Say("The item file directory " + config.FilePath + " holds " + Files(plan.entries.size()) + ".");
+    std::vector<std::string> records;
+    for (const RecordFileName& file : *files) records.push_back(file.entry);
+    WipePlan plan{config.FilePath, "", WipeEntries(config.FilePath)};
+    Say("The item file directory " + config.FilePath + " holds " + Files(records.size()) + ".");
     if (!PasswordIsRight(config)) return kWipeNothingChanged;
     plan.archive = ChooseArchiveDirectory(config.FilePath, now);
-    for (const std::string& line : StandingOfTheEvent(config.FilePath, plan.entries)) Say(line);
-    Say("The " + Files(plan.entries.size()) + " will be moved to " + plan.archive + ",");
+    for (const std::string& line : StandingOfTheEvent(config.FilePath, records)) Say(line);
+    Say("The " + Files(records.size()) + " will be moved to " + plan.archive + ",");
     Say("and ACCOUNTS.KES reset to 0 after a copy of it is kept there.");
+    if (const std::string others = OthersMoved(plan.entries.size() - records.size(), config.FilePath);
+        !others.empty())
+        Say(others);
     os::console::Write("Type " + std::string(kWipeWord) + " to go ahead, anything else to stop: ");
     if (os::console::ReadLine() != kWipeWord) {
         Say("Nothing changed.");
