@@ -306,10 +306,11 @@ std::string CorrectionMessage(CorrectionResult result, std::string_view number) 
 }
 
 std::string VoidedMessage(std::string_view number, std::string_view kept, double commission) {
-    return CutText("Item " + std::string(number) + " is on sale again: " + Money(commission) +
-                   " commission taken off; the sale is kept as " + std::string(kept));
+    return CutText("\x03Item " + std::string(number) + " is on sale again\r\x03" + Money(commission) +
+                   " taken off the commissions\r\x03The sale is kept as " + std::string(kept));
 }
 
 std::string UndoneMessage(std::string_view number, std::string_view kept) {
-    return CutText("Item " + std::string(number) + " is on sale again: the reclaim is kept as " + std::string(kept));
+    return CutText("\x03Item " + std::string(number) + " is on sale again\r\x03The reclaim is kept as " +
+                   std::string(kept));
 }

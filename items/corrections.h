@@ -95,6 +95,7 @@ CorrectionResult UndoReclaimAtTill(TillState& till, const TConfig& config, const
 
 // The operator's words for a result other than Done.
 std::string CorrectionMessage(CorrectionResult result, std::string_view number);
-// "Item 7 is on sale again: the sale is kept as VOID7.1" and the like.
+// "Item 7 is on sale again", what came off the commissions and the name the file is kept
+// under, each centred on a line of its own.
 std::string VoidedMessage(std::string_view number, std::string_view kept, double commission);
 std::string UndoneMessage(std::string_view number, std::string_view kept);
