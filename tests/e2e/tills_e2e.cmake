@@ -7,6 +7,8 @@ endif()
 if(TARGET kesbo)
   add_executable(kill_at_step kill_at_step_main.cpp)
   kesbo_add_e2e_test(tills_journal_e2e_test SOURCES tills_journal_e2e_test.cpp PROGRAMS kill_at_step)
+  # After the discovery's own include file, so the names it finds are there to label.
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_LIST_DIR}/slow_tests.cmake)
 endif()
 # Two tills in one start directory share the settings: changes reach the other and stay.
 if(TARGET kesbo)
