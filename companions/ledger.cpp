@@ -8,10 +8,10 @@
 
 #include "accounts/amounts.h"
 #include "companions/record_names.h"
-#include "items/corrections.h"
-#include "items/journal.h"
 #include "companions/wipe_journal.h"
+#include "items/corrections.h"
 #include "items/item_operations.h"
+#include "items/journal.h"
 #include "items/lookup_operations.h"
 #include "items/till_state.h"
 #include "platform/os/cp437.h"

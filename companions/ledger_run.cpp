@@ -66,7 +66,8 @@ bool CheckAccountsNames(const LedgerOptions& options, std::string* error) {
                 return false;
             }
         }
-        for (const std::string* output : {&options.out, options.csv ? &*options.csv : nullptr, &options.takings}) {
+        for (const std::string* output :
+             {&options.out, options.csv ? &*options.csv : nullptr, &options.takings}) {
             if (output && SameTextIgnoringCase(*output, name)) {
                 *error = "it writes no file it reads, and " + name + " is an accounts file";
                 return false;
@@ -290,7 +291,8 @@ int WriteLedger(const LedgerOptions& options, const TConfig& config, const std::
         ".");
     if (const auto hint = PagingHint(::isatty(1) != 0, report.size() + 1, options.out)) Say(*hint);
     if (!check) {
-        Say("There is no JOURNAL.KES in " + dataDirectory + ": no takings report, and no check of the accounts.");
+        Say("There is no JOURNAL.KES in " + dataDirectory +
+            ": no takings report, and no check of the accounts.");
         return kLedgerDone;
     }
     for (const std::string& line : check->lines) Say(line);

@@ -10,7 +10,8 @@ namespace companions {
 namespace {
 
 bool Whole(JournalState state) {
-    return state == JournalState::Done || state == JournalState::Finished || state == JournalState::FilesFinished;
+    return state == JournalState::Done || state == JournalState::Finished ||
+           state == JournalState::FilesFinished;
 }
 
 // Two totals are the same when they stand for the same amount ("0" and " 0.0000000000E+00"),
@@ -18,7 +19,8 @@ bool Whole(JournalState state) {
 bool SameTotal(const std::string& a, const std::string& b) {
     const auto number = [](const std::string& text) {
         const std::size_t start = text.find_first_not_of(' ');
-        return ParseNumber(start == std::string::npos ? std::string_view() : std::string_view(text).substr(start));
+        return ParseNumber(start == std::string::npos ? std::string_view()
+                                                      : std::string_view(text).substr(start));
     };
     const auto x = number(a);
     const auto y = number(b);
@@ -30,11 +32,14 @@ bool SameTotals(const AccountsLines& a, const AccountsLines& b) {
     return SameTotal(a.commissions, b.commissions) && SameTotal(a.charges, b.charges);
 }
 
-std::string Shown(const AccountsLines& lines) { return "\"" + lines.commissions + "\",\"" + lines.charges + "\""; }
+std::string Shown(const AccountsLines& lines) {
+    return "\"" + lines.commissions + "\",\"" + lines.charges + "\"";
+}
 
 // "line 7 (SOLD item 3 at 14:05:00)"
 std::string Named(const JournalEntry& entry) {
-    std::string text = "line " + std::to_string(entry.lineNumber) + " (" + std::string(OperationWord(entry.operation));
+    std::string text =
+        "line " + std::to_string(entry.lineNumber) + " (" + std::string(OperationWord(entry.operation));
     if (!entry.item.empty()) text += " item " + entry.item;
     return text + " at " + entry.date + " " + entry.time + ")";
 }
@@ -73,7 +78,8 @@ void Add(Figures& figures, const JournalEntry& entry) {
     figures.commission += CommissionOf(entry);
 }
 
-constexpr const char* kColumns = "                  Sales    Takings  Voids   Refunded        Net  Commission";
+constexpr const char* kColumns =
+    "                  Sales    Takings  Voids   Refunded        Net  Commission";
 
 std::string Row(const std::string& label, const Figures& f) {
     std::string row = label;
@@ -100,8 +106,8 @@ JournalCheck CheckJournal(const JournalLines& journal, std::string_view installa
                           const std::optional<AccountsTexts>& accounts, std::string_view accountsName) {
     JournalCheck check;
     for (std::size_t i = 0; i < journal.unreadable.size(); ++i) {
-        check.lines.push_back("Line " + std::to_string(journal.unreadable[i]) + " of JOURNAL.KES cannot be read: " +
-                              journal.why[i] + ".");
+        check.lines.push_back("Line " + std::to_string(journal.unreadable[i]) +
+                              " of JOURNAL.KES cannot be read: " + journal.why[i] + ".");
     }
     const AccountsLines zero{"0", "0"};
     std::optional<AccountsLines> left;  // what the last booking left
@@ -134,17 +140,18 @@ JournalCheck CheckJournal(const JournalLines& journal, std::string_view installa
     if (!accounts) {
         check.lines.push_back("There is no " + std::string(accountsName) + " to compare the journal with.");
     } else if (const AccountsLines now{accounts->commissions, accounts->charges}; !SameTotals(now, end)) {
-        check.lines.push_back(std::string(accountsName) + " holds " + Shown(now) + ", but " +
-                              (last ? "the journal's last booking, " + Named(*last) + ", left it at " + Shown(end)
-                                    : std::string("the journal books nothing here, which leaves 0 and 0")) +
-                              ".");
+        check.lines.push_back(
+            std::string(accountsName) + " holds " + Shown(now) + ", but " +
+            (last ? "the journal's last booking, " + Named(*last) + ", left it at " + Shown(end)
+                  : std::string("the journal books nothing here, which leaves 0 and 0")) +
+            ".");
     }
     if (journal.cutOff)
-        check.lines.push_back("JOURNAL.KES ends in a piece of a line without its line end (a till stopped while "
-                              "writing it, before any file changed): it is not counted.");
+        check.lines.push_back(
+            "JOURNAL.KES ends in a piece of a line without its line end (a till stopped while "
+            "writing it, before any file changed): it is not counted.");
     if (elsewhere > 0)
-        check.lines.push_back(std::to_string(elsewhere) +
-                              (elsewhere == 1 ? " booking is" : " bookings are") +
+        check.lines.push_back(std::to_string(elsewhere) + (elsewhere == 1 ? " booking is" : " bookings are") +
                               " of tills with an ACCOUNTS.KES of their own: run LEDGR there to check them.");
     // A cut-off piece and another installation's lines leave the check whole; nothing else does.
     std::size_t faults = check.lines.size();
@@ -195,8 +202,9 @@ std::vector<std::string> TakingsReport(const JournalLines& journal, const Journa
     for (const JournalEntry& entry : journal.entries) {
         if (entry.operation != JournalOperation::VoidSale || !Whole(entry.state)) continue;
         any = true;
-        lines.push_back(entry.date + " " + entry.time + "  item " + entry.item + "  price \x9C" + entry.price +
-                        "  commission \x9C" + FormatFixed(-CommissionOf(entry), 0, 2) + " taken off");
+        lines.push_back(entry.date + " " + entry.time + "  item " + entry.item + "  price \x9C" +
+                        entry.price + "  commission \x9C" + FormatFixed(-CommissionOf(entry), 0, 2) +
+                        " taken off");
         lines.push_back("    kept as " + entry.kept + ", at " + entry.till);
     }
     if (!any) lines.push_back("No sale was voided.");

@@ -29,7 +29,8 @@ std::string_view PrefixOf(JournalOperation operation) {
 }
 
 // The lines of a record file as read, each ended by CR LF; nullopt when it cannot be read.
-std::optional<std::string> RecordContent(std::string_view filePath, ItemFileKind kind, std::string_view number) {
+std::optional<std::string> RecordContent(std::string_view filePath, ItemFileKind kind,
+                                         std::string_view number) {
     os::TextFile file;
     if (!OpenItemFileForReading(file, filePath, kind, number)) return std::nullopt;
     std::string content;
@@ -49,7 +50,8 @@ ItemRecord ItemOf(std::string_view filePath, std::string_view number) {
 }
 
 bool Completed(JournalState state) {
-    return state == JournalState::Done || state == JournalState::Finished || state == JournalState::FilesFinished;
+    return state == JournalState::Done || state == JournalState::Finished ||
+           state == JournalState::FilesFinished;
 }
 
 // The line that wrote the sold file of `number` as it stands: the last whole line on that file,
@@ -159,7 +161,8 @@ std::optional<std::string> FreeKeptName(std::string_view filePath, JournalOperat
                                         std::string_view number) {
     if (!ItemFileName(filePath, ItemFileKind::Sold, number)) return std::nullopt;
     for (int copy = 1; copy <= kMostKeptCopies; ++copy) {
-        const std::string name = std::string(PrefixOf(operation)) + std::string(number) + "." + std::to_string(copy);
+        const std::string name =
+            std::string(PrefixOf(operation)) + std::string(number) + "." + std::to_string(copy);
         if (!os::EntryExists(InDirectory(filePath, name))) return Upper(name);
     }
     return std::nullopt;
@@ -170,7 +173,8 @@ bool IsKeptFileName(std::string_view name) {
     for (std::string_view prefix : {kVoidedPrefix, kUndonePrefix}) {
         if (upper.compare(0, prefix.size(), prefix) != 0) continue;
         const std::size_t dot = upper.rfind('.');
-        if (dot == std::string::npos || dot <= prefix.size() || dot - prefix.size() > kItemNumberLength) continue;
+        if (dot == std::string::npos || dot <= prefix.size() || dot - prefix.size() > kItemNumberLength)
+            continue;
         const std::string copy = upper.substr(dot + 1);
         if (copy.empty() || copy.size() > 3 || copy[0] == '0') continue;
         bool digits = true;
@@ -218,7 +222,8 @@ CorrectionResult VoidSaleAtTill(TillState& till, const TConfig& config, const Sa
     AccountsChange accounts;
     const bool books = seen.commission != 0;
     if (books) {
-        if (const auto locked = FromAccounts(accounts.Lock()); locked != CorrectionResult::Done) return locked;
+        if (const auto locked = FromAccounts(accounts.Lock()); locked != CorrectionResult::Done)
+            return locked;
         if (const auto read = FromAccounts(accounts.Read()); read != CorrectionResult::Done) return read;
     }
     std::optional<AccountsTexts> after;
@@ -246,7 +251,8 @@ CorrectionResult VoidSaleAtTill(TillState& till, const TConfig& config, const Sa
 CorrectionResult FindReclaimToUndo(const TConfig& config, std::string_view number, ReclaimToUndo& found) {
     found = ReclaimToUndo{};
     found.number = std::string(number);
-    if (!RecordFileExists(config.FilePath, ItemFileKind::Reclaim, number)) return CorrectionResult::NotReclaimed;
+    if (!RecordFileExists(config.FilePath, ItemFileKind::Reclaim, number))
+        return CorrectionResult::NotReclaimed;
     const auto content = RecordContent(config.FilePath, ItemFileKind::Reclaim, number);
     if (!content) return CorrectionResult::CannotRead;
     found.content = *content;
@@ -283,13 +289,15 @@ std::string CorrectionMessage(CorrectionResult result, std::string_view number) 
         case CorrectionResult::Done: return {};
         case CorrectionResult::NotSold: return CutText(item + " has not been sold!");
         case CorrectionResult::NotReclaimed: return CutText(item + " has not been reclaimed!");
-        case CorrectionResult::CannotRead: return CutText("Cannot read the record file of item " + std::string(number));
+        case CorrectionResult::CannotRead:
+            return CutText("Cannot read the record file of item " + std::string(number));
         case CorrectionResult::SoldElsewhere:
             return CutText(item + " was sold at a till with its own ACCOUNTS.KES: void it there");
-        case CorrectionResult::Changed:
-            return CutText(item + " was changed at another till: look again");
-        case CorrectionResult::NoRoom: return CutText(item + " has been corrected too often: 999 copies kept");
-        case CorrectionResult::CannotKeep: return CutText("DISK ERROR: Cannot keep the record file of item " + std::string(number));
+        case CorrectionResult::Changed: return CutText(item + " was changed at another till: look again");
+        case CorrectionResult::NoRoom:
+            return CutText(item + " has been corrected too often: 999 copies kept");
+        case CorrectionResult::CannotKeep:
+            return CutText("DISK ERROR: Cannot keep the record file of item " + std::string(number));
         case CorrectionResult::ItemFilesBusy: return SaleMessage(SaleResult::ItemFilesBusy, number);
         case CorrectionResult::ItemFilesNoLocks: return SaleMessage(SaleResult::ItemFilesNoLocks, number);
         case CorrectionResult::ItemFilesRefused: return SaleMessage(SaleResult::ItemFilesRefused, number);
@@ -297,7 +305,8 @@ std::string CorrectionMessage(CorrectionResult result, std::string_view number) 
         case CorrectionResult::AccountsNoLocks: return SaleMessage(SaleResult::AccountsNoLocks, number);
         case CorrectionResult::AccountsRefused: return SaleMessage(SaleResult::AccountsRefused, number);
         case CorrectionResult::CannotOpenAccounts: return SaleMessage(SaleResult::CannotOpenAccounts, number);
-        case CorrectionResult::CannotCreateAccounts: return SaleMessage(SaleResult::CannotCreateAccounts, number);
+        case CorrectionResult::CannotCreateAccounts:
+            return SaleMessage(SaleResult::CannotCreateAccounts, number);
         case CorrectionResult::CommissionsUnreadable:
             return SaleMessage(SaleResult::CommissionsUnreadable, number);
         case CorrectionResult::TooLarge: return "The commissions total cannot be worked out";

@@ -35,18 +35,18 @@ bool IsKeptFileName(std::string_view name);
 // ---- Void Sale -------------------------------------------------------------------------------
 enum class CorrectionResult : std::uint8_t {
     Done,
-    NotSold,            // no sold file of the number: nothing written
-    NotReclaimed,       // no reclaim file of the number: nothing written
-    CannotRead,         // the record file is there but cannot be read
-    SoldElsewhere,      // sold at a till of another installation: its commission is in that
-                        // till's ACCOUNTS.KES, so it is voided there
-    Changed,            // the file, or its line in the journal, changed since it was shown
-    NoRoom,             // every kept name of the number is taken
-    CannotKeep,         // the record file could not be given its kept name: nothing changed
-    ItemFilesBusy,      // the tills' lock (as for a sale): nothing written
+    NotSold,        // no sold file of the number: nothing written
+    NotReclaimed,   // no reclaim file of the number: nothing written
+    CannotRead,     // the record file is there but cannot be read
+    SoldElsewhere,  // sold at a till of another installation: its commission is in that
+                    // till's ACCOUNTS.KES, so it is voided there
+    Changed,        // the file, or its line in the journal, changed since it was shown
+    NoRoom,         // every kept name of the number is taken
+    CannotKeep,     // the record file could not be given its kept name: nothing changed
+    ItemFilesBusy,  // the tills' lock (as for a sale): nothing written
     ItemFilesNoLocks,
     ItemFilesRefused,
-    AccountsBusy,       // ACCOUNTS.KES: nothing written
+    AccountsBusy,  // ACCOUNTS.KES: nothing written
     AccountsNoLocks,
     AccountsRefused,
     CannotOpenAccounts,

@@ -62,8 +62,8 @@ struct JournalEntry {
     std::string file;   // the record file name ("SOLD7.INF"); empty for a reset
     std::string stage;  // the staged copy's name in the item directory
     bool replaces = false;
-    std::string kept;   // VOID, UNDO: the name the record file is kept under ("VOID7.1")
-    std::string price;  // SOLD, VOID: the price paid as typed; empty when not known
+    std::string kept;                     // VOID, UNDO: the name the record file is kept under ("VOID7.1")
+    std::string price;                    // SOLD, VOID: the price paid as typed; empty when not known
     std::optional<AccountsLines> before;  // ACCOUNTS.KES before and after, when it changes
     std::optional<AccountsLines> after;
     std::int64_t offset = -1;  // where the line begins in the file
@@ -78,11 +78,11 @@ std::optional<JournalEntry> ParseJournalLine(std::string_view line, std::string*
 
 struct JournalLines {
     std::vector<JournalEntry> entries;
-    std::vector<int> unreadable;  // line numbers of lines that could not be read
+    std::vector<int> unreadable;   // line numbers of lines that could not be read
     std::vector<std::string> why;  // for each of them, what is wrong with it
     bool cutOff = false;           // bytes after the last CR LF: a line a stop cut short
-    std::int64_t end = 0;         // the offset after the last whole line
-    int lastLine = 0;             // the number of the last whole line
+    std::int64_t end = 0;          // the offset after the last whole line
+    int lastLine = 0;              // the number of the last whole line
 };
 // The whole lines of `bytes`, which begin at `offset` of the file with line `firstLine`. A
 // piece after the last CR LF is not a line (it is cut off when the file is next written).

@@ -20,7 +20,8 @@ std::string Money(double amount) { return "\x9C" + FormatFixed(amount, 0, 2); }
 
 // The number typed, once the password is right; nullopt when the operator gave up or the
 // password was wrong (refused here).
-std::optional<std::string> AskNumberUnderPassword(TCommandHost& host, TRallyState& state, const std::string& title) {
+std::optional<std::string> AskNumberUnderPassword(TCommandHost& host, TRallyState& state,
+                                                  const std::string& title) {
     auto request = std::make_unique<TCorrectionRequestDialog>(title);
     if (host.RunDialog(*request) == tv::cmCancel) return std::nullopt;
     const std::string number = request->itemNumber();
@@ -63,8 +64,8 @@ void VoidSale(TCommandHost& host, TRallyState& state) {
         Refuse(host, result, *number);
         return;
     }
-    auto confirm = std::make_unique<TCorrectionConfirmDialog>(" Void Sale ", SaleLines(found),
-                                                              "Void this sale and put the item back on sale?");
+    auto confirm = std::make_unique<TCorrectionConfirmDialog>(
+        " Void Sale ", SaleLines(found), "Void this sale and put the item back on sale?");
     const bool go = host.RunDialog(*confirm) == tv::cmYes;
     confirm.reset();
     if (!go) return;
@@ -83,12 +84,13 @@ void UndoReclaim(TCommandHost& host, TRallyState& state) {
     if (!number) return;
     const TConfig& config = state.settings.config;
     ReclaimToUndo found;
-    if (const CorrectionResult result = FindReclaimToUndo(config, *number, found); result != CorrectionResult::Done) {
+    if (const CorrectionResult result = FindReclaimToUndo(config, *number, found);
+        result != CorrectionResult::Done) {
         Refuse(host, result, *number);
         return;
     }
-    auto confirm = std::make_unique<TCorrectionConfirmDialog>(" Undo Reclaim ", ReclaimLines(found),
-                                                              "Undo this reclaim and put the item back on sale?");
+    auto confirm = std::make_unique<TCorrectionConfirmDialog>(
+        " Undo Reclaim ", ReclaimLines(found), "Undo this reclaim and put the item back on sale?");
     const bool go = host.RunDialog(*confirm) == tv::cmYes;
     confirm.reset();
     if (!go) return;

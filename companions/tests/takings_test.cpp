@@ -39,7 +39,8 @@ protected:
         ASSERT_EQ(RegisterAtTill(till, Config(), number, record).result, RegisterResult::Registered);
     }
     void Sell(TillState& till, const std::string& number, const std::string& price) {
-        ASSERT_EQ(SellAtTill(till, Config(), SaleRecord{number, "A Buyer", "", "", price}), SaleResult::Recorded);
+        ASSERT_EQ(SellAtTill(till, Config(), SaleRecord{number, "A Buyer", "", "", price}),
+                  SaleResult::Recorded);
     }
     void Void(TillState& till, const std::string& number) {
         SaleToVoid found;
@@ -63,7 +64,9 @@ protected:
         os::SetClockForTesting(kEventEnd);
     }
     std::vector<std::string> JournalLines() { return testutil::DosLines(ReadBytes(Data() / "JOURNAL.KES")); }
-    void WriteJournal(const std::vector<std::string>& lines) { WriteBytes(Data() / "JOURNAL.KES", DosText(lines)); }
+    void WriteJournal(const std::vector<std::string>& lines) {
+        WriteBytes(Data() / "JOURNAL.KES", DosText(lines));
+    }
     std::vector<std::string> Report() { return testutil::DosLines(ReadBytes(root_ / "TAKINGS.TXT")); }
     static bool Has(const std::vector<std::string>& lines, const std::string& wanted) {
         return std::find(lines.begin(), lines.end(), wanted) != lines.end();
@@ -77,7 +80,8 @@ TEST_F(Takings, AfterSalesAVoidAndAnUndoTheJournalAgreesAndTheTakingsAreByHourAn
     ASession();
     ASSERT_EQ(Run(), companions::kLedgerDone) << screen_;
     EXPECT_NE(screen_.find("The journal and the accounts agree.\r\n"), std::string::npos) << screen_;
-    EXPECT_NE(screen_.find("The takings by hour and by till, and the voids, are in TAKINGS.TXT."), std::string::npos);
+    EXPECT_NE(screen_.find("The takings by hour and by till, and the voids, are in TAKINGS.TXT."),
+              std::string::npos);
     const auto report = Report();
     const std::string columns = "                  Sales    Takings  Voids   Refunded        Net  Commission";
     EXPECT_TRUE(Has(report, "Hour" + columns.substr(4))) << testing::PrintToString(report);
@@ -87,12 +91,16 @@ TEST_F(Takings, AfterSalesAVoidAndAnUndoTheJournalAgreesAndTheTakingsAreByHourAn
     EXPECT_TRUE(Has(report, "Total                 2      37.50      1      25.50      12.00        1.20"));
     EXPECT_TRUE(Has(report, till_.Name()));
     EXPECT_TRUE(Has(report, "                      2      37.50      1      25.50      12.00        1.20"));
-    EXPECT_TRUE(Has(report, "2024-06-01 11:05:00  item 1  price \x9C" "25.50  commission \x9C" "2.55 taken off"));
+    EXPECT_TRUE(Has(report,
+                    "2024-06-01 11:05:00  item 1  price \x9C"
+                    "25.50  commission \x9C"
+                    "2.55 taken off"));
     EXPECT_TRUE(Has(report, "    kept as VOID1.1, at " + till_.Name()));
     EXPECT_TRUE(Has(report, "2024-06-01 11:05:00  item 3  kept as UNREC3.1, at " + till_.Name()));
     EXPECT_EQ(report.back(), "The journal and the accounts agree.");
     // The ledger itself is what it always was: the item voided is on sale again, and agrees.
-    EXPECT_TRUE(Has(testutil::DosLines(ReadBytes(root_ / "LEDGER.TXT")), "The accounts agree with the ledger."));
+    EXPECT_TRUE(
+        Has(testutil::DosLines(ReadBytes(root_ / "LEDGER.TXT")), "The accounts agree with the ledger."));
 }
 
 // Each line taken out of the journal breaks the replay where it stood, and the check says where.
@@ -120,9 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, LineRemoved,
     testing::Values(Removal{"TheFirst", 1, "not at 0 and 0 as an event begins"},
                     Removal{"ASale", 5, "Line 5 (VOID item 1 at 2024-06-01 11:05:00) found ACCOUNTS.KES at"},
-                    Removal{"TheVoid", 6, "ACCOUNTS.KES holds \" 1.2000000000E+00\",\" 1.5000000000E+00\", but the "
-                                          "journal's last booking, line 5 (SOLD item 2 at 2024-06-01 10:15:00), "
-                                          "left it at \" 3.7500000000E+00\""}),
+                    Removal{"TheVoid", 6,
+                            "ACCOUNTS.KES holds \" 1.2000000000E+00\",\" 1.5000000000E+00\", but the "
+                            "journal's last booking, line 5 (SOLD item 2 at 2024-06-01 10:15:00), "
+                            "left it at \" 3.7500000000E+00\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Takings, ALineThatCannotBeReadIsNamedWithWhyAndTheCheckFails) {
@@ -144,7 +153,8 @@ TEST_F(Takings, AnotherInstallationsBookingsAreCountedButLeftToItsOwnCheck) {
     Register(other, 4);  // its charge goes to this directory's ACCOUNTS.KES in the test, so set it back
     WriteBytes(root_ / "ACCOUNTS.KES", DosText({" 1.2000000000E+00", " 1.5000000000E+00"}));
     ASSERT_EQ(Run(), companions::kLedgerDone) << screen_;
-    EXPECT_NE(screen_.find("1 booking is of tills with an ACCOUNTS.KES of their own: run LEDGR there to check them."),
+    EXPECT_NE(screen_.find(
+                  "1 booking is of tills with an ACCOUNTS.KES of their own: run LEDGR there to check them."),
               std::string::npos)
         << screen_;
     EXPECT_NE(screen_.find("The journal and the accounts agree."), std::string::npos) << screen_;
@@ -153,8 +163,9 @@ TEST_F(Takings, AnotherInstallationsBookingsAreCountedButLeftToItsOwnCheck) {
 TEST_F(Takings, WithoutAJournalThereIsNoTakingsReportAndItIsSaid) {
     WriteEvent();
     ASSERT_EQ(Run(), companions::kLedgerDone) << screen_;
-    EXPECT_NE(screen_.find("There is no JOURNAL.KES in C:\\DATA: no takings report, and no check of the accounts."),
-              std::string::npos)
+    EXPECT_NE(
+        screen_.find("There is no JOURNAL.KES in C:\\DATA: no takings report, and no check of the accounts."),
+        std::string::npos)
         << screen_;
     EXPECT_FALSE(fs::exists(root_ / "TAKINGS.TXT"));
 }
@@ -168,7 +179,8 @@ TEST(CheckJournal, WithoutAnAccountsFileItCannotAgree) {
 
 TEST(CheckJournal, APieceOfALineAtTheEndIsNamedButLeavesTheCheckWhole) {
     auto journal = ParseJournal("- 2024-06");
-    const auto check = companions::CheckJournal(journal, "pc:/stall", AccountsTexts{"0", "0"}, "ACCOUNTS.KES");
+    const auto check =
+        companions::CheckJournal(journal, "pc:/stall", AccountsTexts{"0", "0"}, "ACCOUNTS.KES");
     EXPECT_TRUE(check.agrees);
     ASSERT_EQ(check.lines.size(), 2u);
     EXPECT_NE(check.lines[0].find("ends in a piece of a line"), std::string::npos);

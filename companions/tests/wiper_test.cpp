@@ -12,8 +12,8 @@
 #include "companions/wiper.h"
 #include "items/corrections.h"
 #include "items/item_operations.h"
-#include "items/till_state.h"
 #include "items/till_presence.h"
+#include "items/till_state.h"
 #ifndef _WIN32
 #include "platform/os/tests/other_process.h"
 #endif
@@ -413,7 +413,8 @@ TEST_F(WiperTest, TheJournalAndTheKeptFilesAreArchivedAndTheNextEventStartsAFres
     ASSERT_TRUE(ReadConfigFile(config));
     ItemRecord record;
     record.OwnerName = "John Smith";
-    for (std::int16_t n = 1; n <= 2; ++n) ASSERT_EQ(RegisterAtTill(till, config, n, record).result, RegisterResult::Registered);
+    for (std::int16_t n = 1; n <= 2; ++n)
+        ASSERT_EQ(RegisterAtTill(till, config, n, record).result, RegisterResult::Registered);
     ASSERT_EQ(SellAtTill(till, config, SaleRecord{"1", "A Buyer", "", "", "25"}), SaleResult::Recorded);
     SaleToVoid sale;
     ASSERT_EQ(FindSaleToVoid(till, config, "1", sale), CorrectionResult::Done);
@@ -426,9 +427,10 @@ TEST_F(WiperTest, TheJournalAndTheKeptFilesAreArchivedAndTheNextEventStartsAFres
     const std::string voided = ReadBytes(Data() / "VOID1.1");
 
     ASSERT_EQ(Wipe("SECRET\nWIPE\n"), companions::kWipeDone) << screen_;
-    EXPECT_NE(screen_.find("JOURNAL.KES goes with them (the next event starts a fresh journal), and 2 files kept "
-                           "by corrections."),
-              std::string::npos)
+    EXPECT_NE(
+        screen_.find("JOURNAL.KES goes with them (the next event starts a fresh journal), and 2 files kept "
+                     "by corrections."),
+        std::string::npos)
         << screen_;
     const fs::path archive = Data() / kArchive;
     EXPECT_EQ(ReadBytes(archive / "JOURNAL.KES"), journal);

@@ -29,7 +29,8 @@ void TCorrectionRequestDialog::handleEvent(tv::TEvent& event) {
 
 std::string TCorrectionRequestDialog::itemNumber() const { return numberLine->value(); }
 
-TCorrectionConfirmDialog::TCorrectionConfirmDialog(const std::string& title, const std::vector<std::string>& lines,
+TCorrectionConfirmDialog::TCorrectionConfirmDialog(const std::string& title,
+                                                   const std::vector<std::string>& lines,
                                                    const std::string& question)
     : tv::TDialog(tv::TRect(10, 4, 10 + kConfirmWidth, 4 + static_cast<int>(lines.size()) + 8), title) {
     int row = 2;

@@ -42,7 +42,8 @@ protected:
         const std::string journal = Journal();
         const std::size_t end = journal.rfind("\r\n");
         const std::size_t start = journal.rfind("\r\n", end - 1);
-        return journal.substr(start == std::string::npos ? 0 : start + 2, end - (start == std::string::npos ? 0 : start + 2));
+        return journal.substr(start == std::string::npos ? 0 : start + 2,
+                              end - (start == std::string::npos ? 0 : start + 2));
     }
 
     void Register(std::int16_t number) {
@@ -96,9 +97,10 @@ TEST_F(Corrections, AVoidTakesOffExactlyItsSalesCommissionAndKeepsTheSaleFile) {
     EXPECT_EQ(ReadBytes(Data("VOID1.1")), sold);
     EXPECT_EQ(StatusOf(config_.FilePath, "1"), ItemStatus::OnSale);
     EXPECT_EQ(StatusOf(config_.FilePath, "2"), ItemStatus::Sold);
-    EXPECT_EQ(LastLine(), "+ 2024-03-09 14:05:00 VOID till=\"stall-pc:/stall#1\" item=\"1\" file=\"SOLD1.INF\" "
-                          "stage=\"\" kept=\"VOID1.1\" price=\"25.50\" before=\" 3.7850000000E+00\",\" "
-                          "1.0000000000E+00\" after=\" 1.2350000000E+00\",\" 1.0000000000E+00\"");
+    EXPECT_EQ(LastLine(),
+              "+ 2024-03-09 14:05:00 VOID till=\"stall-pc:/stall#1\" item=\"1\" file=\"SOLD1.INF\" "
+              "stage=\"\" kept=\"VOID1.1\" price=\"25.50\" before=\" 3.7850000000E+00\",\" "
+              "1.0000000000E+00\" after=\" 1.2350000000E+00\",\" 1.0000000000E+00\"");
 }
 
 TEST_F(Corrections, VoidingTheLastSalePutsBackTheVeryTotalsBeforeIt) {
@@ -196,7 +198,8 @@ TEST_F(Corrections, AnAccountsFileThatCannotBeWrittenKeepsTheSale) {
     Register(1);
     Sell("1", "20");
     const std::string journal = Journal();
-    fs::permissions(dir_ / "ACCOUNTS.KES", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+    fs::permissions(dir_ / "ACCOUNTS.KES",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     EXPECT_EQ(Void("1"), CorrectionResult::CannotCreateAccounts);
     fs::permissions(dir_ / "ACCOUNTS.KES", fs::perms::owner_write, fs::perm_options::add);
@@ -222,8 +225,9 @@ TEST_F(Corrections, AnUndoneReclaimPutsTheItemBackOnSaleAndKeepsTheFile) {
     EXPECT_FALSE(fs::exists(Data("REC1.INF")));
     EXPECT_EQ(StatusOf(config_.FilePath, "1"), ItemStatus::OnSale);
     EXPECT_EQ(Accounts(), accounts);
-    EXPECT_EQ(LastLine(), "+ 2024-03-09 14:05:00 UNDO till=\"stall-pc:/stall#1\" item=\"1\" file=\"REC1.INF\" "
-                          "stage=\"\" kept=\"UNREC1.1\"");
+    EXPECT_EQ(LastLine(),
+              "+ 2024-03-09 14:05:00 UNDO till=\"stall-pc:/stall#1\" item=\"1\" file=\"REC1.INF\" "
+              "stage=\"\" kept=\"UNREC1.1\"");
     EXPECT_EQ(FindReclaimToUndo(config_, "1", found), CorrectionResult::NotReclaimed);
 }
 
@@ -276,7 +280,8 @@ TEST_P(VoidStops, AreFinishedOrUndoneAndTold) {
     EXPECT_EQ(StatusOf(config_.FilePath, "1"), c.finished ? ItemStatus::OnSale : ItemStatus::Sold);
 }
 
-constexpr const char* kVoidKept = "The sale of item 1 was voided when the program stopped: the void and its commission are kept";
+constexpr const char* kVoidKept =
+    "The sale of item 1 was voided when the program stopped: the void and its commission are kept";
 constexpr const char* kVoidTakenBack =
     "The sale of item 1 was voided when the program stopped: the void and its commission are taken back";
 
@@ -302,8 +307,9 @@ TEST_F(Corrections, AnUndoStoppedWithBothNamesIsFinished) {
     fs::create_hard_link(Data("REC1.INF"), Data("UNREC1.1"));
     TillState till{"stall-pc:/stall#1"};
     ASSERT_TRUE(RecoverStoppedOperations(till, config_.FilePath));
-    EXPECT_EQ(TakeNotices(till), std::vector<std::string>{
-                                     "The reclaim of item 1 was undone when the program stopped: the undo is kept"});
+    EXPECT_EQ(TakeNotices(till),
+              std::vector<std::string>{
+                  "The reclaim of item 1 was undone when the program stopped: the undo is kept"});
     EXPECT_FALSE(fs::exists(Data("REC1.INF")));
     EXPECT_EQ(StatusOf(config_.FilePath, "1"), ItemStatus::OnSale);
 }

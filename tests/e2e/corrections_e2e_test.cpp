@@ -41,8 +41,8 @@ public:
         ASSERT_TRUE(tmux.sendKeys("Enter"));
     }
     int Ledgr(std::string* said) {
-        return e2e::RunProgram({"/bin/sh", "-c", "cd '" + dir.path() + "' && exec '" + kLedgr + "' < /dev/null"},
-                               said);
+        return e2e::RunProgram(
+            {"/bin/sh", "-c", "cd '" + dir.path() + "' && exec '" + kLedgr + "' < /dev/null"}, said);
     }
 };
 
@@ -52,8 +52,9 @@ TEST(CorrectionsE2E, AVoidAndAnUndoUnderThePasswordKeepTheAccountsExactAndTheJou
     for (int i = 0; i < 3; ++i) run.Register();
     run.Sell("1", "25.50");
     run.Sell("2", "12.35");
-    ASSERT_TRUE(WaitUntil([&] { return run.File("ACCOUNTS.KES") == " 3.7850000000E+00\r\n 1.5000000000E+00\r\n"; }))
-        << run.File("ACCOUNTS.KES");
+    ASSERT_TRUE(WaitUntil([&] {
+        return run.File("ACCOUNTS.KES") == " 3.7850000000E+00\r\n 1.5000000000E+00\r\n";
+    })) << run.File("ACCOUNTS.KES");
     run.Open("M-F3", " Reclaim Item ");
     ASSERT_TRUE(run.tmux.sendText("3"));
     run.PressEnterUntilGone(" Reclaim Item ");
@@ -70,11 +71,17 @@ TEST(CorrectionsE2E, AVoidAndAnUndoUnderThePasswordKeepTheAccountsExactAndTheJou
 
     // The right one: the confirmation shows the sale; No (the default) keeps it.
     run.Correction("v", " Void Sale ", "1", "secret");
-    ASSERT_TRUE(run.tmux.waitForText("Commission: \xC2\xA3" "2.55 to come off ACCOUNTS.KES")) << run.tmux.screen();
+    ASSERT_TRUE(
+        run.tmux.waitForText("Commission: \xC2\xA3"
+                             "2.55 to come off ACCOUNTS.KES"))
+        << run.tmux.screen();
     const std::string shown = run.tmux.screen();
     EXPECT_NE(shown.find("Item Number: 1"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Buyer: A. Buyer"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("Price: \xC2\xA3" "25.50"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Price: \xC2\xA3"
+                         "25.50"),
+              std::string::npos)
+        << shown;
     EXPECT_EQ(shown.find("secret"), std::string::npos) << shown;
     run.PressEnterUntilGone("Void this sale");
     EXPECT_EQ(run.File("SOLD1.INF"), sold);
@@ -83,7 +90,9 @@ TEST(CorrectionsE2E, AVoidAndAnUndoUnderThePasswordKeepTheAccountsExactAndTheJou
     ASSERT_TRUE(run.tmux.waitForText("Void this sale"));
     ASSERT_TRUE(run.tmux.sendText("y"));
     ASSERT_TRUE(run.tmux.waitForText("Item 1 is on sale again")) << run.tmux.screen();
-    EXPECT_TRUE(run.tmux.waitForText("\xC2\xA3" "2.55 taken off the commissions"));
+    EXPECT_TRUE(
+        run.tmux.waitForText("\xC2\xA3"
+                             "2.55 taken off the commissions"));
     EXPECT_TRUE(run.tmux.waitForText("The sale is kept as VOID1.1"));
     EXPECT_EQ(run.File("ACCOUNTS.KES"), " 1.2350000000E+00\r\n 1.5000000000E+00\r\n");
     EXPECT_FALSE(run.Exists("SOLD1.INF"));
@@ -113,9 +122,9 @@ TEST(CorrectionsE2E, AVoidAndAnUndoUnderThePasswordKeepTheAccountsExactAndTheJou
     EXPECT_EQ(run.Ledgr(&said), 0) << said;
     EXPECT_NE(said.find("The journal and the accounts agree."), std::string::npos) << said;
     const auto takings = CrLfLines(run.File("TAKINGS.TXT"));
-    EXPECT_TRUE(std::any_of(takings.begin(), takings.end(),
-                            [](const std::string& line) { return line.rfind("    kept as VOID1.1, at ", 0) == 0; }))
-        << run.File("TAKINGS.TXT");
+    EXPECT_TRUE(std::any_of(takings.begin(), takings.end(), [](const std::string& line) {
+        return line.rfind("    kept as VOID1.1, at ", 0) == 0;
+    })) << run.File("TAKINGS.TXT");
 
     // A line taken out of the journal: the second sale's.
     auto journal = CrLfLines(run.File("JOURNAL.KES"));

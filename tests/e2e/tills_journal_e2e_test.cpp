@@ -577,7 +577,8 @@ INSTANTIATE_TEST_SUITE_P(Operations, TillKillE2E,
                                          Operation::EditItem, Operation::ResetAccounts),
                          [](const auto& info) { return std::string(NameOf(info.param)); });
 // The corrections, killed in the same way: labelled slow (tests/e2e/slow_tests.cmake).
-INSTANTIATE_TEST_SUITE_P(Corrections, TillKillE2E, testing::Values(Operation::VoidSale, Operation::UndoReclaim),
+INSTANTIATE_TEST_SUITE_P(Corrections, TillKillE2E,
+                         testing::Values(Operation::VoidSale, Operation::UndoReclaim),
                          [](const auto& info) { return std::string(NameOf(info.param)); });
 
 }  // namespace

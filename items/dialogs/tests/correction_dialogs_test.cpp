@@ -83,7 +83,10 @@ TEST_F(CorrectionDialogs, TheRequestGivesTheNumberAndThePasswordWithoutShowingIt
 }
 
 const std::vector<std::string> kSale{"Item Number: 7", "Description: FT-101", "Buyer: A. Buyer",
-                                     "Price: \x9C" "25.50", "Commission: \x9C" "2.55 to come off ACCOUNTS.KES"};
+                                     "Price: \x9C"
+                                     "25.50",
+                                     "Commission: \x9C"
+                                     "2.55 to come off ACCOUNTS.KES"};
 
 TEST_F(CorrectionDialogs, TheConfirmationShowsTheItemAndHasNoAsItsDefault) {
     TCorrectionConfirmDialog dialog(" Void Sale ", kSale, "Void this sale and put the item back on sale?");
@@ -92,8 +95,10 @@ TEST_F(CorrectionDialogs, TheConfirmationShowsTheItemAndHasNoAsItsDefault) {
                                     "text 3,2,57,3 'Item Number: 7'",
                                     "text 3,3,57,4 'Description: FT-101'",
                                     "text 3,4,57,5 'Buyer: A. Buyer'",
-                                    "text 3,5,57,6 'Price: \x9C" "25.50'",
-                                    "text 3,6,57,7 'Commission: \x9C" "2.55 to come off ACCOUNTS.KES'",
+                                    "text 3,5,57,6 'Price: \x9C"
+                                    "25.50'",
+                                    "text 3,6,57,7 'Commission: \x9C"
+                                    "2.55 to come off ACCOUNTS.KES'",
                                     "text 3,8,57,9 'Void this sale and put the item back on sale?'",
                                     "button 15,10,27,12 ' ~Y~es ' 12",
                                     "button 32,10,44,12 ' ~N~o ' 13 default",
@@ -115,12 +120,13 @@ TEST_P(ConfirmAnswers, EndTheConfirmation) {
     EXPECT_EQ(Run(dialog), GetParam().command);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ConfirmAnswers,
-                         testing::Values(Answer{"EnterIsNo", {tv::kbEnter}, tv::cmNo},
-                                         Answer{"YIsYes", {tv::TKey('y')}, tv::cmYes},
-                                         Answer{"ShiftTabThenEnterIsYes", {tv::kbShiftTab, tv::kbEnter}, tv::cmYes},
-                                         Answer{"EscCancels", {tv::kbEsc}, tv::cmCancel}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ConfirmAnswers,
+    testing::Values(Answer{"EnterIsNo", {tv::kbEnter}, tv::cmNo},
+                    Answer{"YIsYes", {tv::TKey('y')}, tv::cmYes},
+                    Answer{"ShiftTabThenEnterIsYes", {tv::kbShiftTab, tv::kbEnter}, tv::cmYes},
+                    Answer{"EscCancels", {tv::kbEsc}, tv::cmCancel}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CorrectionDialogs, ALongLineIsCutToTheDialog) {
     const std::string description = "Description: " + std::string(100, 'x');
