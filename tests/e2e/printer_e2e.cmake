@@ -13,7 +13,8 @@ kesbo_add_e2e_test(printer_cups_e2e_test
 # printer that is never called off line.
 kesbo_add_e2e_test(printer_reminder_e2e_test
   SOURCES
-    printer_reminder_e2e_test.cpp)
+    printer_reminder_e2e_test.cpp
+  SLOW_CASES "*PrinterStaysOffLine.*")
 # Tickets on ESC/POS rolls, read back and scanned (zbar-tools).
 kesbo_add_e2e_test(printer_kinds_e2e_test
   SOURCES

@@ -36,7 +36,7 @@ using shell_e2e::WaitUntil;
     return ::testing::AssertionSuccess();
 }
 
-// The issue's own measure: 5000 copies of a 46-line questionnaire, 240,000 lines to a file.
+// A long job of many pages: 5000 copies of a 46-line questionnaire, 240,000 lines to a file.
 // Alt-F1 typed during the feed opens its dialog while the job is still printing.
 TEST(PrinterFeedE2E, KeysAreAnsweredWhileALongJobPrints) {
     constexpr int kLongForm = 46;

@@ -6,9 +6,8 @@ endif()
 # (under kill_at_step, which stops it at a counted step as strace would).
 if(TARGET kesbo)
   add_executable(kill_at_step kill_at_step_main.cpp)
-  kesbo_add_e2e_test(tills_journal_e2e_test SOURCES tills_journal_e2e_test.cpp PROGRAMS kill_at_step)
-  # After the discovery's own include file, so the names it finds are there to label.
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_LIST_DIR}/slow_tests.cmake)
+  kesbo_add_e2e_test(tills_journal_e2e_test SOURCES tills_journal_e2e_test.cpp PROGRAMS kill_at_step
+    SLOW_CASES "*TillKillE2E.*")
 endif()
 # Two tills in one start directory share the settings: changes reach the other and stay.
 if(TARGET kesbo)

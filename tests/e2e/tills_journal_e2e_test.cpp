@@ -576,7 +576,7 @@ INSTANTIATE_TEST_SUITE_P(Operations, TillKillE2E,
                          testing::Values(Operation::NewItem, Operation::ItemSold, Operation::ItemReclaimed,
                                          Operation::EditItem, Operation::ResetAccounts),
                          [](const auto& info) { return std::string(NameOf(info.param)); });
-// The corrections, killed in the same way: labelled slow (tests/e2e/slow_tests.cmake).
+// The corrections, killed in the same way (slow, as every case of this suite).
 INSTANTIATE_TEST_SUITE_P(Corrections, TillKillE2E,
                          testing::Values(Operation::VoidSale, Operation::UndoReclaim),
                          [](const auto& info) { return std::string(NameOf(info.param)); });
