@@ -150,6 +150,7 @@ TEST_F(Takings, ALineThatCannotBeReadIsNamedWithWhyAndTheCheckFails) {
 TEST_F(Takings, AnotherInstallationsBookingsAreCountedButLeftToItsOwnCheck) {
     ASession();
     TillState other("laptop:/till2#1");
+    other.HoldNoPresence();  // a till of this process already shows the register is in use
     Register(other, 4);  // its charge goes to this directory's ACCOUNTS.KES in the test, so set it back
     WriteBytes(root_ / "ACCOUNTS.KES", DosText({" 1.2000000000E+00", " 1.5000000000E+00"}));
     ASSERT_EQ(Run(), companions::kLedgerDone) << screen_;
