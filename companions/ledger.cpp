@@ -7,12 +7,13 @@
 #include <tuple>
 
 #include "accounts/amounts.h"
-#include "companions/record_names.h"
+
 #include "companions/wipe_journal.h"
 #include "items/corrections.h"
 #include "items/item_operations.h"
 #include "items/journal.h"
 #include "items/lookup_operations.h"
+#include "items/record_files.h"
 #include "items/till_state.h"
 #include "platform/os/cp437.h"
 #include "platform/os/text_file.h"
@@ -20,71 +21,10 @@
 namespace companions {
 namespace {
 
-std::string FileNameOf(ItemFileKind kind, std::string_view number) {
-    // The bare name, for the notes: "ITEM12.INF".
-    return ItemFileName("", kind, number).value_or("").substr(1);
-}
-
 // True when the price text is a number at all: ParseAmount gives 0 for one that is not.
 bool IsAmount(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
     return first != std::string_view::npos && ParseNumber(text.substr(first)).has_value();
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-void ReadOwner(std::string_view dataDirectory, LedgerItem& item) {
-    os::TextFile file;
-    if (!OpenItemFileForReading(file, dataDirectory, ItemFileKind::Item, item.number)) {
-        item.notes.push_back(FileNameOf(ItemFileKind::Item, item.number) +
-                             " cannot be read: the owner is not known");
-        return;
-    }
-    const bool whole = TryReadItemRecord(file, item.record);
-    file.Close();
-    item.ownerKnown = true;
-    if (!whole) {
-        item.notes.push_back(FileNameOf(ItemFileKind::Item, item.number) +
-                             " is damaged: its line 10 (the kind of payment) is not a number");
-    }
-}
-
-void ReadSale(const TConfig& config, std::string_view dataDirectory, LedgerItem& item) {
-    os::TextFile file;
-    if (!OpenItemFileForReading(file, dataDirectory, ItemFileKind::Sold, item.number)) {
-        item.notes.push_back(FileNameOf(ItemFileKind::Sold, item.number) +
-                             " cannot be read: the sale counts as 0");
-        return;
-    }
-    SaleRecord sale;
-    ReadSaleRecord(file, sale);
-    file.Close();
-    item.buyingPrice = sale.BuyingPrice;
-    item.price = ParseAmount(sale.BuyingPrice);
-    const double percent = ParseAmount(config.CommissionPercent);
-    const double chargeBreak = ParseAmount(config.ChargeBreak);
-    item.commission = TakesCommission(item.price, chargeBreak) ? SaleCommission(item.price, percent) : 0;
-    // What the owner's receipt says, to the penny: the price less the commission in whole pence.
-    const std::string receipt = FiguresOfSale(sale.BuyingPrice, config).balance;
-    item.balance = ParseAmount(receipt);
-    if (sale.BuyingPrice.empty()) {
-        item.notes.push_back("the sale holds no price: it counts as 0");
-        return;
-    }
-    const std::string note = NoCommissionNote(sale.BuyingPrice, config);
-    if (note.empty()) return;
-    item.notes.push_back(note);
-    if (IsAmount(sale.BuyingPrice)) return;
-    // The receipt showed the text as typed ("20 "): the owner was told that figure, so it is
-    // the one shown and, where the text without its blanks is a number, the one counted.
-    item.receiptFigure = receipt;
-    item.price = item.balance = ParseAmount(TrimBlanks(receipt));
-    if (!IsAmount(TrimBlanks(receipt)))
-        item.notes.push_back("the receipt's figure \"" + receipt + "\" counts as 0");
 }
 
 std::string LowerAscii(std::string_view text) {
@@ -93,54 +33,6 @@ std::string LowerAscii(std::string_view text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return lower;
-}
-
-// What makes two owners one: the name and callsign without letter case or surrounding blanks.
-std::pair<std::string, std::string> OwnerKey(const ItemRecord& record) {
-    return {LowerAscii(TrimBlanks(record.OwnerName)), LowerAscii(TrimBlanks(record.OwnerCallsign))};
-}
-
-void AddSpelling(OwnerGroup& group, const LedgerItem& item) {
-    const ItemRecord& r = item.record;
-    for (OwnerSpelling& seen : group.spellings) {
-        if (seen.name == r.OwnerName && seen.callsign == r.OwnerCallsign) {
-            seen.numbers.push_back(item.number);
-            return;
-        }
-    }
-    group.spellings.push_back({r.OwnerName, r.OwnerCallsign, {item.number}});
-}
-
-// Owners in the order a list of names is looked through: letter case ignored, then exactly.
-bool OwnerBefore(const OwnerGroup& a, const OwnerGroup& b) {
-    if (a.known != b.known) return a.known;
-    return std::make_tuple(LowerAscii(a.name), LowerAscii(a.callsign), a.name, a.callsign) <
-           std::make_tuple(LowerAscii(b.name), LowerAscii(b.callsign), b.name, b.callsign);
-}
-
-// The items come in number order, so a group's first spelling is that of its first item.
-std::vector<OwnerGroup> GroupByOwner(std::vector<LedgerItem> items) {
-    std::map<std::pair<std::string, std::string>, OwnerGroup> known;
-    OwnerGroup unknown;
-    unknown.known = false;
-    for (LedgerItem& item : items) {
-        OwnerGroup* group = &unknown;
-        if (item.ownerKnown) {
-            group = &known[OwnerKey(item.record)];
-            if (group->items.empty()) {
-                group->name = std::string(TrimBlanks(item.record.OwnerName));
-                group->callsign = std::string(TrimBlanks(item.record.OwnerCallsign));
-            }
-            AddSpelling(*group, item);
-        }
-        if (item.status == ItemStatus::Sold) group->due += item.balance;
-        group->items.push_back(std::move(item));
-    }
-    std::vector<OwnerGroup> owners;
-    for (auto& entry : known) owners.push_back(std::move(entry.second));
-    if (!unknown.items.empty()) owners.push_back(std::move(unknown));
-    std::sort(owners.begin(), owners.end(), OwnerBefore);
-    return owners;
 }
 
 LedgerTotals TotalsOf(const std::vector<OwnerGroup>& owners, const TConfig& config) {
@@ -167,43 +59,13 @@ LedgerTotals TotalsOf(const std::vector<OwnerGroup>& owners, const TConfig& conf
 
 }  // namespace
 
-std::optional<std::vector<std::string>> LedgerNumbers(std::string_view dataDirectory) {
-    const auto files = ListRecordFiles(dataDirectory);
-    if (!files) return std::nullopt;
-    std::set<std::string> plain;
-    for (const RecordFileName& file : *files) {
-        if (IsPlainNumber(file.number)) plain.insert(file.number);
-    }
-    std::vector<std::string> numbers(plain.begin(), plain.end());
-    // Plain numbers compare as numbers by their length first.
-    std::sort(numbers.begin(), numbers.end(), [](const std::string& a, const std::string& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
-    return numbers;
-}
-
-LedgerItem ReadLedgerItem(const TConfig& config, std::string_view dataDirectory, std::string_view number) {
-    LedgerItem item;
-    item.number = std::string(number);
-    item.status = StatusOf(dataDirectory, number);
-    item.hasItemFile = ItemFileExists(dataDirectory, number);
-    if (item.hasItemFile) {
-        ReadOwner(dataDirectory, item);
-    } else {
-        item.notes.push_back("there is no " + FileNameOf(ItemFileKind::Item, number) +
-                             ": the owner is not known");
-    }
-    if (item.status == ItemStatus::Sold) ReadSale(config, dataDirectory, item);
-    return item;
-}
-
 std::optional<TillAccounts> ReadTillAccounts(std::string_view name) {
     const auto texts = ReadAccountsTexts(name);
     if (!texts) return std::nullopt;
     TillAccounts till{std::string(name), ParseAmount(texts->commissions), ParseAmount(texts->charges), {}};
     // The main program refuses to add to a total that is not a number; the ledger names it.
     const auto note = [&](std::string_view text, std::string_view line) {
-        if (TrimBlanks(text).empty() || IsAmount(text)) return;
+        if (TrimOwnerBlanks(text).empty() || IsAmount(text)) return;
         till.unreadable.push_back(till.name + " " + std::string(line) + " \"" + std::string(text) +
                                   "\" is not a number: it counts as 0");
     };
@@ -217,9 +79,7 @@ Ledger BuildLedger(const TConfig& config, std::string_view dataDirectory,
     Ledger ledger;
     ledger.config = config;
     ledger.dataDirectory = std::string(dataDirectory);
-    std::vector<LedgerItem> items;
-    for (const std::string& number : numbers) items.push_back(ReadLedgerItem(config, dataDirectory, number));
-    ledger.owners = GroupByOwner(std::move(items));
+    ledger.owners = ReadOwners(config, dataDirectory, numbers);
     ledger.totals = TotalsOf(ledger.owners, config);
     ledger.accounts.readable = !tills.empty();
     ledger.accounts.tills = tills;
@@ -228,6 +88,7 @@ Ledger BuildLedger(const TConfig& config, std::string_view dataDirectory,
         ledger.accounts.charges += till.charges;
     }
     ledger.bookings = ReadJournalBookings(dataDirectory);
+    ledger.paid = ReadPaidList(dataDirectory);
     return ledger;
 }
 
@@ -287,7 +148,7 @@ bool IsRegisterFileName(std::string_view name) {
     const std::string last = LowerAscii(slash == std::string_view::npos ? name : name.substr(slash + 1));
     for (std::string_view settings :
          {kConfigFileName, kPrinterFileName, kAccountsFileName, kQuestionnaireFileName, kItemLockName,
-          kOperationsJournalName, kJournalFileName}) {
+          kOperationsJournalName, kJournalFileName, kPaidFileName}) {
         if (last == LowerAscii(settings)) return true;
     }
     return ParseRecordFileName(os::Cp437ToUtf8KeepControls(last)).has_value() || IsKeptFileName(last);

@@ -13,6 +13,8 @@
 #include "accounts/accounts_file.h"
 #include "companions/takings_report.h"
 #include "items/item_files.h"
+#include "items/owner_figures.h"
+#include "items/owner_payments.h"
 #include "platform/os/clock.h"
 #include "settings/config.h"
 
@@ -26,38 +28,10 @@ inline constexpr std::string_view kLedgerFileName = "LEDGER.TXT";
 inline constexpr std::string_view kQuestionnaireFileName = "FEEDBACK.FRM";
 inline constexpr std::string_view kOperationsJournalName = "JOURNAL.KES";
 
-// One item number that has a record file.
-struct LedgerItem {
-    std::string number;  // plain decimal, as in the file names
-    ItemStatus status = ItemStatus::None;
-    bool hasItemFile = false;        // registered (the file is there, readable or not)
-    bool ownerKnown = false;         // the item file was read, so the owner fields hold something
-    ItemRecord record;               // what the item file holds (empty when not read)
-    std::string buyingPrice;         // sold: the price paid as it was typed
-    double price = 0;                // sold: ParseAmount of it
-    double commission = 0;           // sold: price x percent / 100 above the charge break, else 0
-    double balance = 0;              // sold: what the owner's receipt says is due
-    std::string receiptFigure;       // sold at a price that is no number: the text the receipt showed
-    std::vector<std::string> notes;  // damage and doubts, one sentence each
-};
-
-// One way an owner's name and callsign were typed, with the items that have it.
-struct OwnerSpelling {
-    std::string name;  // exactly as in the item files
-    std::string callsign;
-    std::vector<std::string> numbers;
-};
-
-// The items of one owner: the same name and callsign once letter case and the blanks around
-// them are set aside ("G3ABC " and "g3abc" are one owner).
-struct OwnerGroup {
-    bool known = true;  // false: the items whose item file is missing or unreadable
-    std::string name;   // as the owner's first item has it, without the blanks around it
-    std::string callsign;
-    std::vector<OwnerSpelling> spellings;  // every form seen, in the order of their first items
-    std::vector<LedgerItem> items;         // by item number
-    double due = 0;                        // the balances of the sold items
-};
+// The items and owners as the register gives them (items/owner_figures.h).
+using LedgerItem = ::OwnerItem;
+using OwnerSpelling = ::OwnerSpelling;
+using OwnerGroup = ::OwnerGroup;
 
 struct LedgerTotals {
     double prices = 0;
@@ -104,21 +78,13 @@ struct Ledger {
     LedgerTotals totals;
     LedgerAccounts accounts;
     JournalBookings bookings;
+    PaidList paid;  // the owners paid at the desk (PAID.KES), listed after the totals
 };
 
 // The item numbers the journal names whose bookings differ to the penny from what the ledger
 // works out for them (the charge of a registered item, the commission of a sold one), in number
 // order: where the accounts and the ledger disagree, these are the items to look at.
 std::vector<std::string> ItemsThatDisagree(const Ledger& ledger);
-
-// The item numbers (plain decimal) that have a record file in the directory, in increasing
-// order; nullopt when the directory cannot be read.
-std::optional<std::vector<std::string>> LedgerNumbers(std::string_view dataDirectory);
-
-// Reads the record files of one number. Damaged files are read as the main program reads them
-// (missing lines empty, long lines cut); an item file whose line 10 is not a number, which would
-// stop the main program, is noted as damaged and read all the same.
-LedgerItem ReadLedgerItem(const TConfig& config, std::string_view dataDirectory, std::string_view number);
 
 // One till's accounts file; nullopt when it cannot be opened.
 std::optional<TillAccounts> ReadTillAccounts(std::string_view name);

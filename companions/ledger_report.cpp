@@ -6,6 +6,7 @@
 #include "common/date_time.h"
 #include "companions/columns.h"
 #include "companions/ledger.h"
+#include "items/owner_payments.h"
 #include "platform/os/cp437.h"
 
 namespace companions {
@@ -223,6 +224,48 @@ void AddTotals(std::vector<std::string>& lines, const Ledger& ledger) {
     }
 }
 
+// Who was paid at the desk (Owner Statement's Paid) and how much, beside what the ledger gives
+// each of them now. Nothing at all where no owner was.
+void AddPaidAtTheDesk(std::vector<std::string>& lines, const Ledger& ledger) {
+    const PaidList& paid = ledger.paid;
+    if (paid.payments.empty() && paid.unreadable.empty()) return;
+    lines.push_back(std::string(kWidth, '='));
+    lines.push_back(PadRight("Paid at the desk", 40) + PadLeft("Paid", 9) + PadLeft("Due now", 10) +
+                    "  When");
+    double total = 0;
+    int unpaid = 0;
+    for (const OwnerGroup& owner : ledger.owners) {
+        if (!owner.known) continue;
+        const OwnerPayment* payment = FindPayment(paid, KeyOf(owner));
+        if (!payment) {
+            ++unpaid;
+            continue;
+        }
+        total += ParseAmount(payment->paid);
+        std::string row = PadRight("  " + OwnerName(owner), 40) + " " + PadLeft(payment->paid, 8) + " " +
+                          PadLeft(Money(owner.due), 9) + "  " + payment->date + " " + payment->time;
+        if (payment->paid != Money(owner.due)) row += " !";
+        lines.push_back(row);
+    }
+    for (const OwnerPayment& payment : paid.payments) {
+        bool onRegister = false;
+        for (const OwnerGroup& owner : ledger.owners)
+            onRegister = onRegister || (owner.known && KeyOf(owner) == payment.Key());
+        if (onRegister) continue;
+        total += ParseAmount(payment.paid);
+        std::string name = payment.name + (payment.callsign.empty() ? "" : "  " + payment.callsign);
+        lines.push_back(PadRight("  " + name, 40) + " " + PadLeft(payment.paid, 8) + " " + PadLeft("-", 9) +
+                        "  " + payment.date + " " + payment.time + " !");
+    }
+    lines.push_back("Paid at the desk: " + std::string(1, kPound) + Money(total) + "; " +
+                    Counted(static_cast<std::size_t>(unpaid), "owner", "owners") + " not yet paid.");
+    lines.push_back(
+        "! marks an owner whose amount due is not what was paid (an item sold or changed since).");
+    for (int number : paid.unreadable)
+        lines.push_back("Line " + std::to_string(number) + " of " + std::string(kPaidFileName) +
+                        " cannot be read: it is left as it is.");
+}
+
 // ---- The spreadsheet copy -------------------------------------------------------------------
 
 // A cell of the spreadsheet copy: typed text, or an amount the ledger worked out.
@@ -276,6 +319,7 @@ std::vector<std::string> LedgerReport(const Ledger& ledger, const os::LocalTime&
     std::vector<std::string> lines = Heading(ledger, made);
     for (const OwnerGroup& owner : ledger.owners) AddOwner(lines, owner);
     AddTotals(lines, ledger);
+    AddPaidAtTheDesk(lines, ledger);
     return lines;
 }
 

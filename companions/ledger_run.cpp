@@ -10,10 +10,10 @@
 #include "common/file_helpers.h"
 #include "companions/companion_config.h"
 #include "companions/ledger.h"
-#include "companions/record_names.h"
 #include "companions/wipe_journal.h"
 #include "items/item_operations.h"
 #include "items/journal.h"
+#include "items/record_files.h"
 #include "items/till_state.h"
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
@@ -166,7 +166,7 @@ std::vector<RegisterFile> RegisterFiles(const LedgerOptions& options, const std:
         const std::string name = AccountsNameFor(options);
         files.push_back({name, os::HostPath(name)});
     }
-    const std::string data = HostDirectory(dataDirectory);
+    const std::string data = os::HostPath(dataDirectory);
     for (std::string_view name :
          {kQuestionnaireFileName, kItemLockName, kOperationsJournalName, kJournalFileName}) {
         files.push_back({dataDirectory + "\\" + std::string(name),
@@ -376,7 +376,7 @@ int RunLedger(const LedgerOptions& options) {
         return kLedgerFailed;
     }
     if (!CheckOutputFiles(options, dataDirectory)) return kLedgerFailed;
-    const auto numbers = LedgerNumbers(dataDirectory);
+    const auto numbers = RecordNumbers(dataDirectory);
     if (!numbers) {
         Say("The item file directory " + dataDirectory + " does not exist.");
         return kLedgerFailed;

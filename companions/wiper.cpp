@@ -3,9 +3,10 @@
 #include "accounts/accounts_file.h"
 #include "common/file_helpers.h"
 #include "companions/disk_steps.h"
-#include "companions/record_names.h"
 #include "companions/stops.h"
 #include "items/journal.h"
+#include "items/owner_payments.h"
+#include "items/record_files.h"
 #include "platform/os/dos_path.h"
 #include "platform/os/text_file.h"
 #include "settings/password_crypto.h"
@@ -97,6 +98,7 @@ private:
     // the record files there now.
     bool Replan() {
         entries_ = WipeEntries(filePath_);
+        AddPaidFile(filePath_, entries_);
         disk::RemoveFile(Join(archive_, std::string(kJournalFileName)));
         return WritePlan();
     }
@@ -257,14 +259,19 @@ std::vector<std::string> WipeEntries(std::string_view filePath) {
         for (const RecordFileName& file : *files) entries.push_back(file.entry);
     }
     for (const std::string& kept : ListKeptFiles(filePath)) entries.push_back(kept);
-    const std::string data = HostDirectory(filePath);
-    if (const auto names = disk::EntriesOf(data)) {
+    if (const auto names = os::ReadEntryNames(filePath)) {
         for (const std::string& name : *names) {
-            if (SameTextIgnoringCase(name, kJournalName) && !disk::IsDirectory(disk::Join(data, name)))
+            if (SameTextIgnoringCase(name, kJournalName) &&
+                !os::IsDirectory(std::string(filePath) + "\\" + name))
                 entries.push_back(name);
         }
     }
     return entries;
+}
+
+void AddPaidFile(std::string_view filePath, std::vector<std::string>& entries) {
+    if (os::EntryExists(std::string(filePath) + "\\" + std::string(kPaidFileName)))
+        entries.push_back(std::string(kPaidFileName));
 }
 
 std::string ArchiveBaseName(const os::LocalTime& now) {

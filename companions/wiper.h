@@ -33,6 +33,10 @@ std::string ChooseArchiveDirectory(std::string_view filePath, const os::LocalTim
 // trail of the one put away). Entry names as they stand on the disk.
 std::vector<std::string> WipeEntries(std::string_view filePath);
 
+// The desk's record of owners paid (PAID.KES) goes into the archive with the record files: its
+// name is added to `entries` when the file is in the item file directory.
+void AddPaidFile(std::string_view filePath, std::vector<std::string>& entries);
+
 struct WipePlan {
     std::string filePath;              // the item file directory, a DOS path
     std::string archive;               // the archive directory to make, a DOS path below it

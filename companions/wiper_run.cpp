@@ -1,4 +1,5 @@
 // The wiper's conversation on the console: the password, the confirmation and the report.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -9,10 +10,11 @@
 #include "companions/companion_config.h"
 #include "companions/disk_steps.h"
 #include "companions/ledger.h"
-#include "companions/record_names.h"
 #include "companions/wiper.h"
 #include "items/item_files.h"
 #include "items/journal.h"
+#include "items/owner_statement.h"
+#include "items/record_files.h"
 #include "items/till_presence.h"
 #include "platform/os/console.h"
 #include "platform/os/dos_path.h"
@@ -80,11 +82,16 @@ int ReportUndo(const WipeOutcome& outcome, const WipePlan& plan) {
 int Report(const WipeOutcome& outcome, const WipePlan& plan) {
     const std::string error = " (error " + std::to_string(outcome.error) + ")";
     switch (outcome.result) {
-        case WipeResult::Done:
-            Say(Files(outcome.moved) + " moved to " + plan.archive + ".");
+        case WipeResult::Done: {
+            // The desk's PAID.KES goes with the record files, and is named apart from them.
+            const bool paid =
+                std::find(plan.entries.begin(), plan.entries.end(), kPaidFileName) != plan.entries.end();
+            Say(Files(outcome.moved - (paid ? 1 : 0)) + (paid ? " and " + std::string(kPaidFileName) : "") +
+                " moved to " + plan.archive + ".");
             SayAccounts(outcome);
             SayWhatIsLeft(plan.filePath);
             return kWipeDone;
+        }
         case WipeResult::CannotMakeArchive:
             Say("Cannot create the archive directory " + plan.archive + error + ".");
             Say("Nothing changed.");
@@ -137,13 +144,13 @@ std::vector<std::string> StandingOfTheEvent(const std::string& filePath,
     std::vector<std::string> lines;
     if (entries.empty()) return lines;
     int onSale = 0;
-    for (const std::string& number : LedgerNumbers(filePath).value_or(std::vector<std::string>{})) {
+    for (const std::string& number : RecordNumbers(filePath).value_or(std::vector<std::string>{})) {
         if (StatusOf(filePath, number) == ItemStatus::OnSale) ++onSale;
     }
     lines.push_back(onSale == 0 ? "No item is still on sale: every one is sold or handed back."
                                 : std::to_string(onSale) + (onSale == 1 ? " item is" : " items are") +
                                       " still on sale: not sold, and not yet handed back to the owner.");
-    const auto newest = NewestRecordFile(HostDirectory(filePath), entries);
+    const auto newest = NewestRecordFile(os::HostPath(filePath), entries);
     const std::string ledgerPath = os::HostPath(kLedgerFileName);
     const auto ledger = disk::ModifiedTime(ledgerPath, true);
     // Only a plain file with something in it can be a ledger: a FIFO, a directory or an empty
@@ -225,6 +232,23 @@ int CarryOn(const TConfig& config, const WipeJournal& journal) {
     return kWipeNothingChanged;
 }
 
+// The owners of the register not marked paid at the desk (Owner Statement), said before the
+// event is put away: once wiped, nothing at the desk shows what they are owed.
+std::vector<std::string> UnpaidOwners(const TConfig& config) {
+    const PaidList paid = ReadPaidList(config.FilePath);
+    std::vector<std::string> unpaid;
+    for (const OwnerGroup& owner : RegisterOwners(config)) {
+        if (FindPayment(paid, KeyOf(owner))) continue;
+        unpaid.push_back("  " + OwnerLabel(owner) + ": \x9C" + StatementMoney(owner.due) + " due");
+    }
+    if (unpaid.empty()) return {};
+    std::vector<std::string> lines{unpaid.size() == 1 ? "1 owner is not marked paid at the desk:"
+                                                      : std::to_string(unpaid.size()) +
+                                                            " owners are not marked paid at the desk:"};
+    lines.insert(lines.end(), unpaid.begin(), unpaid.end());
+    return lines;
+}
+
 }  // namespace
 
 bool ReadPassword(SecretText& secret) {
@@ -284,6 +308,7 @@ int RunWiper(const os::LocalTime& now) {
     if (!PasswordIsRight(config)) return kWipeNothingChanged;
     plan.archive = ChooseArchiveDirectory(config.FilePath, now);
     for (const std::string& line : StandingOfTheEvent(config.FilePath, records)) Say(line);
+    for (const std::string& line : UnpaidOwners(config)) Say(line);
     Say("The " + Files(records.size()) + " will be moved to " + plan.archive + ",");
     Say("and ACCOUNTS.KES reset to 0 after a copy of it is kept there.");
     if (const std::string others = OthersMoved(plan.entries.size() - records.size(), config.FilePath);
@@ -294,6 +319,7 @@ int RunWiper(const os::LocalTime& now) {
         Say("Nothing changed.");
         return kWipeNothingChanged;
     }
+    AddPaidFile(config.FilePath, plan.entries);
     return Report(CarryOutWipe(plan), plan);
 }
 

@@ -168,22 +168,6 @@ std::optional<std::string> FreeKeptName(std::string_view filePath, JournalOperat
     return std::nullopt;
 }
 
-bool IsKeptFileName(std::string_view name) {
-    const std::string upper = Upper(name);
-    for (std::string_view prefix : {kVoidedPrefix, kUndonePrefix}) {
-        if (upper.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::size_t dot = upper.rfind('.');
-        if (dot == std::string::npos || dot <= prefix.size() || dot - prefix.size() > kItemNumberLength)
-            continue;
-        const std::string copy = upper.substr(dot + 1);
-        if (copy.empty() || copy.size() > 3 || copy[0] == '0') continue;
-        bool digits = true;
-        for (char c : copy) digits = digits && c >= '0' && c <= '9';
-        if (digits) return true;
-    }
-    return false;
-}
-
 CorrectionResult FindSaleToVoid(TillState& till, const TConfig& config, std::string_view number,
                                 SaleToVoid& found) {
     found = SaleToVoid{};

@@ -12,25 +12,18 @@
 
 #include "items/item_files.h"
 #include "items/journal.h"
+#include "items/record_files.h"
 #include "items/till_state.h"
 #include "settings/config.h"
 
 // ---- Kept files ------------------------------------------------------------------------------
-// A voided sale file is kept as "VOID" + number + "." + k, an undone reclaim file as "UNREC" +
-// number + "." + k, k the first of 1 .. 999 free in the directory ("VOID7.1", "UNREC7.2").
-// Neither begins like a record file nor ends in ".INF".
-inline constexpr std::string_view kVoidedPrefix = "VOID";
-inline constexpr std::string_view kUndonePrefix = "UNREC";
-inline constexpr int kMostKeptCopies = 999;
+// Their names: items/record_files.h (kVoidedPrefix, kUndonePrefix, IsKeptFileName).
 
 // The name (no directory) under which the next voided sale file (VoidSale) or undone reclaim
 // file (UndoReclaim) of `number` is kept; nullopt when all 999 are taken or the number names no
 // file.
 std::optional<std::string> FreeKeptName(std::string_view filePath, JournalOperation operation,
                                         std::string_view number);
-// True for a name of that form, letter case ignored: the programs that take the register as a
-// whole (WIPER's plan, LEDGR's own files) count it as one of the register's.
-bool IsKeptFileName(std::string_view name);
 
 // ---- Void Sale -------------------------------------------------------------------------------
 enum class CorrectionResult : std::uint8_t {

@@ -4,6 +4,7 @@
 #include "accounts/amounts.h"
 #include "common/date_time.h"
 #include "common/file_helpers.h"
+#include "items/staged_record.h"
 #include "items/till_presence.h"
 #include "items/till_session.h"
 #include "platform/os/dos_path.h"
@@ -222,6 +223,8 @@ std::string SaleMessage(SaleResult result, std::string_view number) {
         case SaleResult::CannotCreateAccounts: return "Cannot create ACCOUNTS.KES";
         case SaleResult::SoldElsewhere:
             return CutText("Item " + std::string(number) + " was sold at another till!");
+        case SaleResult::HandedBackElsewhere:
+            return CutText("Item " + std::string(number) + " was handed back to its owner at another till!");
         case SaleResult::ItemFilesBusy: return TillLockMessage(TillLock::Busy);
         case SaleResult::ItemFilesNoLocks: return TillLockMessage(TillLock::NoLocks);
         case SaleResult::ItemFilesRefused: return TillLockMessage(TillLock::Refused);
@@ -262,6 +265,8 @@ std::string ReclaimMessage(ReclaimResult result, std::string_view number) {
         case ReclaimResult::ItemFilesBusy: return TillLockMessage(TillLock::Busy);
         case ReclaimResult::ItemFilesNoLocks: return TillLockMessage(TillLock::NoLocks);
         case ReclaimResult::ItemFilesRefused: return TillLockMessage(TillLock::Refused);
+        case ReclaimResult::NoLongerOnSale:
+            return "Item " + std::string(number) + " is no longer on sale: it is not handed back";
     }
     return {};
 }
@@ -270,40 +275,6 @@ std::string ReclaimMessage(ReclaimResult result, std::string_view number) {
 namespace {
 
 std::string NumberText(std::int16_t number) { return std::to_string(number); }
-
-void DropStaging(std::string_view stagingPath) {
-    int ignored = 0;
-    os::RemoveFile(stagingPath, ignored);
-}
-
-// A record file written whole under the till's staging name, before anything else changes.
-template <typename Write>
-bool Stage(std::string_view stagingPath, Write write) {
-    os::TextFile file;
-    if (!OpenForWriting(file, stagingPath)) return false;
-    write(file);
-    file.Close();
-    return true;
-}
-
-// A record file that replaces (or may replace) one of its name: its own writer, opened before
-// anything changes, so that it refuses a file the user may not write and follows a link as
-// every writer does; and the same lines staged under the till's name, from which a stop
-// between the journal line and the writer's close is finished.
-template <typename Write>
-bool OpenRecord(os::TextFile& writer, std::string_view stagingPath, std::string_view target, Write write) {
-    if (!OpenForWriting(writer, target)) return false;
-    write(writer);
-    if (Stage(stagingPath, write)) return true;
-    writer.Abandon();
-    return false;
-}
-
-// Puts the record file in place; the staged copy is no longer needed.
-void CloseRecord(os::TextFile& writer, std::string_view stagingPath) {
-    writer.Close();
-    DropStaging(stagingPath);
-}
 
 AccountsLines LinesOf(const AccountsTexts& texts) { return {texts.commissions, texts.charges}; }
 
@@ -432,6 +403,9 @@ SaleResult SellAtTill(TillState& till, const TConfig& config, const SaleRecord& 
     if (!ItemFileExists(config.FilePath, sale.ItemNumber)) return SaleResult::NoItem;
     if (MadeAtAnotherTill(till, config.FilePath, ItemFileKind::Sold, sale.ItemNumber))
         return SaleResult::SoldElsewhere;
+    // The owner took it home from another till's desk while this sale was being typed.
+    if (MadeAtAnotherTill(till, config.FilePath, ItemFileKind::Reclaim, sale.ItemNumber))
+        return SaleResult::HandedBackElsewhere;
     const auto target = WritableTarget(config.FilePath, ItemFileKind::Sold, sale.ItemNumber);
     if (!target) return SaleResult::CannotCreateSoldFile;
     // The accounts are locked, read and their new lines prepared before the sale is written, so
@@ -470,7 +444,8 @@ SaleResult SellAtTill(TillState& till, const TConfig& config, const SaleRecord& 
     return SaleResult::Recorded;
 }
 
-ReclaimResult ReclaimAtTill(TillState& till, const TConfig& config, std::string_view number) {
+ReclaimResult ReclaimAtTill(TillState& till, const TConfig& config, std::string_view number,
+                            bool whileOnSale) {
     TillSession session(till, config.FilePath);
     switch (session.Gate()) {
         case SessionGate::Busy: return ReclaimResult::ItemFilesBusy;
@@ -481,6 +456,8 @@ ReclaimResult ReclaimAtTill(TillState& till, const TConfig& config, std::string_
     }
     if (MadeAtAnotherTill(till, config.FilePath, ItemFileKind::Reclaim, number))
         return ReclaimResult::ReclaimedElsewhere;
+    if (whileOnSale && StatusOf(config.FilePath, number) != ItemStatus::OnSale)
+        return ReclaimResult::NoLongerOnSale;
     const auto target = WritableTarget(config.FilePath, ItemFileKind::Reclaim, number);
     if (target && !session.Ready()) return ReclaimResult::CannotCreate;
     const std::string staging = session.Staging();

@@ -97,13 +97,14 @@ enum class SaleResult : std::uint8_t {
     CannotOpenAccounts,    // the SoldFile stays; no commission recorded
     CannotCreateAccounts,  // the SoldFile stays; ACCOUNTS.KES keeps its old content
     // Only at a till (SellAtTill):
-    SoldElsewhere,     // another till sold it meanwhile: its SoldFile stays, nothing written
-    ItemFilesBusy,     // nothing written
-    ItemFilesNoLocks,  // nothing written
-    ItemFilesRefused,  // nothing written
-    AccountsBusy,      // SellAtTill: nothing written
-    AccountsNoLocks,   // the same
-    AccountsRefused,   // the same
+    SoldElsewhere,        // another till sold it meanwhile: its SoldFile stays, nothing written
+    HandedBackElsewhere,  // another till handed it back to its owner meanwhile: nothing written
+    ItemFilesBusy,        // nothing written
+    ItemFilesNoLocks,     // nothing written
+    ItemFilesRefused,     // nothing written
+    AccountsBusy,         // SellAtTill: nothing written
+    AccountsNoLocks,      // the same
+    AccountsRefused,      // the same
     // Met after the SoldFile was written, when a check before it (CheckSale) passed: the
     // SoldFile stays; no commission recorded.
     CommissionsUnreadable,
@@ -135,12 +136,16 @@ enum class ReclaimResult : std::uint8_t {
     ItemFilesBusy,
     ItemFilesNoLocks,
     ItemFilesRefused,
+    NoLongerOnSale,  // ReclaimAtTill while on sale only: sold or reclaimed meanwhile, nothing written
 };
 // Writes "Reclaimed at " + the time of day as the ReclaimFile of the typed number, whatever its
 // status (registered or not, sold or not); an earlier ReclaimFile is replaced.
 ReclaimResult RecordReclaim(const TConfig& config, std::string_view number);
 // RecordReclaim under the item files' lock; a reclaim made at another till is not replaced.
-ReclaimResult ReclaimAtTill(TillState& till, const TConfig& config, std::string_view number);
+// `whileOnSale` (an owner's unsold items handed back at once): only an item still on sale,
+// looked at under the lock, so that a sale at another till and the hand back never both win.
+ReclaimResult ReclaimAtTill(TillState& till, const TConfig& config, std::string_view number,
+                            bool whileOnSale = false);
 std::string ReclaimMessage(ReclaimResult result, std::string_view number = {});
 
 // ---- Edit -----------------------------------------------------------------------------------

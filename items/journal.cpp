@@ -65,8 +65,8 @@ std::optional<std::string> TakeQuoted(std::string_view line, std::size_t& at) {
 
 std::optional<JournalOperation> OperationOf(std::string_view word) {
     for (auto op : {JournalOperation::NewItem, JournalOperation::ItemSold, JournalOperation::ItemReclaimed,
-                    JournalOperation::EditItem, JournalOperation::ResetAccounts, JournalOperation::VoidSale,
-                    JournalOperation::UndoReclaim}) {
+                    JournalOperation::EditItem, JournalOperation::ResetAccounts, JournalOperation::OwnerPaid,
+                    JournalOperation::VoidSale, JournalOperation::UndoReclaim}) {
         if (OperationWord(op) == word) return op;
     }
     return std::nullopt;
@@ -98,6 +98,7 @@ std::string_view OperationWord(JournalOperation operation) {
         case JournalOperation::ItemReclaimed: return "RECLAIM";
         case JournalOperation::EditItem: return "EDIT";
         case JournalOperation::ResetAccounts: return "RESET";
+        case JournalOperation::OwnerPaid: return "PAID";
         case JournalOperation::VoidSale: return "VOID";
         case JournalOperation::UndoReclaim: return "UNDO";
     }

@@ -9,7 +9,7 @@
 //
 // A line:
 //   S YYYY-MM-DD HH:MM:SS OP key="value" key="value","value" ...
-// S is the state (JournalState), OP one of NEW SOLD RECLAIM EDIT RESET VOID UNDO; values are
+// S is the state (JournalState), OP one of NEW SOLD RECLAIM EDIT RESET PAID VOID UNDO; values are
 // quoted, a quote inside doubled. Keys: till (who), item (the number as typed), file (the record
 // file written, or for VOID and UNDO the one taken off the register), stage (the finished copy
 // waiting under a till's own name), replaces (yes: the file was there and is written over),
@@ -33,6 +33,7 @@ enum class JournalOperation : std::uint8_t {
     ItemReclaimed,
     EditItem,
     ResetAccounts,
+    OwnerPaid,    // PAID.KES rewritten: an owner marked paid at the desk, or that mark taken back
     VoidSale,     // a sale taken back: its sold file kept under another name, its commission off
     UndoReclaim,  // a reclaim taken back: its reclaim file kept under another name
 };

@@ -346,6 +346,10 @@ std::string StoppedOperationText(const JournalEntry& entry, bool finished, bool 
             text = std::string("The accounts were reset") + when +
                    (finished ? "they are reset to 0" : "the old totals are kept");
             break;
+        case JournalOperation::OwnerPaid:
+            text = std::string("An owner's payment at the desk was being recorded") + when +
+                   "the record is " + kept;
+            break;
     }
     if (accountsLeft) text += " (ACCOUNTS.KES was changed since and is left as it is)";
     return CutText(text);

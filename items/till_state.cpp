@@ -7,6 +7,7 @@
 #include <random>
 
 #include "items/journal.h"
+#include "items/record_files.h"
 #include "platform/os/file_lock.h"
 #include "platform/os/journal_file.h"
 #include "platform/os/text_file.h"
@@ -33,18 +34,6 @@ std::string NewStagingName() {
     return text;
 }
 
-// "ITEM", "SOLD" or "REC", a number text and ".INF", as the record files are named.
-bool IsRecordName(std::string_view upper, std::string* number = nullptr, bool* itemFile = nullptr) {
-    for (std::string_view prefix : {"ITEM", "SOLD", "REC"}) {
-        if (upper.size() < prefix.size() + 4 || upper.substr(0, prefix.size()) != prefix) continue;
-        if (upper.substr(upper.size() - 4) != ".INF") continue;
-        if (number) *number = std::string(upper.substr(prefix.size(), upper.size() - prefix.size() - 4));
-        if (itemFile) *itemFile = prefix == "ITEM";
-        return true;
-    }
-    return false;
-}
-
 std::string InDirectory(std::string_view filePath, std::string_view name) {
     std::string path(filePath);
     path += '\\';
@@ -57,16 +46,14 @@ void ReadSeenRecords(TillDirectory& directory, std::string_view filePath,
                      std::optional<std::int16_t> highest) {
     directory.seen.clear();
     for (const std::string& name : os::EntryNames(filePath)) {
-        const std::string upper = Upper(name);
-        std::string number;
-        bool itemFile = false;
-        if (!IsRecordName(upper, &number, &itemFile)) continue;
-        if (itemFile && highest) {
-            const auto value = os::ParseWholeNumber(number);
-            if (value && std::to_string(*value) == number && *value > *highest) continue;
+        const auto record = ParseRecordFileName(name);
+        if (!record) continue;
+        if (record->kind == ItemFileKind::Item && highest) {
+            const auto value = os::ParseWholeNumber(record->number);
+            if (value && std::to_string(*value) == record->number && *value > *highest) continue;
         }
         if (const auto identity = os::IdentityOf(InDirectory(filePath, name)))
-            directory.seen[upper] = *identity;
+            directory.seen[Upper(name)] = *identity;
     }
     directory.started = true;
 }

@@ -90,6 +90,12 @@ constexpr TCommandRow kRows[] = {
      .key = tv::kbAltL,
      .keyText = "Alt-L",
      .run = [](Host& host, State& state) { commands::OpenItemListWindow(host, state); }},
+    {.number = cmOwnerStatement,
+     .menu = kItemsMenu,
+     .text = "Owner Sta~t~ement",
+     .key = tv::kbAltF8,
+     .keyText = "Alt-F8",
+     .run = [](Host& host, State& state) { commands::OwnerStatement(host, state); }},
     // The corrections ask for the password, as Edit Item does; they have no key of their own.
     {.number = cmVoidSale,
      .menu = kItemsMenu,

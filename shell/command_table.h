@@ -32,6 +32,7 @@ enum : std::uint16_t {
     cmPrinterConnection = 116,
     cmVoidSale = 118,
     cmUndoReclaim = 119,
+    cmOwnerStatement = 121,
     cmExit = 301,
     cmCancelPrinting = 302,
 };

@@ -32,6 +32,10 @@ void ShowNotices(TCommandHost& host, TillState& till);
 void PrintItemTicket(const TSettings& settings, PrintQueue& queue, std::string_view itemNumber,
                      const ItemRecord& record);
 
+// An owner's statement at the desk: the unsold items handed back, the owner marked paid, the
+// statement printed (statement_commands.cpp).
+void OwnerStatement(TCommandHost& host, TRallyState& state);
+
 // Looking items up and the password (lookup_commands.cpp).
 void EditOrCheckItem(TCommandHost& host, TRallyState& state);
 void ShowSale(TCommandHost& host, TRallyState& state, std::string_view itemNumber);

@@ -8,6 +8,7 @@
 
 #include "accounts/accounts_file.h"
 #include "companions/ledger.h"
+#include "items/record_files.h"
 #include "companions/tests/companions_fixture.h"
 #include "platform/os/tests/dos_lines.h"
 #include "settings/password.h"
@@ -533,7 +534,7 @@ TEST_P(LedgerSaleTest, CommissionAboveTheBreakAndTheReceiptsBalance) {
     config.ChargeBreak = c.chargeBreak;
     WriteItem("4", "Owner", "G1AAA", "Thing");
     WriteSold("4", c.price);
-    const auto item = companions::ReadLedgerItem(config, "C:\\DATA", "4");
+    const auto item = ReadOwnerItem(config, "C:\\DATA", "4");
     EXPECT_EQ(item.status, ItemStatus::Sold);
     EXPECT_DOUBLE_EQ(item.commission, c.commission);
     EXPECT_DOUBLE_EQ(item.balance, c.balance);
@@ -564,10 +565,10 @@ TEST_F(LedgerTest, ItemNumbersArePlainDecimalsInNumberOrder) {
                              "REC 4.INF", "ITEM123456.INF", "ITEMS.INF", "FEEDBACK.FRM"})
         WriteBytes(Data() / name, "x\r\n");
     fs::create_directories(Data() / "ITEM5.INF");
-    const auto numbers = companions::LedgerNumbers("C:\\DATA");
+    const auto numbers = RecordNumbers("C:\\DATA");
     ASSERT_TRUE(numbers);
     EXPECT_EQ(*numbers, (std::vector<std::string>{"0", "2", "3", "7", "10"}));
-    EXPECT_FALSE(companions::LedgerNumbers("C:\\NOWHERE"));
+    EXPECT_FALSE(RecordNumbers("C:\\NOWHERE"));
 }
 
 TEST_F(LedgerTest, OwnersAreGroupedIgnoringLetterCaseAndSurroundingBlanks) {

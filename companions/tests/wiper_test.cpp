@@ -7,7 +7,7 @@
 #endif
 
 #include "companions/ledger.h"
-#include "companions/record_names.h"
+#include "items/record_files.h"
 #include "companions/tests/companions_fixture.h"
 #include "companions/wiper.h"
 #include "items/corrections.h"
@@ -468,7 +468,7 @@ protected:
     void Stop(std::size_t moved, Accounts accounts) {
         WriteEvent();
         before_ = Snapshot(root_);
-        const auto files = companions::ListRecordFiles("C:\\DATA");
+        const auto files = ListRecordFiles("C:\\DATA");
         ASSERT_TRUE(files);
         for (const auto& file : *files) plan_.push_back(file.entry);
         fs::create_directories(Archive());

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "companions/record_names.h"
+#include "items/record_files.h"
 #include "companions/tests/companions_fixture.h"
 #include "companions/wiper.h"
 
@@ -56,7 +56,7 @@ TEST_F(WiperHeldOpenTest, AStoppedWipeIsFinishedOnceTheFileIsFree) {
     int error = 0;
     std::vector<std::string> plan;
     for (const auto& file :
-         companions::ListRecordFiles("C:\\DATA").value_or(std::vector<companions::RecordFileName>{}))
+         ListRecordFiles("C:\\DATA").value_or(std::vector<RecordFileName>{}))
         plan.push_back(file.entry);
     ASSERT_EQ(plan.size(), 8u);
     ASSERT_TRUE(companions::WriteJournal("C:\\DATA\\" + kArchive, plan, error));

@@ -184,6 +184,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "Item 7 was edited when the program stopped: the change is kept"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Owner Statement's Paid rewrites PAID.KES as a record file is rewritten: a stop after its line
+// is finished from the staged copy, and the operator is told.
+TEST_F(Recovery, APaidMarkStoppedHalfWayIsFinishedFromTheStagedCopy) {
+    JournalEntry entry = Stopped(JournalOperation::OwnerPaid, here_.Name(), "");
+    entry.file = "PAID.KES";
+    entry.replaces = true;
+    Write(entry);
+    WriteBytes(Data("PAID.KES"), kOld);
+    WriteBytes(Data("TILL0BAD.TMP"), kStaged);
+    EXPECT_EQ(Recover(here_),
+              std::vector<std::string>{"An owner's payment at the desk was being recorded when the "
+                                       "program stopped: the record is kept"});
+    EXPECT_EQ(ReadBytes(Data("PAID.KES")), kStaged);
+    EXPECT_EQ(Accounts(), kZero);
+    EXPECT_FALSE(std::filesystem::exists(Data("TILL0BAD.TMP")));
+    EXPECT_EQ(Journal().substr(0, 1), ">");
+}
+
 TEST_F(Recovery, AResetStoppedBeforeTheFileChangedIsFinished) {
     WriteBytes(dir_ / "ACCOUNTS.KES", kCharged);
     JournalEntry entry = Stopped(JournalOperation::ResetAccounts, here_.Name(), "");

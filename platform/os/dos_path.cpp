@@ -368,16 +368,25 @@ std::optional<FileIdentity> IdentityOf(std::string_view dosPath) {
     return identity;
 }
 
-std::vector<std::string> EntryNames(std::string_view dosDirectory) {
-    std::vector<std::string> names;
+std::optional<std::vector<std::string>> ReadEntryNames(std::string_view dosDirectory) {
     DIR* handle = ::opendir(HostPath(dosDirectory).c_str());
-    if (!handle) return names;
+    if (!handle) return std::nullopt;
+    std::vector<std::string> names;
     while (const dirent* entry = ::readdir(handle)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..") names.push_back(name);
     }
     ::closedir(handle);
     return names;
+}
+
+std::vector<std::string> EntryNames(std::string_view dosDirectory) {
+    return ReadEntryNames(dosDirectory).value_or(std::vector<std::string>{});
+}
+
+bool IsDirectory(std::string_view dosPath) {
+    struct stat info {};
+    return ::lstat(HostPath(dosPath).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 namespace {

@@ -61,6 +61,10 @@ std::optional<FileIdentity> IdentityOf(std::string_view dosPath);
 // The names in a directory as it is now (read afresh, not from the cache); empty when it
 // cannot be read.
 std::vector<std::string> EntryNames(std::string_view dosDirectory);
+// The same, nullopt when the directory cannot be read (it does not exist, or is no directory).
+std::optional<std::vector<std::string>> ReadEntryNames(std::string_view dosDirectory);
+// True for a directory itself; a link to one (a reparse point on Windows) is not one.
+bool IsDirectory(std::string_view dosPath);
 
 enum class PlaceResult { Placed, TargetExists, Failed };
 // Gives the finished file `stagingPath` the name `targetPath` only when no entry of that name

@@ -36,6 +36,7 @@ const Entry kEntries[] = {
     {"~I~tems", "~E~dit Item", "Alt-F4", 0x6B00, 103},
     {"~I~tems", "~C~heck Item", "Alt-F5", 0x6C00, 104},
     {"~I~tems", "~L~ist All Items", "Alt-L", 0x2600, 109},
+    {"~I~tems", "Owner Sta~t~ement", "Alt-F8", 0x6F00, 121},
     {"~I~tems", "~V~oid Sale", "", 0, 118},
     {"~I~tems", "~U~ndo Reclaim", "", 0, 119},
     {"~I~tems", "E~x~it", "Alt-X", 0x2D00, 301},
@@ -77,8 +78,8 @@ TEST(ShellMenus, TheTreeHoldsEveryEntryInOrder) {
     }
     // The separator stands between Undo Reclaim and Exit, and nowhere else.
     const std::vector<tv::TMenuItem>& items = tree[1].children;
-    ASSERT_EQ(items.size(), 10u);
-    EXPECT_TRUE(items[8].isSeparator);
+    ASSERT_EQ(items.size(), 11u);
+    EXPECT_TRUE(items[9].isSeparator);
 }
 
 TEST(ShellMenus, AKeyIssuesTheFirstEntryInTreeOrderThatCarriesIt) {

@@ -11,6 +11,7 @@
 
 #include "items/item_operations.h"
 #include "items/lookup_operations.h"
+#include "items/owner_statement.h"
 #include "printing/escpos.h"
 #include "printing/printer_profile.h"
 #include "tests/support/barcode_images.h"
@@ -42,6 +43,27 @@ ItemRecord Radio() {
     r.Description = "FT-101ZD transceiver with the matching speaker, microphone and a box of spares";
     r.AskingPrice = "150";
     return r;
+}
+
+// An owner with one item sold and one still on sale, as the desk's statement shows them.
+OwnerGroup Owner() {
+    OwnerGroup owner;
+    owner.name = "J. Smith";
+    owner.callsign = "G4XYZ";
+    OwnerItem sold;
+    sold.number = "7";
+    sold.status = ItemStatus::Sold;
+    sold.hasItemFile = sold.ownerKnown = true;
+    sold.record = Radio();
+    sold.price = 150;
+    sold.commission = 15;
+    sold.balance = 135;
+    OwnerItem onSale = sold;
+    onSale.number = "8";
+    onSale.status = ItemStatus::OnSale;
+    owner.items = {sold, onSale};
+    owner.due = 135;
+    return owner;
 }
 
 std::string Joined(const std::vector<std::string>& slices) {
@@ -220,6 +242,29 @@ TEST_P(EscPosTicket, TheReceiptsRuleFitsTheRollAndItEndsInACut) {
     EXPECT_EQ(Words(lines), expected);
 }
 
+// The owner's statement: every word of the text printer's lines, within the roll, one full cut.
+TEST_P(EscPosTicket, TheOwnersStatementHasEveryWordAndEndsInACut) {
+    const PrintDocument statement = OwnerStatementDocument(Owner(), config_, nullptr, [] { return "Date:"; });
+    const std::vector<Event> events =
+        testutil::ReadEscPos(Joined(DocumentSlices(statement, printer_, Connection())));
+    std::vector<std::string> lines;
+    int cuts = 0;
+    for (const Event& e : events) {
+        ASSERT_NE(e.kind, Kind::Unknown);
+        if (e.kind == Kind::Line) {
+            lines.push_back(e.text);
+            EXPECT_LE(e.text.size(), static_cast<std::size_t>(GetParam().paper.columns)) << e.text;
+        }
+        if (e.kind == Kind::PartialCut || e.kind == Kind::FullCut) ++cuts;
+    }
+    EXPECT_EQ(events.back().kind, Kind::FullCut);
+    EXPECT_EQ(cuts, 1);
+    std::vector<std::string> expected = Words(TextPrinterLines(statement, false));
+    std::replace(expected.begin(), expected.end(), std::string(80, '-'),
+                 std::string(static_cast<std::size_t>(GetParam().paper.columns), '-'));
+    EXPECT_EQ(Words(lines), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rolls, EscPosTicket,
                          testing::Values(PaperCase{PrinterKind::EscPos58, escpos::k58mm, "58mm"},
                                          PaperCase{PrinterKind::EscPos80, escpos::k80mm, "80mm"}),
@@ -301,6 +346,17 @@ TEST_F(PdfPages, AReceiptIsOnePageWithItsText) {
     EXPECT_EQ(pages_, 1);
     EXPECT_NE(text_.find("Sold for \u00A320.00"), std::string::npos) << text_;
     EXPECT_NE(text_.find("To M0ABC"), std::string::npos) << text_;
+}
+
+TEST_F(PdfPages, AnOwnersStatementIsOnePageWithItsFiguresAndSignatureLine) {
+    Render(OwnerStatementDocument(Owner(), StallConfig(), nullptr, [] { return "Date:"; }));
+    EXPECT_EQ(pages_, 1);
+    // pdftotext lays the words out by their places: compared a blank apart.
+    std::string words;
+    for (const std::string& word : Words({text_})) words += word + " ";
+    for (const char* shown : {"Owner: J. Smith G4XYZ", "price 150.00 commission 15.00 to you 135.00",
+                              "Amount due: \u00A3135.00", "Signed: ______"})
+        EXPECT_NE(words.find(shown), std::string::npos) << shown << "\n" << text_;
 }
 
 }  // namespace

@@ -192,20 +192,34 @@ std::optional<FileIdentity> IdentityOf(std::string_view dosPath) {
     return identity;
 }
 
-std::vector<std::string> EntryNames(std::string_view dosDirectory) {
-    std::vector<std::string> names;
+bool IsDirectory(std::string_view dosPath) {
+    const DWORD attributes = ::GetFileAttributesW(win32::Wide(HostPath(dosPath)).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+std::optional<std::vector<std::string>> ReadEntryNames(std::string_view dosDirectory) {
     std::string pattern = HostPath(dosDirectory);
     if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
     pattern += '*';
     WIN32_FIND_DATAW found{};
     const HANDLE search = ::FindFirstFileW(win32::Wide(pattern).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
+    std::vector<std::string> names;
+    if (search == INVALID_HANDLE_VALUE) {
+        // The root of a drive has no "." entry, so an empty one finds nothing at all.
+        if (::GetLastError() == ERROR_FILE_NOT_FOUND && IsDirectory(dosDirectory)) return names;
+        return std::nullopt;
+    }
     do {
         const std::string name = win32::Narrow(found.cFileName);
         if (name != "." && name != "..") names.push_back(name);
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
     return names;
+}
+
+std::vector<std::string> EntryNames(std::string_view dosDirectory) {
+    return ReadEntryNames(dosDirectory).value_or(std::vector<std::string>{});
 }
 
 PlaceResult PlaceNewFile(std::string_view stagingPath, std::string_view targetPath, int& error) {

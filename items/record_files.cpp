@@ -1,14 +1,12 @@
-#include "companions/record_names.h"
+#include "items/record_files.h"
 
 #include <algorithm>
 #include <array>
+#include <set>
 
-#include "companions/disk_steps.h"
-#include "items/corrections.h"
 #include "platform/os/cp437.h"
 #include "platform/os/dos_path.h"
 
-namespace companions {
 namespace {
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -60,16 +58,15 @@ bool IsPlainNumber(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string HostDirectory(std::string_view filePath) { return os::HostPath(filePath); }
-
 std::optional<std::vector<RecordFileName>> ListRecordFiles(std::string_view filePath) {
-    const std::string dir = HostDirectory(filePath);
-    const auto entries = disk::EntriesOf(dir);
+    const auto entries = os::ReadEntryNames(filePath);
     if (!entries) return std::nullopt;
     std::vector<RecordFileName> found;
     for (const std::string& entry : *entries) {
         auto name = ParseRecordFileName(entry);
-        if (name && !disk::IsDirectory(disk::Join(dir, entry))) found.push_back(std::move(*name));
+        // DOS paths are code page 437; a record file's name always has that form.
+        if (name && !os::IsDirectory(std::string(filePath) + "\\" + *os::Utf8ToCp437(entry)))
+            found.push_back(std::move(*name));
     }
     std::sort(found.begin(), found.end(),
               [](const RecordFileName& a, const RecordFileName& b) { return a.entry < b.entry; });
@@ -77,15 +74,55 @@ std::optional<std::vector<RecordFileName>> ListRecordFiles(std::string_view file
 }
 
 std::vector<std::string> ListKeptFiles(std::string_view filePath) {
-    const std::string dir = HostDirectory(filePath);
     std::vector<std::string> found;
-    const auto entries = disk::EntriesOf(dir);
+    const auto entries = os::ReadEntryNames(filePath);
     if (!entries) return found;
     for (const std::string& entry : *entries) {
-        if (IsKeptFileName(entry) && !disk::IsDirectory(disk::Join(dir, entry))) found.push_back(entry);
+        const auto cp437 = os::Utf8ToCp437(entry);
+        if (cp437 && IsKeptFileName(*cp437) && !os::IsDirectory(std::string(filePath) + "\\" + *cp437))
+            found.push_back(entry);
     }
     std::sort(found.begin(), found.end());
     return found;
 }
 
-}  // namespace companions
+std::optional<std::vector<std::string>> RecordNumbers(std::string_view filePath) {
+    const auto files = ListRecordFiles(filePath);
+    if (!files) return std::nullopt;
+    std::set<std::string> plain;
+    for (const RecordFileName& file : *files) {
+        if (IsPlainNumber(file.number)) plain.insert(file.number);
+    }
+    std::vector<std::string> numbers(plain.begin(), plain.end());
+    // Plain numbers compare as numbers by their length first.
+    std::sort(numbers.begin(), numbers.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return numbers;
+}
+
+namespace {
+
+std::string UpperText(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = UpperAscii(c);
+    return out;
+}
+
+}  // namespace
+
+bool IsKeptFileName(std::string_view name) {
+    const std::string upper = UpperText(name);
+    for (std::string_view prefix : {kVoidedPrefix, kUndonePrefix}) {
+        if (upper.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::size_t dot = upper.rfind('.');
+        if (dot == std::string::npos || dot <= prefix.size() || dot - prefix.size() > kItemNumberLength)
+            continue;
+        const std::string copy = upper.substr(dot + 1);
+        if (copy.empty() || copy.size() > 3 || copy[0] == '0') continue;
+        bool digits = true;
+        for (char c : copy) digits = digits && c >= '0' && c <= '9';
+        if (digits) return true;
+    }
+    return false;
+}

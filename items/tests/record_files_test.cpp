@@ -1,12 +1,9 @@
 // Which names of the item file directory are record files.
 #include <gtest/gtest.h>
 
-#include "companions/record_names.h"
+#include "items/record_files.h"
 
 namespace {
-
-using companions::IsPlainNumber;
-using companions::ParseRecordFileName;
 
 struct NameCase {
     const char* name;
