@@ -30,18 +30,18 @@ std::string Files(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " record file" : " record files");
 }
 
-// The files that go with the records: the journal, and the record files kept by corrections.
-std::string OthersMoved(std::size_t count, const std::string& filePath) {
+// The files that go with the records: the journal (when `directory` holds one), and the record
+// files kept by corrections.
+std::string OthersMoved(std::size_t count, const std::string& directory) {
     if (count == 0) return {};
-    const bool journal = PlainFileExists(filePath + "\\" + std::string(kJournalName));
+    const bool journal = PlainFileExists(directory + "\\" + std::string(kJournalName));
     const std::size_t kept = journal ? count - 1 : count;
-    std::string text = journal ? "JOURNAL.KES goes with them (the next event starts a fresh journal)" : "";
+    std::string text = journal ? "JOURNAL.KES" : "";
     if (kept > 0) {
-        text += (journal ? ", and " : "") + std::to_string(kept) +
-                (kept == 1 ? " file kept by a correction" : " files kept by corrections") +
-                (journal ? "" : " go with them");
+        text += (journal ? " and " : "") + std::to_string(kept) +
+                (kept == 1 ? " file kept by a correction" : " files kept by corrections");
     }
-    return text + ".";
+    return text;
 }
 
 // After a finished wipe: a record file written since the stop stays, so the next number is
@@ -83,11 +83,17 @@ int Report(const WipeOutcome& outcome, const WipePlan& plan) {
     const std::string error = " (error " + std::to_string(outcome.error) + ")";
     switch (outcome.result) {
         case WipeResult::Done: {
-            // The desk's PAID.KES goes with the record files, and is named apart from them.
+            // The desk's PAID.KES goes with the record files, and is named apart from them; so are
+            // the journal and the files kept by corrections (said before the word was typed).
             const bool paid =
                 std::find(plan.entries.begin(), plan.entries.end(), kPaidFileName) != plan.entries.end();
-            Say(Files(outcome.moved - (paid ? 1 : 0)) + (paid ? " and " + std::string(kPaidFileName) : "") +
-                " moved to " + plan.archive + ".");
+            const auto others = static_cast<std::size_t>(
+                std::count_if(plan.entries.begin(), plan.entries.end(), [](const std::string& entry) {
+                    return SameTextIgnoringCase(entry, kJournalName) || IsKeptFileName(entry);
+                }));
+            Say(Files(outcome.moved - (paid ? 1 : 0) - others) +
+                (paid ? " and " + std::string(kPaidFileName) : "") + " moved to " + plan.archive + ".");
+            if (others > 0) Say(OthersMoved(others, plan.archive) + " are there too.");
             SayAccounts(outcome);
             SayWhatIsLeft(plan.filePath);
             return kWipeDone;
@@ -313,7 +319,7 @@ int RunWiper(const os::LocalTime& now) {
     Say("and ACCOUNTS.KES reset to 0 after a copy of it is kept there.");
     if (const std::string others = OthersMoved(plan.entries.size() - records.size(), config.FilePath);
         !others.empty())
-        Say(others);
+        Say(others + " go with them; the next event starts a fresh journal.");
     os::console::Write("Type " + std::string(kWipeWord) + " to go ahead, anything else to stop: ");
     if (os::console::ReadLine() != kWipeWord) {
         Say("Nothing changed.");

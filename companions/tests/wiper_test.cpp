@@ -7,11 +7,11 @@
 #endif
 
 #include "companions/ledger.h"
-#include "items/record_files.h"
 #include "companions/tests/companions_fixture.h"
 #include "companions/wiper.h"
 #include "items/corrections.h"
 #include "items/item_operations.h"
+#include "items/record_files.h"
 #include "items/till_presence.h"
 #include "items/till_state.h"
 #ifndef _WIN32
@@ -428,9 +428,13 @@ TEST_F(WiperTest, TheJournalAndTheKeptFilesAreArchivedAndTheNextEventStartsAFres
 
     ASSERT_EQ(Wipe("SECRET\nWIPE\n"), companions::kWipeDone) << screen_;
     EXPECT_NE(
-        screen_.find("JOURNAL.KES goes with them (the next event starts a fresh journal), and 2 files kept "
-                     "by corrections."),
+        screen_.find("JOURNAL.KES and 2 files kept by corrections go with them; the next event starts a "
+                     "fresh journal.\r\n"),
         std::string::npos)
+        << screen_;
+    EXPECT_NE(screen_.find("2 record files moved to C:\\DATA\\" + kArchive +
+                           ".\r\nJOURNAL.KES and 2 files kept by corrections are there too.\r\n"),
+              std::string::npos)
         << screen_;
     const fs::path archive = Data() / kArchive;
     EXPECT_EQ(ReadBytes(archive / "JOURNAL.KES"), journal);

@@ -125,9 +125,8 @@ TEST(CompanionsE2E, AWipeArchivesTheEventAndTheNextItemIsNumberOne) {
         EXPECT_EQ(tmux.screen().find("secret"), std::string::npos) << tmux.screen();
         ASSERT_TRUE(tmux.sendKeys("Enter"));
         ASSERT_TRUE(tmux.waitForText("Type WIPE to go ahead, anything else to stop:"));
-        EXPECT_NE(
-            tmux.screen().find("JOURNAL.KES goes with them (the next event starts a fresh journal), and 1"),
-            std::string::npos)
+        EXPECT_NE(tmux.screen().find("JOURNAL.KES and 1 file kept by a correction go with them"),
+                  std::string::npos)
             << tmux.screen();
         ASSERT_TRUE(tmux.sendText("WIPE"));
         ASSERT_TRUE(tmux.sendKeys("Enter"));
