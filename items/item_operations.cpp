@@ -400,6 +400,11 @@ SaleResult SellAtTill(TillState& till, const TConfig& config, const SaleRecord& 
                                                                     : SaleResult::NoItem;
         case SessionGate::Go: break;
     }
+    return SellInSession(session, till, config, sale);
+}
+
+SaleResult SellInSession(TillSession& session, TillState& till, const TConfig& config,
+                         const SaleRecord& sale) {
     if (!ItemFileExists(config.FilePath, sale.ItemNumber)) return SaleResult::NoItem;
     if (MadeAtAnotherTill(till, config.FilePath, ItemFileKind::Sold, sale.ItemNumber))
         return SaleResult::SoldElsewhere;
@@ -427,8 +432,10 @@ SaleResult SellAtTill(TillState& till, const TConfig& config, const SaleRecord& 
     const std::string staging = session.Staging();
     os::TextFile writer;
     const bool replaces = os::IdentityOf(*target).has_value();
-    if (!OpenRecord(writer, staging, *target,
-                    [&](os::TextFile& file) { WriteSoldFile(file, config.RallyName, sale); }))
+    const auto write = [&](os::TextFile& file) { WriteSoldFile(file, config.RallyName, sale); };
+    // A sold file not there yet is written once, under the staging name, and given its own in
+    // one step; one that is there is written over through its own writer.
+    if (replaces ? !OpenRecord(writer, staging, *target, write) : !Stage(staging, write))
         return SaleResult::CannotCreateSoldFile;
     JournalEntry entry = session.Entry(JournalOperation::ItemSold, sale.ItemNumber, *target);
     entry.replaces = replaces;
@@ -438,7 +445,18 @@ SaleResult SellAtTill(TillState& till, const TConfig& config, const SaleRecord& 
         entry.after = LinesOf(*after);
     }
     session.Begin(entry);
-    CloseRecord(writer, staging);
+    if (replaces) {
+        CloseRecord(writer, staging);
+    } else {
+        int error = 0;
+        switch (os::PlaceNewFile(staging, *target, error)) {
+            case os::PlaceResult::Placed: break;
+            case os::PlaceResult::TargetExists:  // a program that does not lock came in between
+                session.Undo(entry);
+                return SaleResult::SoldElsewhere;
+            case os::PlaceResult::Failed: os::FatalFileError(error != 0 ? error : 5, *target);
+        }
+    }
     if (after) accounts.Commit();
     session.Done(entry);
     return SaleResult::Recorded;

@@ -15,6 +15,8 @@
 #include "items/till_state.h"
 #include "settings/config.h"
 
+class TillSession;
+
 // Registration gives out no number above kHighestItemNumber (items/item_files.h).
 inline bool ItemNumberTooHigh(std::int16_t number) { return number > kHighestItemNumber; }
 // "This item is invalid!" and "Item number too high!", each centred on a line of its own.
@@ -117,6 +119,10 @@ SaleResult RecordSale(const TConfig& config, const SaleRecord& sale);
 // before the SoldFile is written, so a sale is recorded with its commission or not at all (a
 // sale refused for the accounts writes nothing). A sale made at another till is never replaced.
 SaleResult SellAtTill(TillState& till, const TConfig& config, const SaleRecord& sale);
+// The same steps inside a session that holds the lock already (the sales desk records a whole
+// basket under one), each sale its own journal line and its own change of ACCOUNTS.KES.
+SaleResult SellInSession(TillSession& session, TillState& till, const TConfig& config,
+                         const SaleRecord& sale);
 // The message for a failure (empty for Recorded).
 std::string SaleMessage(SaleResult result, std::string_view number);
 // What the sale would meet in ACCOUNTS.KES, found before anything is written: PriceTooLarge

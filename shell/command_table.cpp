@@ -84,6 +84,12 @@ constexpr TCommandRow kRows[] = {
              state.EditMode = false;
              commands::EditOrCheckItem(host, state);
          }},
+    {.number = cmSalesDesk,
+     .menu = kItemsMenu,
+     .text = "Sales ~D~esk",
+     .key = tv::kbAltF6,
+     .keyText = "Alt-F6",
+     .run = [](Host& host, State& state) { commands::SalesDesk(host, state); }},
     {.number = cmListItems,
      .menu = kItemsMenu,
      .text = "~L~ist All Items",

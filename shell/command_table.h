@@ -30,6 +30,7 @@ enum : std::uint16_t {
     cmPrinterNotReady = 114,
     cmColours = 115,
     cmPrinterConnection = 116,
+    cmSalesDesk = 117,
     cmVoidSale = 118,
     cmUndoReclaim = 119,
     cmOwnerStatement = 121,

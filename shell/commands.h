@@ -36,6 +36,10 @@ void PrintItemTicket(const TSettings& settings, PrintQueue& queue, std::string_v
 // statement printed (statement_commands.cpp).
 void OwnerStatement(TCommandHost& host, TRallyState& state);
 
+// The sales desk (desk_commands.cpp): a basket per buyer, paid in one go with one receipt;
+// `scanned` is the number of a scan that opened it.
+void SalesDesk(TCommandHost& host, TRallyState& state, std::string_view scanned = {});
+
 // Looking items up and the password (lookup_commands.cpp).
 void EditOrCheckItem(TCommandHost& host, TRallyState& state);
 void ShowSale(TCommandHost& host, TRallyState& state, std::string_view itemNumber);

@@ -8,6 +8,7 @@
 #include "common/file_helpers.h"
 #include "companions/wipe_journal.h"
 #include "items/item_files.h"
+#include "items/sales_desk.h"
 #include "items/till_session.h"
 #include "platform/os/console.h"
 #include "platform/os/text_file.h"
@@ -127,6 +128,8 @@ void RecoverAtStart(TillState& till, std::string_view filePath) {
         Say(text);
     };
     RecoverStoppedOperations(till, filePath);
+    // A basket being paid when the till stopped: which of its lines were recorded.
+    if (const auto basket = StoppedBasketText(till)) till.tell(*basket);
     till.tell = nullptr;
     if (!told) return;
     Say("Press a key to go on.");

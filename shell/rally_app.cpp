@@ -93,12 +93,13 @@ void TRallyApp::handleEvent(tv::TEvent& event) {
     }
 }
 
-// A ticket scanned at the desktop opens its sale: the scan is handed on to the Sold Item
-// dialog, which takes the number and puts the focus on the buyer.
+// A ticket scanned at the desktop opens the sales desk with the item's line in its basket.
 void TRallyApp::SellScannedItem(tv::TEvent& event) {
-    putEvent(event);
+    const std::string number = *static_cast<const std::string*>(event.message.infoPtr);
     clearEvent(event);
-    SellItem();
+    RefreshSettings(state_.settings);
+    commands::SalesDesk(*this, state_, number);
+    HoldTillPresence(state_.settings.config.FilePath);
 }
 
 // A number no row of the table holds, or one whose row leaves it to the framework, is left as
@@ -294,6 +295,7 @@ void TRallyApp::PrintItemTicket(std::string_view itemNumber, const ItemRecord& r
 }
 void TRallyApp::SellItem() { commands::SellItem(*this, state_); }
 void TRallyApp::ReclaimItem() { commands::ReclaimItem(*this, state_); }
+void TRallyApp::SalesDesk() { commands::SalesDesk(*this, state_); }
 void TRallyApp::EditOrCheckItem() { commands::EditOrCheckItem(*this, state_); }
 void TRallyApp::ShowSale(std::string_view itemNumber) { commands::ShowSale(*this, state_, itemNumber); }
 void TRallyApp::ChangePassword() { commands::ChangePassword(*this, state_.settings); }

@@ -87,6 +87,7 @@ public:
     void PrintItemTicket(std::string_view itemNumber, const ItemRecord& record);
     void SellItem();
     void ReclaimItem();
+    void SalesDesk();
 
     // Looking items up and the password (lookup_commands.cpp).
     void EditOrCheckItem();

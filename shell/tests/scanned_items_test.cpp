@@ -1,7 +1,7 @@
 // A ticket's barcode scanned at the counter: the scanner types the item number and Enter in one
-// burst. At the desktop it opens the item's sale; in Item Sold, Item Reclaimed and Check Item it
-// fills the number wherever the focus is and moves the focus on, and its Enter presses nothing.
-// The same keys at a person's pace do what they always did.
+// burst. At the desktop it opens the sales desk with the item's line; in Item Sold, Item Reclaimed and Check
+// Item it fills the number wherever the focus is and moves the focus on, and its Enter presses nothing. The
+// same keys at a person's pace do what they always did.
 #include <string>
 
 #include "shell/tests/app_fixture.h"
@@ -32,22 +32,30 @@ protected:
 };
 
 // Rows of the screen (the desktop starts on row 1, the dialogs on desktop row 3).
-constexpr int kNumberRow = 6;  // the item number's line
-constexpr int kBuyerRow = 8;   // the buyer's name, next in the Sold Item dialog
+constexpr int kNumberRow = 6;         // the item number's line
+constexpr int kBuyerRow = 8;          // the buyer's name, next in the Sold Item dialog
+constexpr int kDeskNumberRow = 2;     // the Sales Desk's number line
+constexpr int kDeskFirstLineRow = 5;  // its basket's first line
 
-TEST_F(ScannedItems, AtTheDesktopAScanOpensTheSaleWithTheBuyerNext) {
+TEST_F(ScannedItems, AtTheDesktopAScanOpensTheSalesDeskWithTheItemsLine) {
     f.screen.pushScan("12");
     f.screen.pushCheck([](tv::THeadlessScreen& s) {
-        EXPECT_TRUE(s.findText(" Sold Item ")) << s.dump();
-        EXPECT_EQ(s.text(16, kNumberRow, 2), "12") << s.dump();
-        EXPECT_EQ(CursorRow(s), kBuyerRow) << s.dump();
+        EXPECT_TRUE(s.findText(" Sales Desk ")) << s.dump();
+        EXPECT_EQ(s.text(2, kDeskFirstLineRow, 2), "12") << s.dump();
+        EXPECT_EQ(CursorRow(s), kDeskNumberRow) << s.dump();  // ready for the next scan
     });
-    f.screen.pushText("A. Buyer");
+    // Registered without an asking price: the price to pay is typed.
+    f.screen.pushKey(tv::kbAltP);
+    f.screen.pushText("15");
     f.screen.pushKey(tv::kbEnter);
+    f.screen.pushKey(tv::kbAltB);
+    f.screen.pushText("A. Buyer");
+    f.screen.pushKey(tv::kbF9);
+    f.screen.pushKey(tv::kbEsc);
     Quit();
     f.app().run();
     EXPECT_EQ(File("SOLD12.INF"),
-              CrLfLines({"Bring and Buy at Dayton", "ITEM NUMBER12", "A. Buyer", "", "", ""}));
+              CrLfLines({"Bring and Buy at Dayton", "ITEM NUMBER12", "A. Buyer", "", "", "15"}));
 }
 
 TEST_F(ScannedItems, AtTheDesktopTypedDigitsAndEnterDoNothing) {

@@ -35,6 +35,7 @@ const Entry kEntries[] = {
     {"~I~tems", "Item ~R~eclaimed", "Alt-F3", 0x6A00, 102},
     {"~I~tems", "~E~dit Item", "Alt-F4", 0x6B00, 103},
     {"~I~tems", "~C~heck Item", "Alt-F5", 0x6C00, 104},
+    {"~I~tems", "Sales ~D~esk", "Alt-F6", 0x6D00, 117},
     {"~I~tems", "~L~ist All Items", "Alt-L", 0x2600, 109},
     {"~I~tems", "Owner Sta~t~ement", "Alt-F8", 0x6F00, 121},
     {"~I~tems", "~V~oid Sale", "", 0, 118},
@@ -78,8 +79,8 @@ TEST(ShellMenus, TheTreeHoldsEveryEntryInOrder) {
     }
     // The separator stands between Undo Reclaim and Exit, and nowhere else.
     const std::vector<tv::TMenuItem>& items = tree[1].children;
-    ASSERT_EQ(items.size(), 11u);
-    EXPECT_TRUE(items[9].isSeparator);
+    ASSERT_EQ(items.size(), 12u);
+    EXPECT_TRUE(items[10].isSeparator);
 }
 
 TEST(ShellMenus, AKeyIssuesTheFirstEntryInTreeOrderThatCarriesIt) {

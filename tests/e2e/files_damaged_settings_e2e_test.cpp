@@ -83,9 +83,9 @@ TEST(FilesDamagedSettingsE2E, ACutSettingsFileEndsTheStartAndIsLeftByteForByte) 
         int status = -1;
         ASSERT_TRUE(run.tmux.waitForExit(&status));
         EXPECT_EQ(status, 0);
-        EXPECT_NE(run.Output().find("MAJOR ERROR: " + c.name + " is damaged, it is left as it is!"),
-                  std::string::npos)
-            << run.Output();
+        const std::string told = "MAJOR ERROR: " + c.name + " is damaged, it is left as it is!";
+        const std::string output = run.OutputWith(told);
+        EXPECT_NE(output.find(told), std::string::npos) << output;
         EXPECT_EQ(Snapshot(run.dir.path()), before) << "no file changed, none made (not even ACCOUNTS.KES)";
 
         // The companions read KESBO.CFG only, and refuse it as the start does.

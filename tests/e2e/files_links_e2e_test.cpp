@@ -176,11 +176,10 @@ TEST(FilesLinksE2E, ASettingsLinkThatLeadsNowhereIsNamedAndNeverMadeAfresh) {
         int status = -1;
         ASSERT_TRUE(run.tmux.waitForExit(&status));
         EXPECT_EQ(status, 0);
-        EXPECT_NE(
-            run.Output().find("MAJOR ERROR: " + name + " links to a missing file, it is left as it is!"),
-            std::string::npos)
-            << run.Output();
-        EXPECT_EQ(run.Output().find("Creating"), std::string::npos) << run.Output();
+        const std::string told = "MAJOR ERROR: " + name + " links to a missing file, it is left as it is!";
+        const std::string output = run.OutputWith(told);
+        EXPECT_NE(output.find(told), std::string::npos) << output;
+        EXPECT_EQ(output.find("Creating"), std::string::npos) << output;
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(run.dir.file(name))));
         EXPECT_TRUE(fs::is_empty(elsewhere.path()));
     }

@@ -33,8 +33,8 @@ TEST(FilesStartE2E, AFifoAsTheConfigurationEndsTheStartAtOnce) {
     int status = -1;
     ASSERT_TRUE(run.tmux.waitForExit(&status));
     EXPECT_EQ(status, 0);
-    EXPECT_NE(run.Output().find("MAJOR ERROR: Cannot create KESBO.CFG either!"), std::string::npos)
-        << run.Output();
+    const std::string output = run.OutputWith("MAJOR ERROR: Cannot create KESBO.CFG either!");
+    EXPECT_NE(output.find("MAJOR ERROR: Cannot create KESBO.CFG either!"), std::string::npos) << output;
     EXPECT_TRUE(IsFifo(run.dir.file("KESBO.CFG")));
     EXPECT_EQ(e2e::ReadFileBytes(run.dir.file("PRINTER.CFG")), "0\r\n0\r\n");
     EXPECT_EQ(e2e::ReadFileBytes(run.dir.file("ACCOUNTS.KES")), "0\r\n0\r\n");

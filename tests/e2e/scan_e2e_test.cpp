@@ -1,8 +1,8 @@
 // A barcode scanner in the real program: tmux sends the item number and Enter in one burst, as
 // a scanner types them, against the same digits and Enter typed 100 ms apart by a person. At the
-// desktop the scan opens the item's sale; in Item Sold, Item Reclaimed and Check Item it fills
-// the number and moves the focus on, and its Enter presses nothing; typed, every key does what
-// it always did.
+// desktop the scan opens the sales desk with the item's line; in Item Sold, Item Reclaimed and Check Item it
+// fills the number and moves the focus on, and its Enter presses nothing; typed, every key does what it
+// always did.
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -36,7 +36,7 @@ protected:
     void ExpectAtTheDesktop() {
         ASSERT_TRUE(run.tmux.sendKeys("M-F9"));
         ASSERT_TRUE(run.tmux.waitForText("Version 2"));
-        EXPECT_EQ(run.tmux.screen().find("Sold Item"), std::string::npos) << run.tmux.screen();
+        EXPECT_EQ(run.tmux.screen().find("Sales Desk"), std::string::npos) << run.tmux.screen();
         run.PressEnterUntilGone("Version 2");
     }
 
@@ -58,19 +58,25 @@ protected:
     shell_e2e::PreparedRun run;
 };
 
-TEST_F(ScanE2E, AtTheDesktopAScanOpensTheSaleAndTypedKeysDoNothing) {
+TEST_F(ScanE2E, AtTheDesktopAScanOpensTheSalesDeskAndTypedKeysDoNothing) {
     Type("1");
     ExpectAtTheDesktop();
 
     ASSERT_TRUE(run.tmux.sendScan("1"));
-    ASSERT_TRUE(run.tmux.waitForText(" Sold Item "));
-    // The focus is on the buyer's name: what is typed next goes there.
+    ASSERT_TRUE(run.tmux.waitForText(" Sales Desk "));
+    // Item 1 came in without an asking price: its line is marked, and a price is typed for it.
+    ASSERT_TRUE(run.tmux.waitForText("not a plain amount?")) << run.tmux.screen();
+    ASSERT_TRUE(run.tmux.sendKeys("M-p"));
+    ASSERT_TRUE(run.tmux.sendText("15"));
+    ASSERT_TRUE(run.tmux.sendKeys("Enter"));
+    ASSERT_TRUE(run.tmux.waitForTextGone("not a plain amount?"));
+    ASSERT_TRUE(run.tmux.sendKeys("M-b"));
     ASSERT_TRUE(run.tmux.sendText("A. Buyer"));
-    ASSERT_TRUE(run.tmux.waitForText("A. Buyer"));
-    run.PressEnterUntilGone(" Sold Item ");
-    EXPECT_TRUE(WaitUntil([&] {
-        return run.File("SOLD1.INF") == "Bring and Buy at Dayton\r\nITEM NUMBER1\r\nA. Buyer\r\n\r\n\r\n\r\n";
-    })) << run.File("SOLD1.INF");
+    ASSERT_TRUE(run.tmux.sendKeys("F9"));
+    ASSERT_TRUE(run.tmux.waitForText("Paid: 1 item")) << run.tmux.screen();
+    EXPECT_EQ(run.File("SOLD1.INF"), "Bring and Buy at Dayton\r\nITEM NUMBER1\r\nA. Buyer\r\n\r\n\r\n15\r\n");
+    ASSERT_TRUE(run.tmux.sendKeys("Escape"));
+    ASSERT_TRUE(run.tmux.waitForTextGone(" Sales Desk "));
     ASSERT_TRUE(run.Exit());
 }
 

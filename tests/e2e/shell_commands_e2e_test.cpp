@@ -38,7 +38,7 @@ TEST_F(ShellCommandsE2E, AltSRunsComspecAndTheScreenComesBackAsItWas) {
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(scripts_.file("comspec")); }));
     EXPECT_TRUE(WaitUntil([&] { return run.tmux.screen() == before; })) << run.tmux.screen();
     EXPECT_FALSE(std::filesystem::exists(scripts_.file("shell")));
-    EXPECT_NE(run.Output().find("Type EXIT to return..."), std::string::npos);
+    EXPECT_NE(run.OutputWith("Type EXIT to return...").find("Type EXIT to return..."), std::string::npos);
     // The program goes on: Exit still works.
     ASSERT_TRUE(run.tmux.sendKeys("M-x"));
     int status = -1;
@@ -115,7 +115,9 @@ TEST_F(ShellCommandsE2E, PrinterNotReadyIsToldOnceThenTheMenuBarTellsItUntilTheT
     ASSERT_TRUE(run.tmux.sendKeys("Enter"));
     ASSERT_TRUE(run.tmux.waitForTextGone("Printer not ready!!"));
     ASSERT_TRUE(run.tmux.waitForText("Printer not ready: 24 lines waiting"));
-    const std::size_t drawn = CountOf(run.Output(), "Printer not ready!!");
+    // Recorded up to the menu bar's text, so every drawing of the box before it is counted.
+    const std::size_t drawn =
+        CountOf(run.OutputWith("Printer not ready: 24 lines waiting"), "Printer not ready!!");
     EXPECT_FALSE(run.File("spool/lpt1.txt").has_value());
 
     // The printer is switched on: the ticket goes out, and the notice with it.

@@ -119,6 +119,18 @@ public:
 
     // Everything written to the terminal so far (UTF-8 and control sequences).
     std::string Output() const { return e2e::ReadFileBytes(own_.file("output")).value_or(""); }
+    // The output once it holds `text`, or all of it at the deadline: the recording is a process
+    // of its own, which may still be writing when the program has ended.
+    std::string OutputWith(std::string_view text, std::chrono::milliseconds deadline = 10s) const {
+        std::string output;
+        testutil::WaitUntil(
+            [&] {
+                output = Output();
+                return output.find(text) != std::string::npos;
+            },
+            deadline);
+        return output;
+    }
     std::optional<std::string> File(std::string_view name) const {
         return e2e::ReadFileBytes(dir.file(name));
     }
@@ -162,8 +174,7 @@ public:
     // `env` adds to the program's environment (a pinned clock's TZ, say).
     ::testing::AssertionResult StartPastAbout(std::map<std::string, std::string> env = {}) {
         env.emplace("KESBO_PRINTER", Printer());
-        if (auto started = tmux.start("exec '" KESBO_BINARY "'", dir.path(), env); !started)
-            return started;
+        if (auto started = tmux.start("exec '" KESBO_BINARY "'", dir.path(), env); !started) return started;
         return CloseAbout(tmux);
     }
 

@@ -24,7 +24,7 @@ TEST(ShellStartE2E, AFirstStartCreatesTheFilesThenShowsTheAboutBoxBeforeAnyKey) 
     EXPECT_NE(screen.find("About"), std::string::npos) << screen;
 
     // The console phase went by in this order before the interface took the screen.
-    const std::string output = run.Output();
+    const std::string output = run.OutputWith("Version 2");
     const auto config = output.find("Cannot Open KESBO.CFG, Creating a new one");
     const auto printer = output.find("Cannot open PRINTER.CFG, Creating New One");
     const auto accounts = output.find("ACCOUNTS.KES doesn't exist creating new one");
