@@ -7,7 +7,9 @@
 #include <tuple>
 
 #include "accounts/amounts.h"
+
 #include "companions/wipe_journal.h"
+#include "items/corrections.h"
 #include "items/item_operations.h"
 #include "items/journal.h"
 #include "items/lookup_operations.h"
@@ -149,7 +151,7 @@ bool IsRegisterFileName(std::string_view name) {
           kOperationsJournalName, kJournalFileName, kPaidFileName}) {
         if (last == LowerAscii(settings)) return true;
     }
-    return ParseRecordFileName(os::Cp437ToUtf8KeepControls(last)).has_value();
+    return ParseRecordFileName(os::Cp437ToUtf8KeepControls(last)).has_value() || IsKeptFileName(last);
 }
 
 }  // namespace companions

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "accounts/accounts_file.h"
+#include "companions/takings_report.h"
 #include "items/item_files.h"
 #include "items/owner_figures.h"
 #include "items/owner_payments.h"
@@ -113,6 +114,7 @@ struct LedgerOptions {
     std::optional<std::string> csv;                  // the spreadsheet copy, on request
     std::optional<std::string> archive;              // an archived event: its record files and ACCOUNTS.KES
     std::vector<std::string> accounts;               // the tills' accounts files; none: the one ACCOUNTS.KES
+    std::string takings = std::string(kTakingsFileName);  // the report from JOURNAL.KES, when there is one
     bool help = false;
 };
 // nullopt, with *error set, for a command line that is not understood.

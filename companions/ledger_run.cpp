@@ -12,7 +12,9 @@
 #include "companions/ledger.h"
 #include "companions/wipe_journal.h"
 #include "items/item_operations.h"
+#include "items/journal.h"
 #include "items/record_files.h"
+#include "items/till_state.h"
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
 #include "platform/os/cp437.h"
@@ -64,7 +66,8 @@ bool CheckAccountsNames(const LedgerOptions& options, std::string* error) {
                 return false;
             }
         }
-        for (const std::string* output : {&options.out, options.csv ? &*options.csv : nullptr}) {
+        for (const std::string* output :
+             {&options.out, options.csv ? &*options.csv : nullptr, &options.takings}) {
             if (output && SameTextIgnoringCase(*output, name)) {
                 *error = "it writes no file it reads, and " + name + " is an accounts file";
                 return false;
@@ -75,7 +78,7 @@ bool CheckAccountsNames(const LedgerOptions& options, std::string* error) {
 }
 
 bool CheckOutputNames(const LedgerOptions& options, std::string* error) {
-    for (const std::string* name : {&options.out, options.csv ? &*options.csv : nullptr}) {
+    for (const std::string* name : {&options.out, options.csv ? &*options.csv : nullptr, &options.takings}) {
         if (name && IsRegisterFileName(*name)) {
             *error = "it writes no file of the register, and " + *name + " is one";
             return false;
@@ -84,6 +87,11 @@ bool CheckOutputNames(const LedgerOptions& options, std::string* error) {
     if (!CheckAccountsNames(options, error)) return false;
     if (options.csv && SameTextIgnoringCase(*options.csv, options.out)) {
         *error = "the report and its spreadsheet copy need two different names";
+        return false;
+    }
+    if (SameTextIgnoringCase(options.takings, options.out) ||
+        (options.csv && SameTextIgnoringCase(options.takings, *options.csv))) {
+        *error = "the takings report needs a name of its own";
         return false;
     }
     return true;
@@ -169,6 +177,8 @@ std::vector<RegisterFile> RegisterFiles(const LedgerOptions& options, const std:
             files.push_back({dataDirectory + "\\" + record.entry, data + "/" + record.entry});
         }
     }
+    for (const std::string& kept : ListKeptFiles(dataDirectory))
+        files.push_back({dataDirectory + "\\" + kept, data + "/" + kept});
     return files;
 }
 
@@ -178,6 +188,7 @@ std::vector<RegisterFile> RegisterFiles(const LedgerOptions& options, const std:
 bool CheckOutputFiles(const LedgerOptions& options, const std::string& dataDirectory) {
     std::vector<std::string> outputs{options.out};
     if (options.csv) outputs.push_back(*options.csv);
+    outputs.push_back(options.takings);
     const std::vector<RegisterFile> register_ = RegisterFiles(options, dataDirectory);
     for (const std::string& output : outputs) {
         const std::string host = os::HostPath(output);
@@ -197,6 +208,13 @@ bool CheckOutputFiles(const LedgerOptions& options, const std::string& dataDirec
         Say("The report and its spreadsheet copy need two different files, and " + options.out + " and " +
             *options.csv + " are one: nothing is written.");
         return false;
+    }
+    for (const std::string* other : {&options.out, options.csv ? &*options.csv : nullptr}) {
+        if (other && SameHostFile(os::HostPath(options.takings), os::HostPath(*other))) {
+            Say("The takings report needs a file of its own, and " + options.takings + " and " + *other +
+                " are one: nothing is written.");
+            return false;
+        }
     }
     return true;
 }
@@ -257,9 +275,28 @@ int WriteLedger(const LedgerOptions& options, const TConfig& config, const std::
         Say("Cannot create " + *options.csv + ": the ledger is in " + options.out + " only.");
         return kLedgerFailed;
     }
+    // The takings and the journal's check, from the journal kept with the records.
+    const auto journal = ReadJournal(dataDirectory);
+    std::optional<JournalCheck> check;
+    if (journal) {
+        check = CheckJournal(*journal, CompanionTill("LEDGR").Installation(),
+                             ReadAccountsTexts(AccountsNameFor(options)), AccountsNameFor(options));
+        const std::string journalName = dataDirectory + "\\" + std::string(kOperationsJournalName);
+        if (!WriteLines(options.takings, TakingsReport(*journal, *check, journalName, os::Now()))) {
+            Say("Cannot create " + options.takings + ": the takings report is not written.");
+            return kLedgerFailed;
+        }
+    }
     Say("The ledger is in " + options.out + (options.csv ? ", its spreadsheet copy in " + *options.csv : "") +
         ".");
     if (const auto hint = PagingHint(::isatty(1) != 0, report.size() + 1, options.out)) Say(*hint);
+    if (!check) {
+        Say("There is no JOURNAL.KES in " + dataDirectory +
+            ": no takings report, and no check of the accounts.");
+        return kLedgerDone;
+    }
+    for (const std::string& line : check->lines) Say(line);
+    Say("The takings by hour and by till, and the voids, are in " + options.takings + ".");
     return kLedgerDone;
 }
 
@@ -276,9 +313,12 @@ std::optional<std::string> PagingHint(bool toConsole, std::size_t linesShown, st
 
 std::string LedgerUsage() {
     return "Usage: ledgr [--out FILE] [--csv FILE] [--archive DIR] [--accounts FILE]...\r\n"
+           "             [--takings FILE]\r\n"
            "  Run in the installation directory. Writes the ledger to the screen and to FILE\r\n"
            "  (LEDGER.TXT when --out is not given).\r\n"
            "  --csv FILE     also writes every item as a spreadsheet row (UTF-8, commas)\r\n"
+           "  --takings FILE the takings by hour and till from JOURNAL.KES, the voids, and\r\n"
+           "                 the journal checked against the accounts (TAKINGS.TXT)\r\n"
            "  --archive DIR  the ledger of an archived event: the record files and the\r\n"
            "                 ACCOUNTS.KES that WIPER kept in DIR\r\n"
            "  --accounts FILE  one till's ACCOUNTS.KES; give it once for every till, and the\r\n"
@@ -305,6 +345,8 @@ std::optional<LedgerOptions> ParseLedgerArguments(const std::vector<std::string>
             std::string value;
             if (!TakeValue(args, i, "--archive", &value, error)) return std::nullopt;
             options.archive = value;
+        } else if (IsOption(arg, "--takings")) {
+            if (!TakeValue(args, i, "--takings", &options.takings, error)) return std::nullopt;
         } else if (IsOption(arg, "--accounts")) {
             std::string value;
             if (!TakeValue(args, i, "--accounts", &value, error)) return std::nullopt;

@@ -4,6 +4,7 @@
 #include "common/file_helpers.h"
 #include "companions/disk_steps.h"
 #include "companions/stops.h"
+#include "items/journal.h"
 #include "items/owner_payments.h"
 #include "items/record_files.h"
 #include "platform/os/dos_path.h"
@@ -96,10 +97,7 @@ private:
     // A journal cut off while it was written: nothing had moved, so the plan is made again from
     // the record files there now.
     bool Replan() {
-        entries_.clear();
-        if (const auto files = ListRecordFiles(filePath_)) {
-            for (const RecordFileName& file : *files) entries_.push_back(file.entry);
-        }
+        entries_ = WipeEntries(filePath_);
         AddPaidFile(filePath_, entries_);
         disk::RemoveFile(Join(archive_, std::string(kJournalFileName)));
         return WritePlan();
@@ -253,6 +251,22 @@ WipeOutcome WithoutStops(Step step) {
 void SecretText::Wipe() {
     password_crypto::Wipe(text_.data(), text_.capacity());
     text_.clear();
+}
+
+std::vector<std::string> WipeEntries(std::string_view filePath) {
+    std::vector<std::string> entries;
+    if (const auto files = ListRecordFiles(filePath)) {
+        for (const RecordFileName& file : *files) entries.push_back(file.entry);
+    }
+    for (const std::string& kept : ListKeptFiles(filePath)) entries.push_back(kept);
+    if (const auto names = os::ReadEntryNames(filePath)) {
+        for (const std::string& name : *names) {
+            if (SameTextIgnoringCase(name, kJournalName) &&
+                !os::IsDirectory(std::string(filePath) + "\\" + name))
+                entries.push_back(name);
+        }
+    }
+    return entries;
 }
 
 void AddPaidFile(std::string_view filePath, std::vector<std::string>& entries) {

@@ -28,6 +28,11 @@ std::string ArchiveBaseName(const os::LocalTime& now);
 // "-3" ... added while an entry of that name is already there.
 std::string ChooseArchiveDirectory(std::string_view filePath, const os::LocalTime& now);
 
+// What a wipe moves, in this order: every record file, the files kept by voided sales and undone
+// reclaims, and JOURNAL.KES (so the next event starts a fresh journal and the archive holds the
+// trail of the one put away). Entry names as they stand on the disk.
+std::vector<std::string> WipeEntries(std::string_view filePath);
+
 // The desk's record of owners paid (PAID.KES) goes into the archive with the record files: its
 // name is added to `entries` when the file is in the item file directory.
 void AddPaidFile(std::string_view filePath, std::vector<std::string>& entries);

@@ -6,11 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "common/file_helpers.h"
 #include "companions/companion_config.h"
 #include "companions/disk_steps.h"
 #include "companions/ledger.h"
 #include "companions/wiper.h"
 #include "items/item_files.h"
+#include "items/journal.h"
 #include "items/owner_statement.h"
 #include "items/record_files.h"
 #include "items/till_presence.h"
@@ -26,6 +28,20 @@ void Say(std::string_view line) { os::console::WriteLine(line); }
 
 std::string Files(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " record file" : " record files");
+}
+
+// The files that go with the records: the journal (when `directory` holds one), and the record
+// files kept by corrections.
+std::string OthersMoved(std::size_t count, const std::string& directory) {
+    if (count == 0) return {};
+    const bool journal = PlainFileExists(directory + "\\" + std::string(kJournalName));
+    const std::size_t kept = journal ? count - 1 : count;
+    std::string text = journal ? "JOURNAL.KES" : "";
+    if (kept > 0) {
+        text += (journal ? " and " : "") + std::to_string(kept) +
+                (kept == 1 ? " file kept by a correction" : " files kept by corrections");
+    }
+    return text;
 }
 
 // After a finished wipe: a record file written since the stop stays, so the next number is
@@ -67,11 +83,17 @@ int Report(const WipeOutcome& outcome, const WipePlan& plan) {
     const std::string error = " (error " + std::to_string(outcome.error) + ")";
     switch (outcome.result) {
         case WipeResult::Done: {
-            // The desk's PAID.KES goes with the record files, and is named apart from them.
+            // The desk's PAID.KES goes with the record files, and is named apart from them; so are
+            // the journal and the files kept by corrections (said before the word was typed).
             const bool paid =
                 std::find(plan.entries.begin(), plan.entries.end(), kPaidFileName) != plan.entries.end();
-            Say(Files(outcome.moved - (paid ? 1 : 0)) + (paid ? " and " + std::string(kPaidFileName) : "") +
-                " moved to " + plan.archive + ".");
+            const auto others = static_cast<std::size_t>(
+                std::count_if(plan.entries.begin(), plan.entries.end(), [](const std::string& entry) {
+                    return SameTextIgnoringCase(entry, kJournalName) || IsKeptFileName(entry);
+                }));
+            Say(Files(outcome.moved - (paid ? 1 : 0) - others) +
+                (paid ? " and " + std::string(kPaidFileName) : "") + " moved to " + plan.archive + ".");
+            if (others > 0) Say(OthersMoved(others, plan.archive) + " are there too.");
             SayAccounts(outcome);
             SayWhatIsLeft(plan.filePath);
             return kWipeDone;
@@ -285,15 +307,19 @@ int RunWiper(const os::LocalTime& now) {
     if (!SettleStoppedOperations(config.FilePath, "WIPER", true)) return kWipeNothingChanged;
     const auto files = ListRecordFiles(config.FilePath);
     if (!files) return kWipeNothingChanged;
-    WipePlan plan{config.FilePath, "", {}};
-    for (const RecordFileName& file : *files) plan.entries.push_back(file.entry);
-    Say("The item file directory " + config.FilePath + " holds " + Files(plan.entries.size()) + ".");
+    std::vector<std::string> records;
+    for (const RecordFileName& file : *files) records.push_back(file.entry);
+    WipePlan plan{config.FilePath, "", WipeEntries(config.FilePath)};
+    Say("The item file directory " + config.FilePath + " holds " + Files(records.size()) + ".");
     if (!PasswordIsRight(config)) return kWipeNothingChanged;
     plan.archive = ChooseArchiveDirectory(config.FilePath, now);
-    for (const std::string& line : StandingOfTheEvent(config.FilePath, plan.entries)) Say(line);
+    for (const std::string& line : StandingOfTheEvent(config.FilePath, records)) Say(line);
     for (const std::string& line : UnpaidOwners(config)) Say(line);
-    Say("The " + Files(plan.entries.size()) + " will be moved to " + plan.archive + ",");
+    Say("The " + Files(records.size()) + " will be moved to " + plan.archive + ",");
     Say("and ACCOUNTS.KES reset to 0 after a copy of it is kept there.");
+    if (const std::string others = OthersMoved(plan.entries.size() - records.size(), config.FilePath);
+        !others.empty())
+        Say(others + " go with them; the next event starts a fresh journal.");
     os::console::Write("Type " + std::string(kWipeWord) + " to go ahead, anything else to stop: ");
     if (os::console::ReadLine() != kWipeWord) {
         Say("Nothing changed.");

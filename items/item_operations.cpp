@@ -439,6 +439,7 @@ SaleResult SellInSession(TillSession& session, TillState& till, const TConfig& c
         return SaleResult::CannotCreateSoldFile;
     JournalEntry entry = session.Entry(JournalOperation::ItemSold, sale.ItemNumber, *target);
     entry.replaces = replaces;
+    entry.price = sale.BuyingPrice;  // the takings by hour and till are read from the journal
     if (after) {
         entry.before = LinesOf(accounts.Before());
         entry.after = LinesOf(*after);

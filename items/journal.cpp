@@ -64,9 +64,9 @@ std::optional<std::string> TakeQuoted(std::string_view line, std::size_t& at) {
 }
 
 std::optional<JournalOperation> OperationOf(std::string_view word) {
-    for (auto op :
-         {JournalOperation::NewItem, JournalOperation::ItemSold, JournalOperation::ItemReclaimed,
-          JournalOperation::EditItem, JournalOperation::ResetAccounts, JournalOperation::OwnerPaid}) {
+    for (auto op : {JournalOperation::NewItem, JournalOperation::ItemSold, JournalOperation::ItemReclaimed,
+                    JournalOperation::EditItem, JournalOperation::ResetAccounts, JournalOperation::OwnerPaid,
+                    JournalOperation::VoidSale, JournalOperation::UndoReclaim}) {
         if (OperationWord(op) == word) return op;
     }
     return std::nullopt;
@@ -99,6 +99,8 @@ std::string_view OperationWord(JournalOperation operation) {
         case JournalOperation::EditItem: return "EDIT";
         case JournalOperation::ResetAccounts: return "RESET";
         case JournalOperation::OwnerPaid: return "PAID";
+        case JournalOperation::VoidSale: return "VOID";
+        case JournalOperation::UndoReclaim: return "UNDO";
     }
     return "NEW";
 }
@@ -113,38 +115,46 @@ std::string JournalLine(const JournalEntry& entry) {
         AddField(line, "file", entry.file);
         AddField(line, "stage", entry.stage);
         if (entry.replaces) AddField(line, "replaces", "yes");
+        if (!entry.kept.empty()) AddField(line, "kept", entry.kept);
+        if (!entry.price.empty()) AddField(line, "price", entry.price);
     }
     AddAccounts(line, "before", entry.before);
     AddAccounts(line, "after", entry.after);
     return line;
 }
 
-std::optional<JournalEntry> ParseJournalLine(std::string_view line) {
-    // "S YYYY-MM-DD HH:MM:SS OP"
-    if (line.size() < 23 || !IsState(line[0]) || line[1] != ' ' || line[12] != ' ' || line[21] != ' ')
+std::optional<JournalEntry> ParseJournalLine(std::string_view line, std::string* why) {
+    const auto refuse = [why](const char* reason) -> std::optional<JournalEntry> {
+        if (why) *why = reason;
         return std::nullopt;
+    };
+    // "S YYYY-MM-DD HH:MM:SS OP"
+    if (line.empty() || !IsState(line[0])) return refuse("it does not begin with a state mark");
+    if (line.size() < 23 || line[1] != ' ' || line[12] != ' ' || line[21] != ' ')
+        return refuse("it has no date and time where they belong");
     JournalEntry entry;
     entry.state = static_cast<JournalState>(line[0]);
     entry.date = std::string(line.substr(2, 10));
     entry.time = std::string(line.substr(13, 8));
-    if (!Digits(entry.date, "9999-99-99") || !Digits(entry.time, "99:99:99")) return std::nullopt;
+    if (!Digits(entry.date, "9999-99-99") || !Digits(entry.time, "99:99:99"))
+        return refuse("its date or time is not a date or a time");
     std::size_t at = 22;
     const std::size_t wordEnd = line.find(' ', at);
     const auto operation = OperationOf(line.substr(at, wordEnd - at));
-    if (!operation) return std::nullopt;
+    if (!operation) return refuse("its operation is none this program knows");
     entry.operation = *operation;
     at = wordEnd;
     bool hasTill = false;
     while (at != std::string_view::npos && at < line.size()) {
-        if (line[at] != ' ') return std::nullopt;
+        if (line[at] != ' ') return refuse("a value is not followed by a blank");
         const std::size_t equals = line.find('=', ++at);
-        if (equals == std::string_view::npos) return std::nullopt;
+        if (equals == std::string_view::npos) return refuse("a field has no \"=\"");
         const std::string_view key = line.substr(at, equals - at);
         at = equals + 1;
         std::vector<std::string> values;
         for (;;) {
             auto value = TakeQuoted(line, at);
-            if (!value) return std::nullopt;
+            if (!value) return refuse("a value is not quoted whole");
             values.push_back(std::move(*value));
             if (at < line.size() && line[at] == ',') {
                 ++at;
@@ -153,11 +163,11 @@ std::optional<JournalEntry> ParseJournalLine(std::string_view line) {
             break;
         }
         if (key == "before" || key == "after") {
-            if (values.size() != 2) return std::nullopt;
+            if (values.size() != 2) return refuse("the accounts before or after are not two values");
             (key == "before" ? entry.before : entry.after) = AccountsLines{values[0], values[1]};
             continue;
         }
-        if (values.size() != 1) return std::nullopt;
+        if (values.size() != 1) return refuse("a field holds more than one value");
         if (key == "till") {
             entry.till = values[0];
             hasTill = true;
@@ -169,11 +179,21 @@ std::optional<JournalEntry> ParseJournalLine(std::string_view line) {
             entry.stage = values[0];
         } else if (key == "replaces") {
             entry.replaces = values[0] == "yes";
+        } else if (key == "kept") {
+            entry.kept = values[0];
+        } else if (key == "price") {
+            entry.price = values[0];
         }
         // Keys of later versions are passed over.
     }
-    if (!hasTill || entry.before.has_value() != entry.after.has_value()) return std::nullopt;
-    if (entry.operation != JournalOperation::ResetAccounts && entry.file.empty()) return std::nullopt;
+    if (!hasTill) return refuse("it names no till");
+    if (entry.before.has_value() != entry.after.has_value())
+        return refuse("it has the accounts before without those after, or after without before");
+    if (entry.operation != JournalOperation::ResetAccounts && entry.file.empty())
+        return refuse("it names no record file");
+    if ((entry.operation == JournalOperation::VoidSale || entry.operation == JournalOperation::UndoReclaim) &&
+        entry.kept.empty())
+        return refuse("it does not say where the record file is kept");
     return entry;
 }
 
@@ -186,17 +206,20 @@ JournalLines ParseJournal(std::string_view bytes, std::int64_t offset, int first
         const std::size_t end = bytes.find(kLineEnd, at);
         if (end == std::string_view::npos) break;
         const int number = ++lines.lastLine;
-        auto entry = ParseJournalLine(bytes.substr(at, end - at));
+        std::string why;
+        auto entry = ParseJournalLine(bytes.substr(at, end - at), &why);
         if (entry) {
             entry->offset = offset + static_cast<std::int64_t>(at);
             entry->lineNumber = number;
             lines.entries.push_back(std::move(*entry));
         } else {
             lines.unreadable.push_back(number);
+            lines.why.push_back(std::move(why));
         }
         at = end + kLineEnd.size();
         lines.end = offset + static_cast<std::int64_t>(at);
     }
+    lines.cutOff = at < bytes.size();
     return lines;
 }
 

@@ -9,11 +9,13 @@
 //
 // A line:
 //   S YYYY-MM-DD HH:MM:SS OP key="value" key="value","value" ...
-// S is the state (JournalState), OP one of NEW SOLD RECLAIM EDIT RESET PAID; values are quoted, a
-// quote inside doubled. Keys: till (who), item (the number as typed), file (the record file
-// written), stage (the finished copy waiting under a till's own name), replaces (yes: the file
-// was there and is written over), before and after (the two lines of ACCOUNTS.KES, when the
-// operation changes them). A line this program cannot read is named, never skipped in silence.
+// S is the state (JournalState), OP one of NEW SOLD RECLAIM EDIT RESET PAID VOID UNDO; values are
+// quoted, a quote inside doubled. Keys: till (who), item (the number as typed), file (the record
+// file written, or for VOID and UNDO the one taken off the register), stage (the finished copy
+// waiting under a till's own name), replaces (yes: the file was there and is written over),
+// kept (VOID, UNDO: the name the file is kept under), price (SOLD, VOID: the price paid as
+// typed), before and after (the two lines of ACCOUNTS.KES, when the operation changes them). A
+// line this program cannot read is named, never skipped in silence.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -31,7 +33,9 @@ enum class JournalOperation : std::uint8_t {
     ItemReclaimed,
     EditItem,
     ResetAccounts,
-    OwnerPaid,  // PAID.KES rewritten: an owner marked paid at the desk, or that mark taken back
+    OwnerPaid,    // PAID.KES rewritten: an owner marked paid at the desk, or that mark taken back
+    VoidSale,     // a sale taken back: its sold file kept under another name, its commission off
+    UndoReclaim,  // a reclaim taken back: its reclaim file kept under another name
 };
 
 enum class JournalState : char {
@@ -59,6 +63,8 @@ struct JournalEntry {
     std::string file;   // the record file name ("SOLD7.INF"); empty for a reset
     std::string stage;  // the staged copy's name in the item directory
     bool replaces = false;
+    std::string kept;                     // VOID, UNDO: the name the record file is kept under ("VOID7.1")
+    std::string price;                    // SOLD, VOID: the price paid as typed; empty when not known
     std::optional<AccountsLines> before;  // ACCOUNTS.KES before and after, when it changes
     std::optional<AccountsLines> after;
     std::int64_t offset = -1;  // where the line begins in the file
@@ -68,14 +74,16 @@ struct JournalEntry {
 std::string_view OperationWord(JournalOperation operation);
 // The line without its CR LF.
 std::string JournalLine(const JournalEntry& entry);
-// nullopt for a line that does not have the form above.
-std::optional<JournalEntry> ParseJournalLine(std::string_view line);
+// nullopt for a line that does not have the form above; `why` then says what is wrong with it.
+std::optional<JournalEntry> ParseJournalLine(std::string_view line, std::string* why = nullptr);
 
 struct JournalLines {
     std::vector<JournalEntry> entries;
-    std::vector<int> unreadable;  // line numbers of lines that could not be read
-    std::int64_t end = 0;         // the offset after the last whole line
-    int lastLine = 0;             // the number of the last whole line
+    std::vector<int> unreadable;   // line numbers of lines that could not be read
+    std::vector<std::string> why;  // for each of them, what is wrong with it
+    bool cutOff = false;           // bytes after the last CR LF: a line a stop cut short
+    std::int64_t end = 0;          // the offset after the last whole line
+    int lastLine = 0;              // the number of the last whole line
 };
 // The whole lines of `bytes`, which begin at `offset` of the file with line `firstLine`. A
 // piece after the last CR LF is not a line (it is cut off when the file is next written).

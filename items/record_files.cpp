@@ -73,6 +73,19 @@ std::optional<std::vector<RecordFileName>> ListRecordFiles(std::string_view file
     return found;
 }
 
+std::vector<std::string> ListKeptFiles(std::string_view filePath) {
+    std::vector<std::string> found;
+    const auto entries = os::ReadEntryNames(filePath);
+    if (!entries) return found;
+    for (const std::string& entry : *entries) {
+        const auto cp437 = os::Utf8ToCp437(entry);
+        if (cp437 && IsKeptFileName(*cp437) && !os::IsDirectory(std::string(filePath) + "\\" + *cp437))
+            found.push_back(entry);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 std::optional<std::vector<std::string>> RecordNumbers(std::string_view filePath) {
     const auto files = ListRecordFiles(filePath);
     if (!files) return std::nullopt;
@@ -86,4 +99,30 @@ std::optional<std::vector<std::string>> RecordNumbers(std::string_view filePath)
         return a.size() != b.size() ? a.size() < b.size() : a < b;
     });
     return numbers;
+}
+
+namespace {
+
+std::string UpperText(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = UpperAscii(c);
+    return out;
+}
+
+}  // namespace
+
+bool IsKeptFileName(std::string_view name) {
+    const std::string upper = UpperText(name);
+    for (std::string_view prefix : {kVoidedPrefix, kUndonePrefix}) {
+        if (upper.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::size_t dot = upper.rfind('.');
+        if (dot == std::string::npos || dot <= prefix.size() || dot - prefix.size() > kItemNumberLength)
+            continue;
+        const std::string copy = upper.substr(dot + 1);
+        if (copy.empty() || copy.size() > 3 || copy[0] == '0') continue;
+        bool digits = true;
+        for (char c : copy) digits = digits && c >= '0' && c <= '9';
+        if (digits) return true;
+    }
+    return false;
 }

@@ -33,6 +33,20 @@ bool IsPlainNumber(std::string_view text);
 // read (it does not exist, or is no directory).
 std::optional<std::vector<RecordFileName>> ListRecordFiles(std::string_view filePath);
 
+// The files kept by the corrections (items/corrections.h): a voided sale file as "VOID" + number
+// + "." + k, an undone reclaim file as "UNREC" + number + "." + k, k the first of 1 .. 999 free
+// in the directory ("VOID7.1", "UNREC7.2"). Neither begins like a record file nor ends in ".INF".
+inline constexpr std::string_view kVoidedPrefix = "VOID";
+inline constexpr std::string_view kUndonePrefix = "UNREC";
+inline constexpr int kMostKeptCopies = 999;
+// True for a name of that form, letter case ignored: the programs that take the register as a
+// whole (WIPER's plan, LEDGR's own files) count it as one of the register's.
+bool IsKeptFileName(std::string_view name);
+
+// Every entry of the item file directory that keeps a voided sale or an undone reclaim file
+// (items/corrections.h), directories excepted, sorted by name; empty when it cannot be read.
+std::vector<std::string> ListKeptFiles(std::string_view filePath);
+
 // The item numbers (plain decimal) that have a record file in the directory, in increasing
 // order; nullopt when the directory cannot be read.
 std::optional<std::vector<std::string>> RecordNumbers(std::string_view filePath);

@@ -64,9 +64,27 @@ bool CopyThroughWriter(const std::string& stage, const std::string& target) {
     return true;
 }
 
+// A void or an undo moves the record file to the name it is kept under: a hard link, then the
+// old name removed. It is finished once the kept name is there and the old one gone (the old
+// name is removed when both are the one file); while the old name alone is there it never began.
+bool SettleKeptFile(const JournalEntry& entry, std::string_view filePath) {
+    const std::string from = InDirectory(filePath, entry.file);
+    const std::string kept = InDirectory(filePath, entry.kept);
+    if (!PlainFile(kept)) return false;
+    if (!os::EntryExists(from)) return true;
+    if (!os::SameFileOnDisk(os::HostPath(from), os::HostPath(kept))) return false;
+    Remove(from);
+    return true;
+}
+
+bool TakesFileOff(const JournalEntry& entry) {
+    return entry.operation == JournalOperation::VoidSale || entry.operation == JournalOperation::UndoReclaim;
+}
+
 // The record file of a stopped operation: put in place from its staged copy (true), or, where
 // that cannot be, the copy dropped (false).
 bool SettleRecordFile(const JournalEntry& entry, std::string_view filePath) {
+    if (TakesFileOff(entry)) return SettleKeptFile(entry, filePath);
     const std::string stage = InDirectory(filePath, entry.stage);
     const std::string target = InDirectory(filePath, entry.file);
     if (!PlainFile(stage)) return PlainFile(target);  // put in place before the stop, or never staged
@@ -139,7 +157,15 @@ void NoteWriter(TillDirectory& directory, const JournalEntry& entry) {
     switch (entry.state) {
         case JournalState::Done:
         case JournalState::Finished:
-        case JournalState::FilesFinished: directory.writers[RecordKey(entry.file)] = entry.till; break;
+        case JournalState::FilesFinished:
+            // A file taken off the register is nobody's: the next one of its name is its writer's.
+            if (TakesFileOff(entry)) {
+                directory.writers.erase(RecordKey(entry.file));
+                directory.seen.erase(RecordKey(entry.file));
+            } else {
+                directory.writers[RecordKey(entry.file)] = entry.till;
+            }
+            break;
         default: break;
     }
     if (entry.operation == JournalOperation::NewItem && entry.state != JournalState::Undone &&
@@ -256,7 +282,7 @@ void TillSession::Done(JournalEntry& entry) {
     journal_.Mark(entry, JournalState::Done);
     TillDirectory& directory = till_.Directory(filePath_);
     NoteWriter(directory, entry);
-    if (!entry.file.empty()) {
+    if (!entry.file.empty() && !TakesFileOff(entry)) {
         const std::string key = RecordKey(entry.file);
         if (const auto identity = os::IdentityOf(InDirectory(filePath_, entry.file)))
             directory.seen[key] = *identity;
@@ -308,6 +334,13 @@ std::string StoppedOperationText(const JournalEntry& entry, bool finished, bool 
             break;
         case JournalOperation::EditItem:
             text = Subject(entry) + " was edited" + when + "the change is " + kept;
+            break;
+        case JournalOperation::VoidSale:
+            text = "The sale of item " + entry.item + " was voided" + when +
+                   (entry.before ? "the void and its commission are " : "the void is ") + kept;
+            break;
+        case JournalOperation::UndoReclaim:
+            text = "The reclaim of item " + entry.item + " was undone" + when + "the undo is " + kept;
             break;
         case JournalOperation::ResetAccounts:
             text = std::string("The accounts were reset") + when +

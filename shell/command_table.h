@@ -31,6 +31,8 @@ enum : std::uint16_t {
     cmColours = 115,
     cmPrinterConnection = 116,
     cmSalesDesk = 117,
+    cmVoidSale = 118,
+    cmUndoReclaim = 119,
     cmOwnerIntake = 120,
     cmOwnerStatement = 121,
     cmExit = 301,

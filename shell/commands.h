@@ -56,6 +56,10 @@ void EditOrCheckItem(TCommandHost& host, TRallyState& state);
 void ShowSale(TCommandHost& host, TRallyState& state, std::string_view itemNumber);
 void ChangePassword(TCommandHost& host, TSettings& settings);
 
+// The corrections under the password (correction_commands.cpp): a sale voided, a reclaim undone.
+void VoidSale(TCommandHost& host, TRallyState& state);
+void UndoReclaim(TCommandHost& host, TRallyState& state);
+
 // The item list windows, the Window menu's arrangements and the accounts (list_commands.cpp).
 void OpenItemListWindow(TCommandHost& host, TRallyState& state);
 void TileWindows(TCommandHost& host);

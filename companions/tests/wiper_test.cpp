@@ -7,10 +7,13 @@
 #endif
 
 #include "companions/ledger.h"
-#include "items/record_files.h"
 #include "companions/tests/companions_fixture.h"
 #include "companions/wiper.h"
+#include "items/corrections.h"
+#include "items/item_operations.h"
+#include "items/record_files.h"
 #include "items/till_presence.h"
+#include "items/till_state.h"
 #ifndef _WIN32
 #include "platform/os/tests/other_process.h"
 #endif
@@ -400,6 +403,64 @@ TEST_F(WiperTest, TheItemPathOfADriveAloneReadsWithOneColon) {
     EXPECT_EQ(screen_.find("::"), std::string::npos) << screen_;
 }
 
+// A session with a void and an undo: the journal and the kept files go into the archive with the
+// records, the next event starts a fresh journal, and the archived event still checks whole.
+TEST_F(WiperTest, TheJournalAndTheKeptFilesAreArchivedAndTheNextEventStartsAFreshJournal) {
+    WriteConfig();
+    WriteAccounts("0", "0");
+    TillState till = CompanionTill("KESBO");
+    TConfig config;
+    ASSERT_TRUE(ReadConfigFile(config));
+    ItemRecord record;
+    record.OwnerName = "John Smith";
+    for (std::int16_t n = 1; n <= 2; ++n)
+        ASSERT_EQ(RegisterAtTill(till, config, n, record).result, RegisterResult::Registered);
+    ASSERT_EQ(SellAtTill(till, config, SaleRecord{"1", "A Buyer", "", "", "25"}), SaleResult::Recorded);
+    SaleToVoid sale;
+    ASSERT_EQ(FindSaleToVoid(till, config, "1", sale), CorrectionResult::Done);
+    ASSERT_EQ(VoidSaleAtTill(till, config, sale), CorrectionResult::Done);
+    ASSERT_EQ(ReclaimAtTill(till, config, "2"), ReclaimResult::Reclaimed);
+    ReclaimToUndo reclaim;
+    ASSERT_EQ(FindReclaimToUndo(config, "2", reclaim), CorrectionResult::Done);
+    ASSERT_EQ(UndoReclaimAtTill(till, config, reclaim), CorrectionResult::Done);
+    const std::string journal = ReadBytes(Data() / "JOURNAL.KES");
+    const std::string voided = ReadBytes(Data() / "VOID1.1");
+
+    ASSERT_EQ(Wipe("SECRET\nWIPE\n"), companions::kWipeDone) << screen_;
+    EXPECT_NE(
+        screen_.find("JOURNAL.KES and 2 files kept by corrections go with them; the next event starts a "
+                     "fresh journal.\r\n"),
+        std::string::npos)
+        << screen_;
+    EXPECT_NE(screen_.find("2 record files moved to C:\\DATA\\" + kArchive +
+                           ".\r\nJOURNAL.KES and 2 files kept by corrections are there too.\r\n"),
+              std::string::npos)
+        << screen_;
+    const fs::path archive = Data() / kArchive;
+    EXPECT_EQ(ReadBytes(archive / "JOURNAL.KES"), journal);
+    EXPECT_EQ(ReadBytes(archive / "VOID1.1"), voided);
+    EXPECT_TRUE(fs::exists(archive / "UNREC2.1"));
+    EXPECT_FALSE(fs::exists(Data() / "JOURNAL.KES"));
+    EXPECT_FALSE(fs::exists(Data() / "VOID1.1"));
+    EXPECT_FALSE(fs::exists(Data() / "UNREC2.1"));
+
+    // The archived event's journal agrees with its kept accounts.
+    screen_.clear();
+    companions::LedgerOptions archived;
+    archived.archive = "C:\\DATA\\" + kArchive;
+    ASSERT_EQ(companions::RunLedger(archived), companions::kLedgerDone) << screen_;
+    EXPECT_NE(screen_.find("The journal and the accounts agree."), std::string::npos) << screen_;
+
+    // The next event: a fresh journal from its first line, which agrees with the reset accounts.
+    TillState next = CompanionTill("KESBO");
+    ASSERT_TRUE(ReadConfigFile(config));
+    ASSERT_EQ(RegisterAtTill(next, config, 1, record).result, RegisterResult::Registered);
+    EXPECT_EQ(DosLines(ReadBytes(Data() / "JOURNAL.KES")).size(), 1u);
+    screen_.clear();
+    ASSERT_EQ(companions::RunLedger(companions::LedgerOptions{}), companions::kLedgerDone) << screen_;
+    EXPECT_NE(screen_.find("The journal and the accounts agree."), std::string::npos) << screen_;
+}
+
 // ---- A wipe that was stopped half-way -------------------------------------------------------
 // The disk as a stopped wipe leaves it: the archive with the journal of the plan, the first
 // files of the plan moved into it, and the accounts as far as they got.
@@ -471,6 +532,26 @@ TEST_F(WiperStoppedTest, UndoingPutsEveryFileAndTheAccountsBack) {
                   std::string::npos)
             << screen_;
         EXPECT_EQ(Snapshot(root_), before_) << "the archive directory goes too";
+        fs::remove_all(Data());
+        fs::create_directories(Data());
+        plan_.clear();
+    }
+}
+
+TEST_F(WiperStoppedTest, TheJournalInThePlanIsFinishedIntoTheArchiveOrUndoneBack) {
+    for (const char* answer : {"FINISH", "UNDO"}) {
+        WriteBytes(Data() / "JOURNAL.KES", "the journal of the event\r\n");
+        WriteBytes(Data() / "VOID1.1", "a voided sale\r\n");
+        Stop(0, Accounts::NotKept);
+        plan_ = companions::WipeEntries("C:\\DATA");
+        ASSERT_EQ(plan_.back(), "JOURNAL.KES");
+        fs::remove(Archive() / "WIPER.JNL");
+        int error = 0;
+        ASSERT_TRUE(companions::WriteJournal("C:\\DATA\\" + kArchive, plan_, error));
+        for (std::size_t i = 0; i < 3; ++i) fs::rename(Data() / plan_[i], Archive() / plan_[i]);
+        screen_.clear();
+        ASSERT_EQ(Wipe(std::string("SECRET\n") + answer + "\n"), companions::kWipeDone) << screen_;
+        ExpectAllIn(std::string(answer) == "FINISH" ? Archive() : Data());
         fs::remove_all(Data());
         fs::create_directories(Data());
         plan_.clear();

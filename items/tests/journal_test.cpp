@@ -96,6 +96,54 @@ TEST(ParseJournal, NamesWhatItCannotReadAndLeavesAPieceWithoutItsLineEnd) {
     EXPECT_EQ(lines.unreadable, std::vector<int>{2});
     EXPECT_EQ(lines.end, static_cast<std::int64_t>(2 * good.size() + 9));
     EXPECT_EQ(lines.lastLine, 3);
+    EXPECT_EQ(lines.why, std::vector<std::string>{"it does not begin with a state mark"});
+    EXPECT_TRUE(lines.cutOff);
+    EXPECT_FALSE(ParseJournal(good).cutOff);
+}
+
+TEST(JournalLine, AVoidAndAnUndoReadBackWithTheNameTheFileIsKeptUnder) {
+    for (auto op : {JournalOperation::VoidSale, JournalOperation::UndoReclaim}) {
+        JournalEntry entry = Sale();
+        entry.operation = op;
+        entry.stage.clear();
+        entry.kept = "VOID7.1";
+        entry.price = "12.50";
+        const std::string line = JournalLine(entry);
+        const auto back = ParseJournalLine(line);
+        ASSERT_TRUE(back) << line;
+        EXPECT_EQ(back->operation, op);
+        EXPECT_EQ(back->kept, "VOID7.1");
+        EXPECT_EQ(back->price, "12.50");
+        EXPECT_EQ(back->before, entry.before);
+        entry.kept.clear();
+        std::string why;
+        EXPECT_FALSE(ParseJournalLine(JournalLine(entry), &why));
+        EXPECT_EQ(why, "it does not say where the record file is kept");
+    }
+}
+
+// Each line that cannot be read is named with what is wrong with it.
+TEST(JournalLine, SaysWhyALineCannotBeRead) {
+    const struct {
+        const char* line;
+        const char* why;
+    } cases[] = {
+        {"", "it does not begin with a state mark"},
+        {"+ 2024-03-09", "it has no date and time where they belong"},
+        {"+ 2024-03-xx 14:05:00 SOLD till=\"a\" file=\"X\"", "its date or time is not a date or a time"},
+        {"+ 2024-03-09 14:05:00 SELL till=\"a\" file=\"X\"", "its operation is none this program knows"},
+        {"+ 2024-03-09 14:05:00 SOLD till=\"a file=\"X\"", "a value is not followed by a blank"},
+        {"+ 2024-03-09 14:05:00 SOLD till=a", "a value is not quoted whole"},
+        {"+ 2024-03-09 14:05:00 SOLD item=\"1\" file=\"X\"", "it names no till"},
+        {"+ 2024-03-09 14:05:00 SOLD till=\"a\"", "it names no record file"},
+        {"+ 2024-03-09 14:05:00 SOLD till=\"a\" file=\"X\" before=\"0\",\"0\"",
+         "it has the accounts before without those after, or after without before"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_FALSE(ParseJournalLine(c.line, &why)) << c.line;
+        EXPECT_EQ(why, c.why) << c.line;
+    }
 }
 
 class JournalFileTest : public testing::Test {

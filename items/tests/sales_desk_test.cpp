@@ -226,7 +226,8 @@ TEST_F(Desk, PayRecordsEveryLineExactlyAsItemSoldWould) {
     ASSERT_EQ(journal->entries.size(), 3u);
     EXPECT_EQ(JournalLine(journal->entries[0]),
               "+ 2024-03-09 14:05:00 SOLD till=\"stall-pc:/stall#1\" item=\"1\" file=\"SOLD1.INF\" stage=\"" +
-                  journal->entries[0].stage + "\" before=\"0\",\"0\" after=\" 2.0000000000E+00\",\"0\"");
+                  journal->entries[0].stage +
+                  "\" price=\"20\" before=\"0\",\"0\" after=\" 2.0000000000E+00\",\"0\"");
     EXPECT_FALSE(journal->entries[1].before);  // at the break: no commission, accounts untouched
     EXPECT_EQ(journal->entries[2].after->commissions, " 3.0010000000E+00");
     // The note of the Pay is gone once it is over.

@@ -39,6 +39,8 @@ const Entry kEntries[] = {
     {"~I~tems", "~L~ist All Items", "Alt-L", 0x2600, 109},
     {"~I~tems", "~O~wner Intake", "Alt-F7", 0x6E00, 120},
     {"~I~tems", "Owner Sta~t~ement", "Alt-F8", 0x6F00, 121},
+    {"~I~tems", "~V~oid Sale", "", 0, 118},
+    {"~I~tems", "~U~ndo Reclaim", "", 0, 119},
     {"~I~tems", "E~x~it", "Alt-X", 0x2D00, 301},
     {"~C~onfigure", "~K~ESBO", "Alt-F", 0x2100, 105},
     {"~C~onfigure", "~P~assword", "Alt-P", 0x1900, 106},
@@ -76,10 +78,10 @@ TEST(ShellMenus, TheTreeHoldsEveryEntryInOrder) {
         EXPECT_EQ(found[i].key, kEntries[i].key);
         EXPECT_EQ(found[i].command, kEntries[i].command);
     }
-    // The separator stands between Owner Statement and Exit, and nowhere else.
+    // The separator stands between Undo Reclaim and Exit, and nowhere else.
     const std::vector<tv::TMenuItem>& items = tree[1].children;
-    ASSERT_EQ(items.size(), 11u);
-    EXPECT_TRUE(items[9].isSeparator);
+    ASSERT_EQ(items.size(), 13u);
+    EXPECT_TRUE(items[11].isSeparator);
 }
 
 TEST(ShellMenus, AKeyIssuesTheFirstEntryInTreeOrderThatCarriesIt) {

@@ -110,6 +110,12 @@ TEST(CompanionsE2E, AWipeArchivesTheEventAndTheNextItemIsNumberOne) {
     shell_e2e::KesboRun kesbo;  // drive C is the directory it starts in
     const e2e::TempDir& dir = kesbo.dir;
     WriteRally(dir);
+    // The event's journal and a sale file kept by Void Sale go into the archive with the records.
+    const std::string journal =
+        "+ 2024-06-01 10:00:00 SOLD till=\"pc:/stall#1\" item=\"1\" file=\"SOLD1.INF\" stage=\"TILL0001.TMP\"\r\n";
+    e2e::WriteBytes(dir.file("DATA/JOURNAL.KES"), journal);
+    e2e::WriteBytes(dir.file("DATA/VOID2.1"),
+                    Dos({"Bring and Buy at Dayton", "ITEM NUMBER2", "B", "T", "A", "9"}));
     {
         e2e::TmuxSession tmux;
         ASSERT_TRUE(tmux.start("exec '" + kWiper + "'", dir.path(), DriveC(dir)));
@@ -119,6 +125,9 @@ TEST(CompanionsE2E, AWipeArchivesTheEventAndTheNextItemIsNumberOne) {
         EXPECT_EQ(tmux.screen().find("secret"), std::string::npos) << tmux.screen();
         ASSERT_TRUE(tmux.sendKeys("Enter"));
         ASSERT_TRUE(tmux.waitForText("Type WIPE to go ahead, anything else to stop:"));
+        EXPECT_NE(tmux.screen().find("JOURNAL.KES and 1 file kept by a correction go with them"),
+                  std::string::npos)
+            << tmux.screen();
         ASSERT_TRUE(tmux.sendText("WIPE"));
         ASSERT_TRUE(tmux.sendKeys("Enter"));
         ASSERT_TRUE(tmux.waitForText("The next item registered gets number 1."));
@@ -132,6 +141,10 @@ TEST(CompanionsE2E, AWipeArchivesTheEventAndTheNextItemIsNumberOne) {
     EXPECT_EQ(e2e::ReadFileBytes(archive + "/ACCOUNTS.KES"), Dos({" 5.0000000000E+00", " 2.0000000000E+00"}));
     EXPECT_TRUE(fs::exists(archive + "/SOLD1.INF"));
     EXPECT_TRUE(fs::exists(archive + "/REC3.INF"));
+    EXPECT_EQ(e2e::ReadFileBytes(archive + "/JOURNAL.KES"), journal);
+    EXPECT_TRUE(fs::exists(archive + "/VOID2.1"));
+    EXPECT_FALSE(fs::exists(dir.file("DATA/JOURNAL.KES")));
+    EXPECT_FALSE(fs::exists(dir.file("DATA/VOID2.1")));
     EXPECT_TRUE(fs::exists(dir.file("DATA/FEEDBACK.FRM")));
     EXPECT_EQ(e2e::ReadFileBytes(dir.file("ACCOUNTS.KES")), "0\r\n0\r\n");
 

@@ -60,6 +60,11 @@ std::map<std::string, std::string> WriteRally(const std::string& root) {
             records["SOLD" + number + ".INF"] = Dos({"h", "ITEM NUMBER" + number, "B", "T", "A", number});
         if (n > 60 && n <= 100) records["REC" + number + ".INF"] = Dos({"Reclaimed at " + number});
     }
+    // The journal of the event and a file kept by a void go with the records, whole at every stop.
+    records["JOURNAL.KES"] =
+        "+ 2024-06-01 10:00:00 NEW till=\"pc:/stall#1\" item=\"1\" file=\"ITEM1.INF\" "
+        "stage=\"TILL0001.TMP\"\r\n";
+    records["VOID61.1"] = Dos({"h", "ITEM NUMBER61", "B", "T", "A", "61"});
     for (const auto& [name, bytes] : records) e2e::WriteBytes(root + "/DATA/" + name, bytes);
     return records;
 }

@@ -135,6 +135,16 @@ public:
         WaitFor(" Reclaim Item ");
         Text(number);
     }
+    // Void Sale or Undo Reclaim with the password, as far as its confirmation (answered "y").
+    void OpenCorrection(const std::string& letter, const std::string& number, const std::string& question) {
+        Keys("M-i");
+        WaitFor("Undo Reclaim");
+        Keys(letter);
+        WaitFor(letter == "v" ? " Void Sale " : " Undo Reclaim ");
+        Fields({number, "secret"});
+        Keys("Enter");
+        WaitFor(question);
+    }
     // Edit Item with the password, as far as the " Item Info " dialog with a new owner typed.
     void OpenEdit(const std::string& number, const std::string& owner) {
         Keys("M-F4");
@@ -293,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Installations, TillsJournalE2E, testing::Values(true, f
 
 // ---- Killed in the middle ---------------------------------------------------------------------
 
-enum class Operation { NewItem, ItemSold, ItemReclaimed, EditItem, ResetAccounts };
+enum class Operation { NewItem, ItemSold, ItemReclaimed, EditItem, ResetAccounts, VoidSale, UndoReclaim };
 
 const char* NameOf(Operation op) {
     switch (op) {
@@ -302,6 +312,8 @@ const char* NameOf(Operation op) {
         case Operation::ItemReclaimed: return "ItemReclaimed";
         case Operation::EditItem: return "EditItem";
         case Operation::ResetAccounts: return "ResetAccounts";
+        case Operation::VoidSale: return "VoidSale";
+        case Operation::UndoReclaim: return "UndoReclaim";
     }
     return "";
 }
@@ -310,7 +322,9 @@ constexpr int kRounds = 20;
 constexpr int kItemsAtStart = kRounds;
 // An operation changes files in about a dozen steps (New Item, a sale), or half as many (a reclaim,
 // an edit, a reset); a higher count lets it end by itself.
-int MostSteps(Operation op) { return op == Operation::NewItem || op == Operation::ItemSold ? 16 : 10; }
+int MostSteps(Operation op) {
+    return op == Operation::NewItem || op == Operation::ItemSold || op == Operation::VoidSale ? 16 : 10;
+}
 constexpr int kMostRestartSteps = 6;
 
 long Pence(const std::string& text) { return text.empty() ? 0 : std::lround(std::stod(text) * 100); }
@@ -334,6 +348,10 @@ std::string FieldOf(const std::string& line, const std::string& key) {
 // What the operator must have been told of a line settled after a stop.
 std::string ToldText(const std::string& line) {
     const std::string item = "Item " + FieldOf(line, "item");
+    if (line.find(" VOID ") != std::string::npos)
+        return "The sale of item " + FieldOf(line, "item") + " was voided when the program stopped";
+    if (line.find(" UNDO ") != std::string::npos)
+        return "The reclaim of item " + FieldOf(line, "item") + " was undone when the program stopped";
     if (line.find(" NEW ") != std::string::npos) return item + " was registered when the program stopped";
     if (line.find(" SOLD ") != std::string::npos) return item + " was sold when the program stopped";
     if (line.find(" RECLAIM ") != std::string::npos) return item + " was reclaimed when the program stopped";
@@ -403,11 +421,16 @@ TEST_P(TillKillE2E, EveryOperationIsWholeAfterAKillAndAKilledRestart) {
 
         const std::string number = std::to_string(round);
         const std::string owner = "Owner " + number + " typed";
-        if (op == Operation::ResetAccounts) {
-            // Something to reset: a sale of the round's item first, whole.
+        if (op == Operation::ResetAccounts || op == Operation::VoidSale) {
+            // Something to reset or void: a sale of the round's item first, whole.
             till.OpenSale(number, "Buyer " + number);
             till.Keys("Enter");
             till.WaitGone(" Sold Item ");
+        }
+        if (op == Operation::UndoReclaim) {
+            till.OpenReclaim(number);
+            till.Keys("Enter");
+            till.WaitGone(" Reclaim Item ");
         }
         switch (op) {
             case Operation::NewItem:
@@ -423,6 +446,8 @@ TEST_P(TillKillE2E, EveryOperationIsWholeAfterAKillAndAKilledRestart) {
                 till.WaitFor(" Reset Accounts ");
                 till.Fields({"secret"});
                 break;
+            case Operation::VoidSale: till.OpenCorrection("v", number, "Void this sale"); break;
+            case Operation::UndoReclaim: till.OpenCorrection("u", number, "Undo this reclaim"); break;
         }
         const std::size_t linesBefore = JournalLines(dir).size();
         const auto lineDone = [&] {
@@ -430,7 +455,7 @@ TEST_P(TillKillE2E, EveryOperationIsWholeAfterAKillAndAKilledRestart) {
             return now.size() > linesBefore && now.back()[0] == '+';
         };
         till.Arm();
-        till.Keys("Enter");
+        till.Keys(op == Operation::VoidSale || op == Operation::UndoReclaim ? "y" : "Enter");
         // Killed at its step, or, when the operation ended first (its line done), at once.
         if (till.KilledAtStep(lineDone)) {
             till.Ended();
@@ -493,6 +518,22 @@ TEST_P(TillKillE2E, EveryOperationIsWholeAfterAKillAndAKilledRestart) {
         if (!reclaim.empty()) {
             EXPECT_EQ(reclaim[0].rfind("Reclaimed at ", 0), 0u);
         }
+        // A sale voided, or a reclaim undone, is kept whole under its own name, and only then.
+        const auto voided = CrLfLines(reg.Item("VOID" + std::to_string(n) + ".1"));
+        const auto undone = CrLfLines(reg.Item("UNREC" + std::to_string(n) + ".1"));
+        if (op == Operation::VoidSale && n <= kRounds) {
+            EXPECT_NE(sold.empty(), voided.empty()) << n;
+            if (!voided.empty()) {
+                EXPECT_EQ(voided.size() == 6u ? voided[2] : "", "Buyer " + std::to_string(n));
+            }
+        } else if (op == Operation::UndoReclaim && n <= kRounds) {
+            EXPECT_NE(reclaim.empty(), undone.empty()) << n;
+            if (!undone.empty()) {
+                EXPECT_EQ(undone[0].rfind("Reclaimed at ", 0), 0u);
+            }
+        } else {
+            EXPECT_TRUE(voided.empty() && undone.empty()) << n;
+        }
     }
     const auto [commissionsBooked, chargesBooked] = Accounts(dir + "/ACCOUNTS.KES");
     if (op == Operation::ResetAccounts) {
@@ -534,6 +575,10 @@ TEST_P(TillKillE2E, EveryOperationIsWholeAfterAKillAndAKilledRestart) {
 INSTANTIATE_TEST_SUITE_P(Operations, TillKillE2E,
                          testing::Values(Operation::NewItem, Operation::ItemSold, Operation::ItemReclaimed,
                                          Operation::EditItem, Operation::ResetAccounts),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
+// The corrections, killed in the same way (slow, as every case of this suite).
+INSTANTIATE_TEST_SUITE_P(Corrections, TillKillE2E,
+                         testing::Values(Operation::VoidSale, Operation::UndoReclaim),
                          [](const auto& info) { return std::string(NameOf(info.param)); });
 
 }  // namespace
