@@ -11,13 +11,6 @@
 
 namespace {
 
-std::string InDirectory(std::string_view filePath, std::string_view name) {
-    std::string path(filePath);
-    path += '\\';
-    path += name;
-    return path;
-}
-
 std::string Upper(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -140,8 +133,8 @@ std::optional<std::string> CommissionsWithout(const SaleToVoid& seen, const std:
 // Gives the record file its kept name in one step (a hard link, then the old name removed), in
 // the journal as `operation`, with the accounts change `accounts` (prepared) when there is one.
 CorrectionResult TakeOff(TillSession& session, JournalEntry& entry, AccountsChange* accounts) {
-    const std::string from = InDirectory(session.FilePath(), entry.file);
-    const std::string kept = InDirectory(session.FilePath(), entry.kept);
+    const std::string from = InItemDirectory(session.FilePath(), entry.file);
+    const std::string kept = InItemDirectory(session.FilePath(), entry.kept);
     session.Begin(entry);
     int error = 0;
     if (os::PlaceNewFile(from, kept, error) != os::PlaceResult::Placed) {
@@ -163,7 +156,7 @@ std::optional<std::string> FreeKeptName(std::string_view filePath, JournalOperat
     for (int copy = 1; copy <= kMostKeptCopies; ++copy) {
         const std::string name =
             std::string(PrefixOf(operation)) + std::string(number) + "." + std::to_string(copy);
-        if (!os::EntryExists(InDirectory(filePath, name))) return Upper(name);
+        if (!os::EntryExists(InItemDirectory(filePath, name))) return Upper(name);
     }
     return std::nullopt;
 }

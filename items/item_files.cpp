@@ -46,6 +46,13 @@ std::string Heading(std::string_view lead, std::string_view text) {
 
 }  // namespace
 
+std::string InItemDirectory(std::string_view filePath, std::string_view name) {
+    std::string path(filePath);
+    path += '\\';
+    path += name;
+    return path;
+}
+
 std::optional<std::string> ItemFileName(std::string_view filePath, ItemFileKind kind,
                                         std::string_view number) {
     for (char c : number) {

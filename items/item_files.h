@@ -57,6 +57,10 @@ struct SaleRecord {
 
 enum class ItemFileKind { Item, Sold, Reclaim };
 
+// A file of the item file directory by its name (one the program names itself: the journal,
+// the lock, a kept file), as a DOS path: FilePath + "\" + name.
+std::string InItemDirectory(std::string_view filePath, std::string_view name);
+
 // FilePath + "\ITEM" n ".INF", "\SOLD" n ".INF" or "\REC" n ".INF", with the number text as it
 // stands. nullopt when the number holds "\", "/", ":" or a control character: a typed number
 // must never name a file outside the item file directory, so such a number names no file at all.

@@ -3,64 +3,25 @@
 #include <cstdio>
 
 #include "common/file_helpers.h"
+#include "items/item_files.h"
 #include "platform/os/clock.h"
 
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-std::string InDirectory(std::string_view filePath, std::string_view name) {
-    std::string path(filePath);
-    path += '\\';
-    path += name;
-    return path;
-}
-
-std::string Quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        // A line end or a control character would break the line; none comes from a typed field.
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 127) c = '?';
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-    return out;
-}
-
 void AddField(std::string& line, std::string_view key, std::string_view value) {
     line += ' ';
     line += key;
     line += '=';
-    line += Quoted(value);
+    line += JournalQuoted(value);
 }
 
 void AddAccounts(std::string& line, std::string_view key, const std::optional<AccountsLines>& lines) {
     if (!lines) return;
     AddField(line, key, lines->commissions);
     line += ',';
-    line += Quoted(lines->charges);
-}
-
-// One quoted value at `at`; nullopt when the text there is not one.
-std::optional<std::string> TakeQuoted(std::string_view line, std::size_t& at) {
-    if (at >= line.size() || line[at] != '"') return std::nullopt;
-    std::string value;
-    for (++at; at < line.size(); ++at) {
-        if (line[at] != '"') {
-            value += line[at];
-            continue;
-        }
-        if (at + 1 < line.size() && line[at + 1] == '"') {
-            value += '"';
-            ++at;
-            continue;
-        }
-        ++at;
-        return value;
-    }
-    return std::nullopt;
+    line += JournalQuoted(lines->charges);
 }
 
 std::optional<JournalOperation> OperationOf(std::string_view word) {
@@ -90,6 +51,38 @@ std::string TwoDigits(int value) {
 }
 
 }  // namespace
+
+std::string JournalQuoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        // A line end or a control character would break the line; none comes from a typed field.
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) c = '?';
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::optional<std::string> TakeJournalQuoted(std::string_view line, std::size_t& at) {
+    if (at >= line.size() || line[at] != '"') return std::nullopt;
+    std::string value;
+    for (++at; at < line.size(); ++at) {
+        if (line[at] != '"') {
+            value += line[at];
+            continue;
+        }
+        if (at + 1 < line.size() && line[at + 1] == '"') {
+            value += '"';
+            ++at;
+            continue;
+        }
+        ++at;
+        return value;
+    }
+    return std::nullopt;
+}
 
 std::string_view OperationWord(JournalOperation operation) {
     switch (operation) {
@@ -153,7 +146,7 @@ std::optional<JournalEntry> ParseJournalLine(std::string_view line, std::string*
         at = equals + 1;
         std::vector<std::string> values;
         for (;;) {
-            auto value = TakeQuoted(line, at);
+            auto value = TakeJournalQuoted(line, at);
             if (!value) return refuse("a value is not quoted whole");
             values.push_back(std::move(*value));
             if (at < line.size() && line[at] == ',') {
@@ -223,7 +216,7 @@ JournalLines ParseJournal(std::string_view bytes, std::int64_t offset, int first
     return lines;
 }
 
-bool Journal::Open(std::string_view filePath) { return file_.Open(InDirectory(filePath, kJournalName)); }
+bool Journal::Open(std::string_view filePath) { return file_.Open(InItemDirectory(filePath, kJournalName)); }
 
 JournalLines Journal::ReadFrom(std::int64_t offset, int firstLine) {
     const std::string bytes = file_.ReadFrom(offset);
@@ -254,7 +247,7 @@ void Journal::Mark(JournalEntry& entry, JournalState state) {
 }
 
 std::optional<JournalLines> ReadJournal(std::string_view filePath) {
-    const std::string name = InDirectory(filePath, kJournalName);
+    const std::string name = InItemDirectory(filePath, kJournalName);
     if (!PlainFileExists(name)) return std::nullopt;
     os::JournalFile file;
     if (!file.Open(name)) return std::nullopt;

@@ -113,3 +113,9 @@ std::optional<JournalLines> ReadJournal(std::string_view filePath);
 // "YYYY-MM-DD" and "HH:MM:SS" of the program's clock.
 std::string JournalDate();
 std::string JournalTime();
+
+// A value as the journal's lines write it (and PAID.KES, which borrows the form): in double
+// quotes, a quote doubled, a line end or other control byte as '?'.
+std::string JournalQuoted(std::string_view text);
+// The quoted value at `at`, which moves past it; nullopt when the text there is not one.
+std::optional<std::string> TakeJournalQuoted(std::string_view line, std::size_t& at);

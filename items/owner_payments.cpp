@@ -1,6 +1,7 @@
 #include "items/owner_payments.h"
 
 #include "common/file_helpers.h"
+#include "items/item_files.h"
 #include "items/item_operations.h"
 #include "items/journal.h"
 #include "items/staged_record.h"
@@ -9,41 +10,11 @@
 
 namespace {
 
-std::string InDirectory(std::string_view filePath, std::string_view name) {
-    return std::string(filePath) + "\\" + std::string(name);
-}
-
-std::string Quoted(std::string_view value) {
-    std::string quoted = "\"";
-    for (char c : value) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 void AddField(std::string& line, std::string_view key, std::string_view value) {
     if (!line.empty()) line += ' ';
     line += key;
     line += '=';
-    line += Quoted(value);
-}
-
-std::optional<std::string> TakeQuoted(std::string_view line, std::size_t& at) {
-    if (at >= line.size() || line[at] != '"') return std::nullopt;
-    std::string value;
-    for (++at; at < line.size(); ++at) {
-        if (line[at] != '"') {
-            value += line[at];
-        } else if (at + 1 < line.size() && line[at + 1] == '"') {
-            value += '"';
-            ++at;
-        } else {
-            ++at;
-            return value;
-        }
-    }
-    return std::nullopt;
+    line += JournalQuoted(value);
 }
 
 PaidResult FromGate(SessionGate gate) {
@@ -60,7 +31,7 @@ PaidResult FromGate(SessionGate gate) {
 // The list rewritten whole through the journal, as every record file is.
 PaidResult WriteList(TillSession& session, const PaidList& list) {
     if (!session.Ready()) return PaidResult::CannotCreate;
-    const std::string target = InDirectory(session.FilePath(), kPaidFileName);
+    const std::string target = InItemDirectory(session.FilePath(), kPaidFileName);
     const std::string staging = session.Staging();
     const bool replaces = os::IdentityOf(target).has_value();
     const auto write = [&](os::TextFile& file) {
@@ -102,7 +73,7 @@ std::optional<OwnerPayment> ParsePaymentLine(std::string_view line) {
         if (equals == std::string_view::npos) return std::nullopt;
         const std::string_view key = line.substr(at, equals - at);
         at = equals + 1;
-        auto value = TakeQuoted(line, at);
+        auto value = TakeJournalQuoted(line, at);
         if (!value) return std::nullopt;
         if (key == "callsign") {
             payment.callsign = std::move(*value);
@@ -129,7 +100,7 @@ std::optional<OwnerPayment> ParsePaymentLine(std::string_view line) {
 PaidList ReadPaidList(std::string_view filePath) {
     PaidList list;
     os::TextFile file;
-    const std::string name = InDirectory(filePath, kPaidFileName);
+    const std::string name = InItemDirectory(filePath, kPaidFileName);
     if (!FileExists(name) || !OpenForReading(file, name)) return list;
     std::string line;
     for (int number = 1; file.ReadLine(line, std::string::npos); ++number) {

@@ -23,13 +23,6 @@ std::string Join(std::string_view a, std::string_view b) {
 
 std::string ItemText(std::string_view number) { return "Item " + std::string(number); }
 
-std::string InDirectory(std::string_view filePath, std::string_view name) {
-    std::string path(filePath);
-    path += '\\';
-    path += name;
-    return path;
-}
-
 // "items 3, 5" or "item 3".
 std::string NumbersText(const std::vector<std::string>& numbers) {
     std::string text = numbers.size() == 1 ? "item " : "items ";
@@ -163,7 +156,7 @@ namespace {
 
 // Where the journal ends now: the lines after it are this Pay's and later ones.
 std::int64_t JournalEnd(std::string_view filePath) {
-    const auto identity = os::IdentityOf(InDirectory(filePath, kJournalName));
+    const auto identity = os::IdentityOf(InItemDirectory(filePath, kJournalName));
     return identity ? identity->size : 0;
 }
 

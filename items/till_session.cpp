@@ -4,18 +4,12 @@
 
 #include "accounts/accounts_file.h"
 #include "common/file_helpers.h"
+#include "items/item_files.h"
 #include "items/till_presence.h"
 #include "platform/os/dos_path.h"
 #include "platform/os/fatal.h"
 
 namespace {
-
-std::string InDirectory(std::string_view filePath, std::string_view name) {
-    std::string path(filePath);
-    path += '\\';
-    path += name;
-    return path;
-}
 
 bool PlainFile(const std::string& dosName) {
     const auto identity = os::IdentityOf(dosName);
@@ -68,8 +62,8 @@ bool CopyThroughWriter(const std::string& stage, const std::string& target) {
 // old name removed. It is finished once the kept name is there and the old one gone (the old
 // name is removed when both are the one file); while the old name alone is there it never began.
 bool SettleKeptFile(const JournalEntry& entry, std::string_view filePath) {
-    const std::string from = InDirectory(filePath, entry.file);
-    const std::string kept = InDirectory(filePath, entry.kept);
+    const std::string from = InItemDirectory(filePath, entry.file);
+    const std::string kept = InItemDirectory(filePath, entry.kept);
     if (!PlainFile(kept)) return false;
     if (!os::EntryExists(from)) return true;
     if (!os::SameFileOnDisk(os::HostPath(from), os::HostPath(kept))) return false;
@@ -85,8 +79,8 @@ bool TakesFileOff(const JournalEntry& entry) {
 // that cannot be, the copy dropped (false).
 bool SettleRecordFile(const JournalEntry& entry, std::string_view filePath) {
     if (TakesFileOff(entry)) return SettleKeptFile(entry, filePath);
-    const std::string stage = InDirectory(filePath, entry.stage);
-    const std::string target = InDirectory(filePath, entry.file);
+    const std::string stage = InItemDirectory(filePath, entry.stage);
+    const std::string target = InItemDirectory(filePath, entry.file);
     if (!PlainFile(stage)) return PlainFile(target);  // put in place before the stop, or never staged
     // A new item file given its name by a link, the staged name not yet removed.
     if (PlainFile(target) && os::SameFileOnDisk(os::HostPath(stage), os::HostPath(target))) {
@@ -180,7 +174,7 @@ void RemoveStaleCopies(std::string_view filePath, const std::vector<std::string>
         if (!IsStagingName(name)) continue;
         bool named = false;
         for (const std::string& key : waiting) named = named || key == RecordKey(name);
-        if (!named) Remove(InDirectory(filePath, name));
+        if (!named) Remove(InItemDirectory(filePath, name));
     }
 }
 
@@ -246,14 +240,15 @@ TillSession::TillSession(TillState& till, std::string_view filePath, bool lockHe
     // The till's presence there is taken again first when it was not to be had before (or the
     // directory changed), so WIPER keeps out.
     if (till.HoldsPresence()) HoldTillPresence(filePath);
-    switch (lockHeld ? os::LockGate::Go : os::GateOf(lock_.Acquire(InDirectory(filePath, kItemLockName)))) {
+    switch (lockHeld ? os::LockGate::Go
+                     : os::GateOf(lock_.Acquire(InItemDirectory(filePath, kItemLockName)))) {
         case os::LockGate::Busy: gate_ = SessionGate::Busy; return;
         case os::LockGate::NoLocks: gate_ = SessionGate::NoLocks; return;
         case os::LockGate::Refused: gate_ = SessionGate::Refused; return;
         case os::LockGate::Go: break;
     }
     // No journal yet: nothing has stopped, and none is made until an operation writes.
-    if (!os::EntryExists(InDirectory(filePath, kJournalName))) {
+    if (!os::EntryExists(InItemDirectory(filePath, kJournalName))) {
         RemoveStaleCopies(filePath, {});
         return;
     }
@@ -284,7 +279,7 @@ void TillSession::Done(JournalEntry& entry) {
     NoteWriter(directory, entry);
     if (!entry.file.empty() && !TakesFileOff(entry)) {
         const std::string key = RecordKey(entry.file);
-        if (const auto identity = os::IdentityOf(InDirectory(filePath_, entry.file)))
+        if (const auto identity = os::IdentityOf(InItemDirectory(filePath_, entry.file)))
             directory.seen[key] = *identity;
     }
     // This till's own line needs no second reading, unless a line before it waits for another
@@ -302,12 +297,12 @@ void TillSession::Undo(JournalEntry& entry) {
     journal_.Mark(entry, JournalState::Undone);
 }
 
-std::string TillSession::Staging() const { return InDirectory(filePath_, till_.StagingName()); }
+std::string TillSession::Staging() const { return InItemDirectory(filePath_, till_.StagingName()); }
 
 bool RecoverStoppedOperations(TillState& till, std::string_view filePath, SessionGate* gate, bool lockHeld) {
     // Every operation opens the journal before it changes a file: where there is none, nothing
     // can have stopped, and nothing is made.
-    if (!PlainFileExists(InDirectory(filePath, kJournalName))) {
+    if (!PlainFileExists(InItemDirectory(filePath, kJournalName))) {
         if (gate) *gate = SessionGate::Go;
         return true;
     }

@@ -34,13 +34,6 @@ std::string NewStagingName() {
     return text;
 }
 
-std::string InDirectory(std::string_view filePath, std::string_view name) {
-    std::string path(filePath);
-    path += '\\';
-    path += name;
-    return path;
-}
-
 // An item file numbered above `highest` (when given) is left out: the start-up scan did not see it.
 void ReadSeenRecords(TillDirectory& directory, std::string_view filePath,
                      std::optional<std::int16_t> highest) {
@@ -52,7 +45,7 @@ void ReadSeenRecords(TillDirectory& directory, std::string_view filePath,
             const auto value = os::ParseWholeNumber(record->number);
             if (value && std::to_string(*value) == record->number && *value > *highest) continue;
         }
-        if (const auto identity = os::IdentityOf(InDirectory(filePath, name)))
+        if (const auto identity = os::IdentityOf(InItemDirectory(filePath, name)))
             directory.seen[Upper(name)] = *identity;
     }
     directory.started = true;

@@ -7,7 +7,7 @@
 
 #include "common/code128.h"
 #include "common/print_document.h"
-#include "platform/os/cp437.h"
+#include "printing/cairo_pdf_text.h"
 
 namespace {
 
@@ -26,26 +26,12 @@ constexpr double kNumberSize = 14.0;
 constexpr double kTextSize = 8.0;
 constexpr std::size_t kDescriptionColumns = 40;  // of the text font across the label
 
-cairo_status_t AppendTo(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-std::string Drawable(std::string_view text) {
-    std::string line(text);
-    for (char& c : line) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = ' ';
-    }
-    return os::Cp437ToUtf8KeepControls(line);
-}
-
 void Show(cairo_t* cr, double x, double y, double size, bool bold, std::string_view text) {
     cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
     cairo_move_to(cr, x, y);
-    cairo_show_text(cr, Drawable(text).c_str());
+    cairo_show_text(cr, pdf::Drawable(text).c_str());
 }
 
 void DrawLabel(cairo_t* cr, const ItemLabel& label, double left, double top) {
@@ -82,7 +68,8 @@ void DrawLabel(cairo_t* cr, const ItemLabel& label, double left, double top) {
 std::string LabelSheetPdf(const std::vector<ItemLabel>& labels, int skip) {
     skip = std::clamp(skip, 0, kLabelsPerSheet - 1);
     std::string out;
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(AppendTo, &out, kPageWidth, kPageHeight);
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(pdf::AppendTo, &out, kPageWidth, kPageHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0, 0, 0);
     int place = skip;

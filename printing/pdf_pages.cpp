@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "common/code128.h"
-#include "platform/os/cp437.h"
+#include "printing/cairo_pdf_text.h"
 
 namespace {
 
@@ -20,25 +20,10 @@ constexpr double kModule = 1.0;       // 0.35 mm
 constexpr double kBarHeight = 34.0;   // 12 mm
 constexpr std::size_t kColumns = 84;  // of the font at this size between the margins
 
-cairo_status_t AppendTo(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-// Control bytes print as blanks; the rest goes from code page 437 to the UTF-8 cairo draws.
-std::string Drawable(std::string_view text) {
-    std::string line(text);
-    for (char& c : line) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = ' ';
-    }
-    return os::Cp437ToUtf8KeepControls(line);
-}
-
 class Pages {
 public:
     explicit Pages(std::string& out)
-        : surface_(cairo_pdf_surface_create_for_stream(AppendTo, &out, kPageWidth, kPageHeight)),
+        : surface_(cairo_pdf_surface_create_for_stream(pdf::AppendTo, &out, kPageWidth, kPageHeight)),
           cr_(cairo_create(surface_)) {
         cairo_select_font_face(cr_, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr_, kFontSize);
@@ -111,7 +96,7 @@ std::string PdfOfDocument(const PrintDocument& document, int margin) {
             switch (element.kind) {
                 case PrintElement::Kind::Line:
                     for (const std::string& line : WrappedLines(element.text, width))
-                        pages.Text(Drawable(line), x);
+                        pages.Text(pdf::Drawable(line), x);
                     break;
                 case PrintElement::Kind::Rule: pages.Line(false, x, kPageWidth - kPageMargin); break;
                 // The cut line runs from edge to edge, where scissors go.
