@@ -69,6 +69,8 @@ std::optional<std::string> TakeJournalQuoted(std::string_view line, std::size_t&
     if (at >= line.size() || line[at] != '"') return std::nullopt;
     std::string value;
     for (++at; at < line.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(line[at]);
+        if (byte < 32 || byte == 127) return std::nullopt;  // never written: the line is damaged
         if (line[at] != '"') {
             value += line[at];
             continue;

@@ -117,5 +117,6 @@ std::string JournalTime();
 // A value as the journal's lines write it (and PAID.KES, which borrows the form): in double
 // quotes, a quote doubled, a line end or other control byte as '?'.
 std::string JournalQuoted(std::string_view text);
-// The quoted value at `at`, which moves past it; nullopt when the text there is not one.
+// The quoted value at `at`, which moves past it; nullopt when the text there is not one (a
+// control byte inside is none: the writer never leaves one).
 std::optional<std::string> TakeJournalQuoted(std::string_view line, std::size_t& at);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "items/journal.h"
+#include "items/owner_payments.h"
 #include "platform/os/clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -82,6 +83,38 @@ TEST(JournalLine, ALineOfAnotherShapeIsNotRead) {
           "- 2024-03-09 14:05:00 SOLD till=\"a\" item=\"1\" file=\"X\" before=\"0\",\"0\""}) {
         EXPECT_FALSE(ParseJournalLine(line)) << line;
     }
+}
+
+// The writers put '?' for a control byte, so one inside a value is damage: the journal names the
+// line, and PAID.KES keeps it as it stands instead of reading (and later rewriting) it.
+TEST(JournalLine, AControlByteInAValueIsNeverWrittenAndNeverRead) {
+    JournalEntry entry = Sale();
+    entry.item = std::string("1\t2\0", 4);
+    const std::string line = JournalLine(entry);
+    ASSERT_EQ(line.find_first_of(std::string("\t\0", 2)), std::string::npos) << line;
+    ASSERT_TRUE(ParseJournalLine(line));
+    EXPECT_EQ(ParseJournalLine(line)->item, "1?2?");
+    for (const std::string& damaged : {std::string("1\t2"), std::string("1\0"
+                                                                        "2",
+                                                                        3)}) {
+        std::string bad = line;
+        bad.replace(bad.find("item=\"1?2?\""), 11, "item=\"" + damaged + "\"");
+        EXPECT_FALSE(ParseJournalLine(bad)) << bad;
+    }
+
+    OwnerPayment payment;
+    payment.callsign = "G3ABC";
+    payment.name = std::string("Cy \"the\0 Dee", 12);
+    payment.paid = "0.00";
+    payment.date = "2026-05-09";
+    payment.time = "15:00:00";
+    const std::string written = PaymentLine(payment);
+    EXPECT_EQ(written.find('\0'), std::string::npos) << written;
+    ASSERT_TRUE(ParsePaymentLine(written)) << written;
+    EXPECT_EQ(ParsePaymentLine(written)->name, "Cy \"the? Dee");
+    std::string bad = written;
+    bad[bad.find('?')] = '\0';
+    EXPECT_FALSE(ParsePaymentLine(bad));
 }
 
 TEST(ParseJournal, NamesWhatItCannotReadAndLeavesAPieceWithoutItsLineEnd) {
